@@ -1,0 +1,9 @@
+#pragma once
+
+// Element-wise addition of two float vectors, serial against parallel; appends
+// one row per (size, team size) to out_vector.csv, whose header must exist.
+void runVectorBenchmark();
+
+// Pi by the midpoint rule, serial against parallel; appends one row per (size,
+// team size) to out_pi.csv, whose header must exist, and prints a line per row.
+void runPiBenchmark();

@@ -1,0 +1,63 @@
+#include <cstdio>
+
+#include "benchmarks/benchmarks.h"
+#include "benchmarks/keep_observable.h"
+#include "benchmarks/pi_kernels.h"
+#include "benchmarks/sweep.h"
+#include "harness/console_output.h"
+#include "harness/result_files.h"
+#include "harness/stopwatch.h"
+
+namespace {
+
+class PiIntegration {
+public:
+    void prepare(int nbPas) {
+        this->nbPas = nbPas;
+        step = 1.0 / nbPas;
+    }
+
+    void resetRun() { som = 0.0; }
+    void beginCell() { sumOfEstimates = 0.0; }
+
+    void runSerial() {
+        sumPiTermsSerial(nbPas, step, som);
+        double serialEstimate = step * som;
+        // Nothing reports the serial estimate; without this the optimiser may
+        // drop the loop that produces it.
+        keepObservable(serialEstimate);
+    }
+
+    int runParallel(int nbThreads) {
+        const int grantedThreads = sumPiTermsParallel(nbPas, step, nbThreads, som);
+        sumOfEstimates += step * som;
+        return grantedThreads;
+    }
+
+    void finishCell(const Cell& cell) {
+        const double meanEstimate = sumOfEstimates / nbRepetitions;
+        const CellFigures& figures = cell.figures;
+        appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
+                    figures.efficacity, figures.realEfficacity, meanEstimate);
+        std::printf("Pas=%d", cell.size);
+        std::printf(" CPUtime=%lf", cell.meanTime);
+        std::printf(" PI=%Lf\n", static_cast<long double>(meanEstimate));
+        flushConsole();
+    }
+
+    void release() {}
+
+private:
+    int nbPas = 0;
+    double step = 0.0;
+    double som = 0.0;
+    double sumOfEstimates = 0.0;
+};
+
+}  // namespace
+
+void runPiBenchmark() {
+    Stopwatch timer;
+    PiIntegration benchmark;
+    runSweep(benchmark, timer);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The sweep shared by both benchmarks: problem sizes 100000..1000000 and team
+// sizes 2..9, one timed serial run per size and five timed parallel runs per
+// team size. A benchmark supplies what differs:
+//   prepare(size)              untimed set-up of the data for one size
+//   resetRun()                 untimed reset before every run
+//   beginCell()                untimed reset of a team size's accumulators
+//   runSerial()                the serial work, timed
+//   runParallel(nbThreads)     the parallel work and its post-step, timed;
+//                              returns the team size the runtime granted
+//   finishCell(cell)           store one measured (size, team size) cell
+//   release()                  untimed clean-up at the end of one size
+
+inline constexpr int firstSize = 100000;
+inline constexpr int sizeStep = 100000;
+inline constexpr int lastSize = 1000000;
+inline constexpr int firstTeamSize = 2;
+inline constexpr int maxThreads = 10;  // exclusive bound: team sizes 2..9
+inline constexpr int nbRepetitions = 5;
+inline constexpr float realEfficacityDivisor = 4.0f;
+
+struct CellFigures {
+    float executionTime;  // mean of the timed parallel runs, seconds
+    float speedUp;
+    float efficacity;
+    float realEfficacity;
+};
+
+struct Cell {
+    int nbThreads;
+    int size;
+    double meanTime;  // the mean before narrowing, for the console
+    CellFigures figures;
+};
+
+// The row's figures from the serial time and the mean parallel time. The
+// quotient is formed in double precision and narrowed; the efficacities are
+// worked out in single precision from the narrowed speed-up.
+CellFigures deriveFigures(double serialTime, double meanTime, int nbThreads);
+
+template <typename Benchmark, typename Timer>
+void runSweep(Benchmark& benchmark, Timer& timer) {
+    for (int size = firstSize; size <= lastSize; size += sizeStep) {
+        benchmark.prepare(size);
+
+        // An untimed pass first, so the one timed serial run does not pay for
+        // cold code, cold caches and first-touch page faults.
+        benchmark.resetRun();
+        benchmark.runSerial();
+
+        benchmark.resetRun();
+        timer.start();
+        benchmark.runSerial();
+        const double serialTime = timer.elapsed();
+
+        for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads) {
+            // An untimed run at this team size first: the runtime creates the
+            // threads of a new team size lazily, and that cost is not the loop's.
+            benchmark.resetRun();
+            benchmark.runParallel(nbThreads);
+
+            benchmark.beginCell();
+            double totalTime = 0.0;
+            for (int run = 1; run <= nbRepetitions; ++run) {
+                benchmark.resetRun();
+                timer.start();
+                benchmark.runParallel(nbThreads);
+                totalTime += timer.elapsed();
+            }
+            const double meanTime = totalTime / static_cast<double>(nbRepetitions);
+            benchmark.finishCell(
+                Cell{nbThreads, size, meanTime, deriveFigures(serialTime, meanTime, nbThreads)});
+        }
+        benchmark.release();
+    }
+}

@@ -1,0 +1,4 @@
+#include "harness/run_sequence.h"
+
+// Everything is compiled in: the program reads no arguments and no input.
+int main() { return runOmpSpeedup(); }

@@ -1,0 +1,40 @@
+#include "harness/run_sequence.h"
+
+#include <cstdio>
+#include <new>
+
+#include "benchmarks/benchmarks.h"
+#include "harness/console_output.h"
+#include "harness/console_pause.h"
+#include "harness/output_error.h"
+#include "harness/result_files.h"
+
+namespace {
+
+constexpr const char* programName = "omp-speedup";
+
+void runBothBenchmarks() {
+    writeVectorHeader(vectorFileName);
+    runVectorBenchmark();
+    // Only now: out_pi.csv keeps the previous run's rows until this run has
+    // finished its vector sweep.
+    writePiHeader(piFileName);
+    runPiBenchmark();
+    flushConsole();
+}
+
+}  // namespace
+
+int runOmpSpeedup() {
+    try {
+        runBothBenchmarks();
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory for the vectors\n", programName);
+        return 1;
+    }
+    pauseConsole();
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The real omp-speedup executable, run in fresh directories.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/csv_lines.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
+const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
+
+ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
+                               std::vector<std::string> arguments = {}) {
+    return runProcess(ProcessSpec{OMP_SPEEDUP_EXE, std::move(arguments), directory, {}, {}}, 2min);
+}
+
+void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::path& directory) {
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    const auto vectorLines = readLines(directory / "out_vector.csv");
+    const auto piLines = readLines(directory / "out_pi.csv");
+    ASSERT_EQ(vectorLines.size(), 81u);
+    ASSERT_EQ(piLines.size(), 81u);
+    EXPECT_EQ(vectorLines[0], vectorHeader);
+    EXPECT_EQ(piLines[0], piHeader);
+    const auto console = splitLines(outcome.out);
+    ASSERT_EQ(console.size(), 80u);
+    for (const auto& line : console) EXPECT_EQ(line.rfind("Pas=", 0), 0u) << line;
+}
+
+// Standard input here is /dev/null: the run must end without waiting for a key.
+TEST(OmpSpeedup, CompleteRunWritesBothFilesAndEndsWithoutATerminal) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runOmpSpeedupIn(scratch.path());
+    expectCompleteRun(outcome, scratch.path());
+    EXPECT_EQ(outcome.out.find("Press any key"), std::string::npos);
+}
+
+TEST(OmpSpeedup, ASecondRunReplacesBothFilesAndArgumentsChangeNothing) {
+    ScratchDirectory scratch;
+    expectCompleteRun(runOmpSpeedupIn(scratch.path()), scratch.path());
+    expectCompleteRun(runOmpSpeedupIn(scratch.path(), {"--help", "-n", "3", "out_pi.csv"}),
+                      scratch.path());
+    EXPECT_FALSE(std::filesystem::exists(scratch / "3"));
+}
+
+TEST(OmpSpeedup, WaitsForOneKeyAtATerminal) {
+    ScratchDirectory scratch;
+    Subprocess process(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}},
+                       StandardInput::terminal);
+    ASSERT_TRUE(process.waitForOutput("Press any key to continue . . .", 2min));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(process.running()) << "did not wait for the key";
+    process.typeOnTerminal("x");
+    const ProcessOutcome outcome = process.wait(30s);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(readLines(scratch / "out_pi.csv").size(), 81u);
+}
+
+struct UnwritableCase {
+    const char* description;
+    const char* fileName;
+    bool directory;  // else a link to /dev/full
+    std::string expectedError;
+    std::size_t vectorLinesKept;  // lines of out_vector.csv left afterwards
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.description; }
+
+class UnwritableResultFile : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
+    const UnwritableCase& c = GetParam();
+    if (!c.directory && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ScratchDirectory scratch;
+    if (c.directory) {
+        std::filesystem::create_directory(scratch / c.fileName);
+    } else {
+        std::filesystem::create_symlink("/dev/full", scratch / c.fileName);
+    }
+    const ProcessOutcome outcome = runOmpSpeedupIn(scratch.path());
+    ASSERT_FALSE(outcome.timedOut);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_NE(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, c.expectedError);
+    if (c.vectorLinesKept > 0) {
+        EXPECT_EQ(readLines(scratch / "out_vector.csv").size(), c.vectorLinesKept);
+        EXPECT_EQ(outcome.out, "") << "the pi sweep must not have started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OmpSpeedup, UnwritableResultFile,
+    ::testing::Values(
+        UnwritableCase{"VectorFileIsADirectory", "out_vector.csv", true,
+                       "omp-speedup: cannot open out_vector.csv: Is a directory\n", 0},
+        UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true,
+                       "omp-speedup: cannot open out_pi.csv: Is a directory\n", 81},
+        UnwritableCase{"VectorFileOnAFullDisk", "out_vector.csv", false,
+                       "omp-speedup: cannot write out_vector.csv: No space left on device\n", 0},
+        UnwritableCase{"PiFileOnAFullDisk", "out_pi.csv", false,
+                       "omp-speedup: cannot write out_pi.csv: No space left on device\n", 81}),
+    [](const auto& info) { return std::string(info.param.description); });
+
+TEST(OmpSpeedup, AFullStandardOutputIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ScratchDirectory scratch;
+    // The shell only redirects here; the program itself is started directly.
+    const ProcessOutcome outcome = runProcess(
+        ProcessSpec{"/bin/sh", {"-c", std::string("exec '") + OMP_SPEEDUP_EXE + "' >/dev/full"},
+                    scratch.path(), {}, {}},
+        2min);
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_NE(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "omp-speedup: cannot write standard output: No space left on device\n");
+}
+
+}  // namespace

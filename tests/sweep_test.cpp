@@ -1,0 +1,147 @@
+#include "benchmarks/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fake_counter.h"
+
+namespace {
+
+// A benchmark whose "work" is moving the fake counter by known amounts: timed
+// steps by a few ticks, untimed steps by far more, so any untimed step that
+// slipped into a timed interval would show in the figures.
+class ScriptedBenchmark {
+public:
+    static constexpr std::int64_t untimedTicks = 1000000000;
+
+    // 2520 is divisible by every team size, so the tick counts stay whole.
+    // The five runs of a cell spread around their mean, which gives
+    // speedUp = 0.75 * nbThreads.
+    static std::int64_t serialTicks(int size) { return 3 * 2520 * (size / 100000); }
+    static std::int64_t meanParallelTicks(int size, int nbThreads) {
+        return 4 * 2520 * (size / 100000) / nbThreads;
+    }
+
+    void prepare(int newSize) {
+        size = newSize;
+        calls.push_back("prepare " + std::to_string(size));
+        FakeCounter::now += untimedTicks;
+    }
+    void resetRun() { FakeCounter::now += untimedTicks; }
+    void beginCell() {
+        calls.push_back("beginCell");
+        timedRun = 0;
+        inCell = true;
+        FakeCounter::now += untimedTicks;
+    }
+    void runSerial() {
+        calls.push_back("serial");
+        FakeCounter::now += serialTicks(size);
+    }
+    int runParallel(int nbThreads) {
+        static const int spread[nbRepetitions] = {-2, -1, 0, 1, 2};
+        calls.push_back("parallel " + std::to_string(nbThreads));
+        FakeCounter::now += inCell ? meanParallelTicks(size, nbThreads) + spread[timedRun++]
+                                   : untimedTicks;  // the warm-up
+        return nbThreads;
+    }
+    void finishCell(const Cell& cell) {
+        calls.push_back("finishCell");
+        cells.push_back(cell);
+        inCell = false;
+        FakeCounter::now += untimedTicks;
+    }
+    void release() {
+        calls.push_back("release");
+        FakeCounter::now += untimedTicks;
+    }
+
+    int size = 0;
+    int timedRun = 0;
+    bool inCell = false;
+    std::vector<std::string> calls;
+    std::vector<Cell> cells;
+};
+
+class Sweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeCounter::now = 0;
+        FakeCounter::frequency = 1000000;
+        FakeStopwatch timer;
+        runSweep(benchmark, timer);
+    }
+    ScriptedBenchmark benchmark;
+};
+
+TEST_F(Sweep, CellsAreOrderedBySizeThenTeamSize) {
+    ASSERT_EQ(benchmark.cells.size(), 80u);
+    std::size_t index = 0;
+    for (int size = 100000; size <= 1000000; size += 100000)
+        for (int nbThreads = 2; nbThreads <= 9; ++nbThreads, ++index) {
+            EXPECT_EQ(benchmark.cells[index].size, size) << index;
+            EXPECT_EQ(benchmark.cells[index].nbThreads, nbThreads) << index;
+        }
+}
+
+TEST_F(Sweep, EachSizeRunsWarmUpsThenOneTimedSerialAndFiveTimedParallelRuns) {
+    std::vector<std::string> expected;
+    for (int size = 100000; size <= 1000000; size += 100000) {
+        expected.push_back("prepare " + std::to_string(size));
+        expected.push_back("serial");  // warm-up
+        expected.push_back("serial");  // timed
+        for (int nbThreads = 2; nbThreads <= 9; ++nbThreads) {
+            const std::string run = "parallel " + std::to_string(nbThreads);
+            expected.push_back(run);  // warm-up
+            expected.push_back("beginCell");
+            for (int i = 0; i < 5; ++i) expected.push_back(run);
+            expected.push_back("finishCell");
+        }
+        expected.push_back("release");
+    }
+    EXPECT_EQ(benchmark.calls, expected);
+}
+
+// Only the timed steps moved the counter by few ticks; any untimed work inside
+// an interval would add a billion ticks and wreck these figures.
+TEST_F(Sweep, FiguresComeFromTheTimedIntervalsOnly) {
+    for (const Cell& cell : benchmark.cells) {
+        SCOPED_TRACE(std::to_string(cell.size) + " x " + std::to_string(cell.nbThreads));
+        const double meanTime =
+            ScriptedBenchmark::meanParallelTicks(cell.size, cell.nbThreads) / 1e6;
+        EXPECT_DOUBLE_EQ(cell.meanTime, meanTime);
+        EXPECT_EQ(cell.figures.executionTime, static_cast<float>(meanTime));
+        EXPECT_FLOAT_EQ(cell.figures.speedUp, 0.75f * cell.nbThreads);
+    }
+}
+
+struct FiguresCase {
+    double serialTime;
+    double meanTime;
+    int nbThreads;
+    float speedUp;
+    float efficacity;
+    float realEfficacity;
+};
+
+TEST(DeriveFigures, SpeedUpAndBothEfficacities) {
+    const FiguresCase cases[] = {
+        {0.003, 0.002, 2, 1.5f, 0.75f, 0.375f},
+        {0.008, 0.001, 4, 8.0f, 2.0f, 2.0f},      // 4 threads: the two efficacities agree
+        {0.001, 0.004, 3, 0.25f, 0.25f / 3.0f, 0.0625f},  // slower in parallel: kept as it is
+        {1.0, 3.0, 9, static_cast<float>(1.0 / 3.0), static_cast<float>(1.0 / 3.0) / 9.0f,
+         static_cast<float>(1.0 / 3.0) / 4.0f},
+    };
+    for (const FiguresCase& c : cases) {
+        const CellFigures figures = deriveFigures(c.serialTime, c.meanTime, c.nbThreads);
+        SCOPED_TRACE(c.serialTime / c.meanTime);
+        EXPECT_EQ(figures.executionTime, static_cast<float>(c.meanTime));
+        EXPECT_EQ(figures.speedUp, c.speedUp);
+        EXPECT_EQ(figures.efficacity, c.efficacity);
+        EXPECT_EQ(figures.realEfficacity, c.realEfficacity);
+    }
+}
+
+}  // namespace
