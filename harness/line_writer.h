@@ -13,7 +13,9 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Checked as standard printf formats: on mingw plain "printf" would mean
+    // msvcrt's dialect, which the build replaces with mingw's own printf.
+    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
     void close();
 
 private:

@@ -1,0 +1,6 @@
+#include "harness/run_sequence.h"
+
+// The wide-character entry point, so that nothing on the way in is converted
+// through the ANSI code page. Everything is compiled in: the program reads no
+// arguments and no input.
+int wmain() { return runOmpSpeedup(); }
