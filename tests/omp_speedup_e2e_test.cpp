@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "tests/support/csv_lines.h"
+#include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
@@ -56,6 +58,7 @@ TEST(OmpSpeedup, ASecondRunReplacesBothFilesAndArgumentsChangeNothing) {
 }
 
 TEST(OmpSpeedup, WaitsForOneKeyAtATerminal) {
+    if (!canProvideTerminal()) GTEST_SKIP() << "no terminal for the test to type on";
     ScratchDirectory scratch;
     Subprocess process(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}},
                        StandardInput::terminal);
@@ -94,20 +97,25 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_NE(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, c.expectedError);
+    EXPECT_EQ(outcome.err, storedAsText(c.expectedError));
     if (c.vectorLinesKept > 0) {
         EXPECT_EQ(readLines(scratch / "out_vector.csv").size(), c.vectorLinesKept);
         EXPECT_EQ(outcome.out, "") << "the pi sweep must not have started";
     }
 }
 
+std::string cannotOpenDirectory(const std::string& fileName) {
+    return "omp-speedup: cannot open " + fileName + ": " + std::strerror(errorOpeningADirectory()) +
+           "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     OmpSpeedup, UnwritableResultFile,
     ::testing::Values(
         UnwritableCase{"VectorFileIsADirectory", "out_vector.csv", true,
-                       "omp-speedup: cannot open out_vector.csv: Is a directory\n", 0},
-        UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true,
-                       "omp-speedup: cannot open out_pi.csv: Is a directory\n", 81},
+                       cannotOpenDirectory("out_vector.csv"), 0},
+        UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true, cannotOpenDirectory("out_pi.csv"),
+                       81},
         UnwritableCase{"VectorFileOnAFullDisk", "out_vector.csv", false,
                        "omp-speedup: cannot write out_vector.csv: No space left on device\n", 0},
         UnwritableCase{"PiFileOnAFullDisk", "out_pi.csv", false,

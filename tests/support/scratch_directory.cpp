@@ -1,18 +1,9 @@
 #include "tests/support/scratch_directory.h"
 
-#include <stdlib.h>
-
-#include <stdexcept>
-#include <string>
 #include <system_error>
 
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "omp-speedup-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-    }
-    root = pattern;
-}
+// The constructor, which makes the directory, is in each platform's
+// scratch_directory_<platform>.cpp.
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +19,18 @@ struct ProcessSpec {
     std::vector<std::string> unsetEnvironment;
 };
 
-// Where the child's standard input comes from.
+// Where the child's standard input comes from: the null device, or a terminal
+// the test types on (only where canProvideTerminal()).
 enum class StandardInput { null, terminal };
 
+// Whether this platform's Subprocess can give a child a terminal (POSIX
+// pseudo-terminals); Windows consoles cannot be driven that way.
+bool canProvideTerminal();
+
 struct ProcessOutcome {
-    bool exited = false;   // ended through exit(), not a signal
+    bool exited = false;   // ended through exit(), not a signal (or a Windows exception)
     int exitStatus = -1;   // when exited
-    int signal = 0;        // when killed by a signal
+    int signal = 0;        // when killed by a signal, or by kill() on Windows
     bool timedOut = false; // the test gave up waiting and killed it
     std::string out;
     std::string err;
@@ -49,18 +53,23 @@ public:
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
 
     bool running();
+    // Ends the child: with that signal on POSIX, outright on Windows.
     void kill(int signal);
     void typeOnTerminal(const std::string& keys);
     std::string outputSoFar() const;
 
 private:
+    struct Child;  // the platform's hold on the child process
+
+    // True once the child has ended; block waits for that.
     bool reap(bool block);
+    void killOutright();
+    // How the ended child ended: exited, exitStatus, signal.
+    void describeEnd(ProcessOutcome& outcome) const;
 
     ScratchDirectory captureDirectory;
-    pid_t pid = -1;
-    int terminalMaster = -1;
+    std::unique_ptr<Child> child;
     bool ended = false;
-    int waitStatus = 0;
 };
 
 // Starts, waits and collects in one call.
