@@ -5,7 +5,7 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 BUILD_PACKAGES := g++ cmake make libgtest-dev
 
-.PHONY: all build run test clean
+.PHONY: all build run test clean windows
 
 all: build
 
@@ -26,3 +26,17 @@ test: build
 
 clean:
 	rm -rf build
+
+# `make windows` cross-builds for 32- and 64-bit Windows and runs the tests of
+# each under wine. The .exe files land in build/windows-<architecture>/.
+WINDOWS_ARCHITECTURES := i686 x86_64
+WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+	wine wine64 wine32:i386
+
+windows: $(addprefix windows-,$(WINDOWS_ARCHITECTURES))
+
+windows-%:
+	@scripts/need-packages $(WINDOWS_PACKAGES)
+	cmake --preset $@
+	cmake --build --preset $@ --parallel 2
+	scripts/test-under-wine $@
