@@ -24,7 +24,8 @@ protected:
 TEST_F(ResultFiles, HeadersNameTheColumnsInOrder) {
     writeVectorHeader(file("v.csv").c_str());
     writePiHeader(file("p.csv").c_str());
-    EXPECT_EQ(readFile(file("v.csv")), "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity\n");
+    EXPECT_EQ(readFile(file("v.csv")),
+              "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity\n");
     EXPECT_EQ(readFile(file("p.csv")),
               "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi\n");
 }
@@ -42,6 +43,20 @@ TEST_F(ResultFiles, RowsPrintSixDecimalsOfTheWidenedValues) {
     EXPECT_EQ(readFile(p),
               "2,100000,0.001000,1.500000,0.750000,0.375000,3.141593\n"
               "4,1000000,0.000000,12.000000,3.000000,3.000000,3.141591\n");
+}
+
+TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
+    const std::string r = file("r.csv");
+    writeRunsHeader(r.c_str());
+    const TimedRun serial{0.000123456789, 1};
+    const TimedRun runs[] = {{2.4e-9, 2}, {0.25, 1}};
+    appendRunRows(r.c_str(), "pi", 100000, 1, &serial, 1);
+    appendRunRows(r.c_str(), "vector", 1000000, 2, runs, 2);
+    EXPECT_EQ(readFile(r),
+              "benchmark,size,nbThreads,run,seconds,grantedThreads\n"
+              "pi,100000,1,1,0.000123457,1\n"
+              "vector,1000000,2,1,0.000000002,2\n"
+              "vector,1000000,2,2,0.250000000,1\n");
 }
 
 TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {
@@ -64,6 +79,12 @@ const WriterCase writers[] = {
     {"writePiHeader", [](const char* f) { writePiHeader(f); }},
     {"appendVectorRow", [](const char* f) { appendVectorRow(f, 2, 100000, 1, 1, 1, 1); }},
     {"appendPiRow", [](const char* f) { appendPiRow(f, 2, 100000, 1, 1, 1, 1, 3.0); }},
+    {"writeRunsHeader", [](const char* f) { writeRunsHeader(f); }},
+    {"appendRunRows",
+     [](const char* f) {
+         const TimedRun runs[] = {{1.0, 2}, {1.0, 2}};
+         appendRunRows(f, "pi", 100000, 2, runs, 2);
+     }},
 };
 
 std::string messageOf(const std::function<void(const char*)>& write, const std::string& f) {
@@ -79,7 +100,8 @@ TEST_F(ResultFiles, EveryWriterReportsAFileItCannotOpen) {
     const std::string taken = file("taken.csv");
     std::filesystem::create_directory(taken);
     for (const auto& writer : writers) {
-        EXPECT_EQ(messageOf(writer.write, taken), "cannot open " + taken + ": " + std::strerror(EISDIR))
+        EXPECT_EQ(messageOf(writer.write, taken),
+                  "cannot open " + taken + ": " + std::strerror(EISDIR))
             << writer.name;
     }
 }

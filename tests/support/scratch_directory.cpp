@@ -7,7 +7,8 @@
 #include <system_error>
 
 ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "omp-speedup-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "omp-speedup-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }

@@ -24,10 +24,10 @@ struct ProcessSpec {
 enum class StandardInput { null, terminal };
 
 struct ProcessOutcome {
-    bool exited = false;   // ended through exit(), not a signal
-    int exitStatus = -1;   // when exited
-    int signal = 0;        // when killed by a signal
-    bool timedOut = false; // the test gave up waiting and killed it
+    bool exited = false;    // ended through exit(), not a signal
+    int exitStatus = -1;    // when exited
+    int signal = 0;         // when killed by a signal
+    bool timedOut = false;  // the test gave up waiting and killed it
     std::string out;
     std::string err;
 };
