@@ -13,8 +13,8 @@ ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
                                std::vector<std::string> arguments = {},
                                std::vector<std::pair<std::string, std::string>> environment = {});
 
-// The lines of standard error that are messages (errors, warnings), leaving
-// out the block that describes the environment.
+// The lines of standard error outside the block that describes the
+// environment: errors, warnings, and anything else (a sanitizer's report).
 std::vector<std::string> messages(const std::string& err);
 
 // The indented lines of the environment block on standard error.
