@@ -3,14 +3,17 @@
 
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
-BUILD_PACKAGES := g++ cmake make libgtest-dev
 
-.PHONY: all build run test clean
+# Debian packages each preset needs beyond the compiler, CMake and GoogleTest.
+BUILD_PACKAGES := g++ cmake make libgtest-dev
+PACKAGES_clang := clang libomp-dev
+
+.PHONY: all build run test sanitize clang valgrind clean
 
 all: build
 
 build:
-	@scripts/need-packages $(BUILD_PACKAGES)
+	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET))
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) --parallel
 
@@ -23,6 +26,21 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	$(MAKE) test PRESET=sanitize
+
+# The whole suite built by clang++ against LLVM's OpenMP runtime.
+clang:
+	$(MAKE) test PRESET=clang
+
+# One complete run under valgrind's memcheck. The portable build: valgrind
+# does not know every instruction that -march=native may choose.
+valgrind:
+	@tools/need-packages valgrind
+	$(MAKE) build PRESET=portable
+	tools/memcheck-run build/portable/omp-speedup
 
 clean:
 	rm -rf build

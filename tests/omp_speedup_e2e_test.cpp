@@ -100,6 +100,10 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
 INSTANTIATE_TEST_SUITE_P(
     OmpSpeedup, UnwritableResultFile,
     ::testing::Values(
+        UnwritableCase{"RunsFileIsADirectory", "out_runs.csv", true,
+                       "omp-speedup: cannot open out_runs.csv: Is a directory", 0},
+        UnwritableCase{"RunsFileOnAFullDisk", "out_runs.csv", false,
+                       "omp-speedup: cannot write out_runs.csv: No space left on device", 0},
         UnwritableCase{"VectorFileIsADirectory", "out_vector.csv", true,
                        "omp-speedup: cannot open out_vector.csv: Is a directory", 0},
         UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true,
