@@ -3,6 +3,7 @@
 
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages each preset needs beyond the compiler, CMake and GoogleTest.
 BUILD_PACKAGES := g++ cmake make libgtest-dev
@@ -15,7 +16,7 @@ all: build
 build:
 	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET))
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) --parallel
+	cmake --build --preset $(PRESET) --parallel $(JOBS)
 
 # Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
 # unbound worker can start on the master's core and stall a short region.
