@@ -3,16 +3,20 @@
 
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
-BUILD_PACKAGES := g++ cmake make libgtest-dev
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test clean windows
+# Debian packages each preset needs beyond the compiler, CMake and GoogleTest.
+BUILD_PACKAGES := g++ cmake make libgtest-dev
+PACKAGES_clang := clang libomp-dev
+
+.PHONY: all build run test sanitize clang valgrind clean windows
 
 all: build
 
 build:
-	@scripts/need-packages $(BUILD_PACKAGES)
+	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET))
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) --parallel
+	cmake --build --preset $(PRESET) --parallel $(JOBS)
 
 # Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
 # unbound worker can start on the master's core and stall a short region.
@@ -24,11 +28,26 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	$(MAKE) test PRESET=sanitize
+
+# The whole suite built by clang++ against LLVM's OpenMP runtime.
+clang:
+	$(MAKE) test PRESET=clang
+
+# One complete run under valgrind's memcheck. The portable build: valgrind
+# does not know every instruction that -march=native may choose.
+valgrind:
+	@tools/need-packages valgrind
+	$(MAKE) build PRESET=portable
+	tools/memcheck-run build/portable/omp-speedup
+
 clean:
 	rm -rf build
 
-# `make windows` cross-builds for 32- and 64-bit Windows and runs the tests of
-# each under wine. The .exe files land in build/windows-<architecture>/.
+# Cross-builds for 32- and 64-bit Windows and runs the tests of each under
+# wine. The .exe files land in build/windows-<architecture>/.
 WINDOWS_ARCHITECTURES := i686 x86_64
 WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
 	wine wine64 wine32:i386
@@ -36,7 +55,7 @@ WINDOWS_PACKAGES := cmake make googletest g++-mingw-w64-i686-posix g++-mingw-w64
 windows: $(addprefix windows-,$(WINDOWS_ARCHITECTURES))
 
 windows-%:
-	@scripts/need-packages $(WINDOWS_PACKAGES)
+	@tools/need-packages $(WINDOWS_PACKAGES)
 	cmake --preset $@
-	cmake --build --preset $@ --parallel 2
-	scripts/test-under-wine $@
+	cmake --build --preset $@ --parallel $(JOBS)
+	tools/test-under-wine $@

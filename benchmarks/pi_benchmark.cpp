@@ -3,6 +3,7 @@
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/keep_observable.h"
 #include "benchmarks/pi_kernels.h"
+#include "benchmarks/run_recorder.h"
 #include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/result_files.h"
@@ -59,5 +60,6 @@ private:
 void runPiBenchmark() {
     Stopwatch timer;
     PiIntegration benchmark;
-    runSweep(benchmark, timer);
+    RunRecorder recorder("pi");
+    runSweep(benchmark, timer, recorder);
 }

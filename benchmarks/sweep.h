@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+
+#include "benchmarks/timed_run.h"
+
 // The sweep shared by both benchmarks: problem sizes 100000..1000000 and team
 // sizes 2..9, one timed serial run per size and five timed parallel runs per
 // team size. A benchmark supplies what differs:
@@ -11,6 +15,11 @@
 //                              returns the team size the runtime granted
 //   finishCell(cell)           store one measured (size, team size) cell
 //   release()                  untimed clean-up at the end of one size
+//
+// A recorder takes every timed interval as it was measured, outside the
+// intervals themselves:
+//   serialRun(size, seconds)
+//   parallelRuns(size, nbThreads, runs)   the five runs of one cell
 
 inline constexpr int firstSize = 100000;
 inline constexpr int sizeStep = 100000;
@@ -27,6 +36,8 @@ struct CellFigures {
     float realEfficacity;
 };
 
+using CellRuns = std::array<TimedRun, nbRepetitions>;
+
 struct Cell {
     int nbThreads;
     int size;
@@ -39,8 +50,8 @@ struct Cell {
 // worked out in single precision from the narrowed speed-up.
 CellFigures deriveFigures(double serialTime, double meanTime, int nbThreads);
 
-template <typename Benchmark, typename Timer>
-void runSweep(Benchmark& benchmark, Timer& timer) {
+template <typename Benchmark, typename Timer, typename Recorder>
+void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
     for (int size = firstSize; size <= lastSize; size += sizeStep) {
         benchmark.prepare(size);
 
@@ -53,6 +64,7 @@ void runSweep(Benchmark& benchmark, Timer& timer) {
         timer.start();
         benchmark.runSerial();
         const double serialTime = timer.elapsed();
+        recorder.serialRun(size, serialTime);
 
         for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads) {
             // An untimed run at this team size first: the runtime creates the
@@ -61,16 +73,19 @@ void runSweep(Benchmark& benchmark, Timer& timer) {
             benchmark.runParallel(nbThreads);
 
             benchmark.beginCell();
+            CellRuns runs{};
             double totalTime = 0.0;
-            for (int run = 1; run <= nbRepetitions; ++run) {
+            for (TimedRun& run : runs) {
                 benchmark.resetRun();
                 timer.start();
-                benchmark.runParallel(nbThreads);
-                totalTime += timer.elapsed();
+                run.grantedThreads = benchmark.runParallel(nbThreads);
+                run.seconds = timer.elapsed();
+                totalTime += run.seconds;
             }
             const double meanTime = totalTime / static_cast<double>(nbRepetitions);
             benchmark.finishCell(
                 Cell{nbThreads, size, meanTime, deriveFigures(serialTime, meanTime, nbThreads)});
+            recorder.parallelRuns(size, nbThreads, runs);
         }
         benchmark.release();
     }

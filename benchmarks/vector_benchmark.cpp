@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "benchmarks/benchmarks.h"
+#include "benchmarks/run_recorder.h"
 #include "benchmarks/sweep.h"
 #include "benchmarks/vector_kernels.h"
 #include "harness/result_files.h"
@@ -60,5 +61,6 @@ private:
 void runVectorBenchmark() {
     Stopwatch timer;
     VectorAddition benchmark;
-    runSweep(benchmark, timer);
+    RunRecorder recorder("vector");
+    runSweep(benchmark, timer, recorder);
 }

@@ -4,8 +4,8 @@
 
 void writeVectorHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("%s,%s,%s,%s,%s,%s\n", "nbThreads", "size", "executionTime", "speedUp",
-             "efficacity", "realEfficacity");
+    fp.print("%s,%s,%s,%s,%s,%s\n", "nbThreads", "size", "executionTime", "speedUp", "efficacity",
+             "realEfficacity");
     fp.close();
 }
 
@@ -26,10 +26,28 @@ void appendVectorRow(const char* fileName, int nbThreads, int size, float execut
     fp.close();
 }
 
-void appendPiRow(const char* fileName, int nbThreads, int nbPas, float executionTime,
-                 float speedUp, float efficacity, float realEfficacity, double pi) {
+void appendPiRow(const char* fileName, int nbThreads, int nbPas, float executionTime, float speedUp,
+                 float efficacity, float realEfficacity, double pi) {
     LineWriter fp(fileName, "a");
     fp.print("%d,%d,%lf,%lf,%lf,%lf,%Lf\n", nbThreads, nbPas, executionTime, speedUp, efficacity,
              realEfficacity, static_cast<long double>(pi));
+    fp.close();
+}
+
+void writeRunsHeader(const char* fileName) {
+    LineWriter fp(fileName, "w");
+    fp.print("benchmark,size,nbThreads,run,seconds,grantedThreads\n");
+    fp.close();
+}
+
+// Nine decimals: the counter resolves nanoseconds, and the spread of runs of a
+// few microseconds must survive the printing.
+void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
+                   const TimedRun* runs, std::size_t nbRuns) {
+    LineWriter fp(fileName, "a");
+    for (std::size_t i = 0; i < nbRuns; ++i) {
+        fp.print("%s,%d,%d,%zu,%.9f,%d\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
+                 runs[i].grantedThreads);
+    }
     fp.close();
 }

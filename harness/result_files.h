@@ -1,21 +1,33 @@
 #pragma once
 
+#include <cstddef>
+
+#include "benchmarks/timed_run.h"
 #include "harness/output_error.h"
 
 // The two result files. Each writer opens its file, prints exactly one line and
 // closes it again, so every finished row is with the operating system before
 // the next measurement starts.
 //
-// A writer that cannot open, print to or close its file throws OutputError, after cutting the file back to what it held before the call:
-// rows already written stay whole and no half row is left behind.
+// A writer that cannot open, print to or close its file throws OutputError, after cutting the file
+// back to what it held before the call: rows already written stay whole and no half row is left
+// behind.
 
 inline constexpr const char* vectorFileName = "out_vector.csv";
 inline constexpr const char* piFileName = "out_pi.csv";
+inline constexpr const char* runsFileName = "out_runs.csv";
 
 void writeVectorHeader(const char* fileName);
 void writePiHeader(const char* fileName);
 
 void appendVectorRow(const char* fileName, int nbThreads, int size, float executionTime,
                      float speedUp, float efficacity, float realEfficacity);
-void appendPiRow(const char* fileName, int nbThreads, int nbPas, float executionTime,
-                 float speedUp, float efficacity, float realEfficacity, double pi);
+void appendPiRow(const char* fileName, int nbThreads, int nbPas, float executionTime, float speedUp,
+                 float efficacity, float realEfficacity, double pi);
+
+// Every timed interval, one row each: the spread behind each mean and the team
+// the runtime really granted. Rows of one call are written whole or not at all;
+// they are numbered 1..nbRuns.
+void writeRunsHeader(const char* fileName);
+void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
+                   const TimedRun* runs, std::size_t nbRuns);

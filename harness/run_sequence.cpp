@@ -8,12 +8,14 @@
 #include "harness/console_pause.h"
 #include "harness/output_error.h"
 #include "harness/result_files.h"
+#include "harness/run_environment.h"
 
 namespace {
 
 constexpr const char* programName = "omp-speedup";
 
 void runBothBenchmarks() {
+    writeRunsHeader(runsFileName);
     writeVectorHeader(vectorFileName);
     runVectorBenchmark();
     // Only now: out_pi.csv keeps the previous run's rows until this run has
@@ -26,6 +28,7 @@ void runBothBenchmarks() {
 }  // namespace
 
 int runOmpSpeedup() {
+    describeEnvironment(stderr);
     try {
         runBothBenchmarks();
     } catch (const OutputError& error) {

@@ -62,7 +62,9 @@ void expectSweepOrderAndColumnRelations(const std::vector<ResultRow>& rows) {
     }
 }
 
-TEST_F(RealSweeps, VectorRowsFollowTheSweep) { expectSweepOrderAndColumnRelations(rows(vectorFileName)); }
+TEST_F(RealSweeps, VectorRowsFollowTheSweep) {
+    expectSweepOrderAndColumnRelations(rows(vectorFileName));
+}
 
 TEST_F(RealSweeps, PiRowsFollowTheSweepAndEstimatePi) {
     const auto piRows = rows(piFileName);

@@ -21,7 +21,8 @@ TEST(VectorKernels, EveryElementIsTheSumWhateverTheTeam) {
         for (int i = 0; i < size; ++i) ASSERT_EQ(serial[i], b[i] + a[i]) << i;
         for (int nbThreads : {2, 3, 9}) {
             std::vector<float> parallel(size, -1.0f);
-            const int granted = addVectorsParallel(a.data(), b.data(), parallel.data(), size, nbThreads);
+            const int granted =
+                addVectorsParallel(a.data(), b.data(), parallel.data(), size, nbThreads);
             EXPECT_GE(granted, 1);
             EXPECT_LE(granted, nbThreads);
             EXPECT_EQ(parallel, serial) << size << " elements, " << nbThreads << " threads";
@@ -41,7 +42,8 @@ TEST(PiKernels, SerialAndParallelSumsEstimatePi) {
             EXPECT_GE(granted, 1);
             EXPECT_LE(granted, nbThreads);
             // Only the order of the additions differs.
-            EXPECT_NEAR(parallelSom, som, 1e-12 * som) << nbPas << " steps, " << nbThreads << " threads";
+            EXPECT_NEAR(parallelSom, som, 1e-12 * som)
+                << nbPas << " steps, " << nbThreads << " threads";
         }
     }
 }

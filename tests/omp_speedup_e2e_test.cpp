@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/csv_lines.h"
+#include "tests/support/omp_speedup_process.h"
 #include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
@@ -20,16 +21,11 @@ using namespace std::chrono_literals;
 const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
 const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
 
-ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
-                               std::vector<std::string> arguments = {}) {
-    return runProcess(ProcessSpec{OMP_SPEEDUP_EXE, std::move(arguments), directory, {}, {}}, 2min);
-}
-
 void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::path& directory) {
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(messages(outcome.err), std::vector<std::string>{});
     const auto vectorLines = readLines(directory / "out_vector.csv");
     const auto piLines = readLines(directory / "out_pi.csv");
     ASSERT_EQ(vectorLines.size(), 81u);
@@ -97,7 +93,7 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_NE(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, storedAsText(c.expectedError));
+    EXPECT_EQ(messages(outcome.err), std::vector<std::string>{c.expectedError});
     if (c.vectorLinesKept > 0) {
         EXPECT_EQ(readLines(scratch / "out_vector.csv").size(), c.vectorLinesKept);
         EXPECT_EQ(outcome.out, "") << "the pi sweep must not have started";
@@ -105,34 +101,42 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
 }
 
 std::string cannotOpenDirectory(const std::string& fileName) {
-    return "omp-speedup: cannot open " + fileName + ": " + std::strerror(errorOpeningADirectory()) +
-           "\n";
+    return "omp-speedup: cannot open " + fileName + ": " + std::strerror(errorOpeningADirectory());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OmpSpeedup, UnwritableResultFile,
     ::testing::Values(
+        UnwritableCase{"RunsFileIsADirectory", "out_runs.csv", true,
+                       cannotOpenDirectory("out_runs.csv"), 0},
+        UnwritableCase{"RunsFileOnAFullDisk", "out_runs.csv", false,
+                       "omp-speedup: cannot write out_runs.csv: No space left on device", 0},
         UnwritableCase{"VectorFileIsADirectory", "out_vector.csv", true,
                        cannotOpenDirectory("out_vector.csv"), 0},
         UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true, cannotOpenDirectory("out_pi.csv"),
                        81},
         UnwritableCase{"VectorFileOnAFullDisk", "out_vector.csv", false,
-                       "omp-speedup: cannot write out_vector.csv: No space left on device\n", 0},
+                       "omp-speedup: cannot write out_vector.csv: No space left on device", 0},
         UnwritableCase{"PiFileOnAFullDisk", "out_pi.csv", false,
-                       "omp-speedup: cannot write out_pi.csv: No space left on device\n", 81}),
+                       "omp-speedup: cannot write out_pi.csv: No space left on device", 81}),
     [](const auto& info) { return std::string(info.param.description); });
 
 TEST(OmpSpeedup, AFullStandardOutputIsAFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ScratchDirectory scratch;
     // The shell only redirects here; the program itself is started directly.
-    const ProcessOutcome outcome = runProcess(
-        ProcessSpec{"/bin/sh", {"-c", std::string("exec '") + OMP_SPEEDUP_EXE + "' >/dev/full"},
-                    scratch.path(), {}, {}},
-        2min);
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{"/bin/sh",
+                               {"-c", std::string("exec '") + OMP_SPEEDUP_EXE + "' >/dev/full"},
+                               scratch.path(),
+                               {},
+                               {}},
+                   2min);
     ASSERT_TRUE(outcome.exited);
     EXPECT_NE(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, "omp-speedup: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(messages(outcome.err),
+              std::vector<std::string>{
+                  "omp-speedup: cannot write standard output: No space left on device"});
 }
 
 }  // namespace

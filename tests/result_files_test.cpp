@@ -43,6 +43,19 @@ TEST_F(ResultFiles, RowsPrintSixDecimalsOfTheWidenedValues) {
                            "4,1000000,0.000000,12.000000,3.000000,3.000000,3.141591\n"));
 }
 
+TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
+    const std::string r = file("r.csv");
+    writeRunsHeader(r.c_str());
+    const TimedRun serial{0.000123456789, 1};
+    const TimedRun runs[] = {{2.4e-9, 2}, {0.25, 1}};
+    appendRunRows(r.c_str(), "pi", 100000, 1, &serial, 1);
+    appendRunRows(r.c_str(), "vector", 1000000, 2, runs, 2);
+    EXPECT_EQ(readFile(r), storedAsText("benchmark,size,nbThreads,run,seconds,grantedThreads\n"
+                                        "pi,100000,1,1,0.000123457,1\n"
+                                        "vector,1000000,2,1,0.000000002,2\n"
+                                        "vector,1000000,2,2,0.250000000,1\n"));
+}
+
 TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {
     const std::string v = file("v.csv");
     for (int round = 0; round < 2; ++round) {
@@ -63,6 +76,12 @@ const WriterCase writers[] = {
     {"writePiHeader", [](const char* f) { writePiHeader(f); }},
     {"appendVectorRow", [](const char* f) { appendVectorRow(f, 2, 100000, 1, 1, 1, 1); }},
     {"appendPiRow", [](const char* f) { appendPiRow(f, 2, 100000, 1, 1, 1, 1, 3.0); }},
+    {"writeRunsHeader", [](const char* f) { writeRunsHeader(f); }},
+    {"appendRunRows",
+     [](const char* f) {
+         const TimedRun runs[] = {{1.0, 2}, {1.0, 2}};
+         appendRunRows(f, "pi", 100000, 2, runs, 2);
+     }},
 };
 
 std::string messageOf(const std::function<void(const char*)>& write, const std::string& f) {

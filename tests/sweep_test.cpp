@@ -65,15 +65,30 @@ public:
     std::vector<Cell> cells;
 };
 
+// Keeps what the sweep puts on record.
+struct CollectingRecorder {
+    struct Record {
+        int size;
+        int nbThreads;  // 1 for the serial run
+        std::vector<TimedRun> runs;
+    };
+    void serialRun(int size, double seconds) { records.push_back({size, 1, {{seconds, 1}}}); }
+    void parallelRuns(int size, int nbThreads, const CellRuns& runs) {
+        records.push_back({size, nbThreads, {runs.begin(), runs.end()}});
+    }
+    std::vector<Record> records;
+};
+
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override {
         FakeCounter::now = 0;
         FakeCounter::frequency = 1000000;
         FakeStopwatch timer;
-        runSweep(benchmark, timer);
+        runSweep(benchmark, timer, recorder);
     }
     ScriptedBenchmark benchmark;
+    CollectingRecorder recorder;
 };
 
 TEST_F(Sweep, CellsAreOrderedBySizeThenTeamSize) {
@@ -117,6 +132,32 @@ TEST_F(Sweep, FiguresComeFromTheTimedIntervalsOnly) {
     }
 }
 
+// Each size puts its serial run on record, then the five runs of each team
+// size, with the seconds each interval measured and the team it was granted.
+TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
+    ASSERT_EQ(recorder.records.size(), 10u * (1 + 8));
+    std::size_t index = 0;
+    for (int size = 100000; size <= 1000000; size += 100000) {
+        const auto& serial = recorder.records[index++];
+        EXPECT_EQ(serial.size, size);
+        EXPECT_EQ(serial.nbThreads, 1);
+        ASSERT_EQ(serial.runs.size(), 1u);
+        EXPECT_DOUBLE_EQ(serial.runs[0].seconds, ScriptedBenchmark::serialTicks(size) / 1e6);
+        for (int nbThreads = 2; nbThreads <= 9; ++nbThreads) {
+            const auto& cell = recorder.records[index++];
+            SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(nbThreads));
+            EXPECT_EQ(cell.size, size);
+            EXPECT_EQ(cell.nbThreads, nbThreads);
+            ASSERT_EQ(cell.runs.size(), 5u);
+            const double mean = ScriptedBenchmark::meanParallelTicks(size, nbThreads);
+            for (int run = 0; run < 5; ++run) {
+                EXPECT_DOUBLE_EQ(cell.runs[run].seconds, (mean + run - 2) / 1e6);
+                EXPECT_EQ(cell.runs[run].grantedThreads, nbThreads);
+            }
+        }
+    }
+}
+
 struct FiguresCase {
     double serialTime;
     double meanTime;
@@ -129,7 +170,7 @@ struct FiguresCase {
 TEST(DeriveFigures, SpeedUpAndBothEfficacities) {
     const FiguresCase cases[] = {
         {0.003, 0.002, 2, 1.5f, 0.75f, 0.375f},
-        {0.008, 0.001, 4, 8.0f, 2.0f, 2.0f},      // 4 threads: the two efficacities agree
+        {0.008, 0.001, 4, 8.0f, 2.0f, 2.0f},              // 4 threads: the two efficacities agree
         {0.001, 0.004, 3, 0.25f, 0.25f / 3.0f, 0.0625f},  // slower in parallel: kept as it is
         {1.0, 3.0, 9, static_cast<float>(1.0 / 3.0), static_cast<float>(1.0 / 3.0) / 9.0f,
          static_cast<float>(1.0 / 3.0) / 4.0f},

@@ -28,10 +28,10 @@ enum class StandardInput { null, terminal };
 bool canProvideTerminal();
 
 struct ProcessOutcome {
-    bool exited = false;   // ended through exit(), not a signal (or a Windows exception)
-    int exitStatus = -1;   // when exited
-    int signal = 0;        // when killed by a signal, or by kill() on Windows
-    bool timedOut = false; // the test gave up waiting and killed it
+    bool exited = false;    // ended through exit(), not a signal (or a Windows exception)
+    int exitStatus = -1;    // when exited
+    int signal = 0;         // when killed by a signal, or by kill() on Windows
+    bool timedOut = false;  // the test gave up waiting and killed it
     std::string out;
     std::string err;
 };

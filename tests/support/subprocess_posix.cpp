@@ -83,7 +83,7 @@ Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input) : child(new
     if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0) {
         const int in = input == StandardInput::terminal ? open(terminalName.c_str(), O_RDWR)
-                                                         : open("/dev/null", O_RDONLY);
+                                                        : open("/dev/null", O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) failInChild("cannot open standard streams: ");

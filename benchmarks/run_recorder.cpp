@@ -1,0 +1,26 @@
+#include "benchmarks/run_recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "harness/result_files.h"
+
+void RunRecorder::serialRun(int size, double seconds) {
+    // The serial loop runs outside any parallel region: a team of one.
+    const TimedRun run{seconds, 1};
+    appendRunRows(runsFileName, benchmarkName, size, 1, &run, 1);
+}
+
+void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
+    appendRunRows(runsFileName, benchmarkName, size, nbThreads, runs.data(), runs.size());
+
+    const auto smallest = std::min_element(
+        runs.begin(), runs.end(),
+        [](const TimedRun& a, const TimedRun& b) { return a.grantedThreads < b.grantedThreads; });
+    if (smallest->grantedThreads < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
+        std::fprintf(stderr,
+                     "omp-speedup: warning: %s asked for teams of %d threads, the runtime "
+                     "granted %d (first at size %d)\n",
+                     benchmarkName, nbThreads, smallest->grantedThreads, size);
+    }
+}

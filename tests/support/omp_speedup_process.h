@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/subprocess.h"
+
+// Runs the real omp-speedup in a directory, with extra environment settings,
+// standard input from /dev/null, and a generous timeout.
+ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
+                               std::vector<std::string> arguments = {},
+                               std::vector<std::pair<std::string, std::string>> environment = {});
+
+// The lines of standard error outside the block that describes the
+// environment: errors, warnings, and anything else (a sanitizer's report).
+std::vector<std::string> messages(const std::string& err);
+
+// The indented lines of the environment block on standard error.
+std::vector<std::string> environmentBlock(const std::string& err);
