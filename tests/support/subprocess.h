@@ -28,10 +28,11 @@ enum class StandardInput { null, terminal };
 bool canProvideTerminal();
 
 struct ProcessOutcome {
-    bool exited = false;    // ended through exit(), not a signal (or a Windows exception)
-    int exitStatus = -1;    // when exited
-    int signal = 0;         // when killed by a signal, or by kill() on Windows
-    bool timedOut = false;  // the test gave up waiting and killed it
+    bool exited = false;          // ended through exit(), not a signal (or a Windows exception)
+    int exitStatus = -1;          // when exited
+    int signal = 0;               // when killed by a signal, or by kill() on Windows
+    bool timedOut = false;        // the test gave up waiting and killed it
+    bool killedOutright = false;  // by killOutright() or, on POSIX, any SIGKILL
     std::string out;
     std::string err;
 };
@@ -55,6 +56,9 @@ public:
     bool running();
     // Ends the child: with that signal on POSIX, outright on Windows.
     void kill(int signal);
+    // Ends the child at once, as a power cut would: SIGKILL on POSIX,
+    // TerminateProcess on Windows. Its outcome then shows killedOutright.
+    void killOutright();
     void typeOnTerminal(const std::string& keys);
     std::string outputSoFar() const;
 
@@ -63,7 +67,6 @@ private:
 
     // True once the child has ended; block waits for that.
     bool reap(bool block);
-    void killOutright();
     // How the ended child ended: exited, exitStatus, signal.
     void describeEnd(ProcessOutcome& outcome) const;
 

@@ -123,6 +123,7 @@ void Subprocess::describeEnd(ProcessOutcome& outcome) const {
     outcome.exited = WIFEXITED(child->waitStatus);
     if (outcome.exited) outcome.exitStatus = WEXITSTATUS(child->waitStatus);
     if (WIFSIGNALED(child->waitStatus)) outcome.signal = WTERMSIG(child->waitStatus);
+    outcome.killedOutright = outcome.signal == SIGKILL;
 }
 
 void Subprocess::typeOnTerminal(const std::string& keys) {

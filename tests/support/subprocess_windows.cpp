@@ -194,6 +194,7 @@ void Subprocess::killOutright() { kill(outrightKill); }
 void Subprocess::describeEnd(ProcessOutcome& outcome) const {
     if (child->killedWith != 0) {
         outcome.signal = child->killedWith;
+        outcome.killedOutright = child->killedWith == outrightKill;
         return;
     }
     // Exit codes from 0xC0000000 up are exceptions that ended the process

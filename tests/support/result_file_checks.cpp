@@ -1,0 +1,40 @@
+#include "tests/support/result_file_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "tests/support/csv_lines.h"
+
+std::size_t lineCount(const std::filesystem::path& file) {
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) return 0;
+    return readLines(file).size();
+}
+
+void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
+    SCOPED_TRACE(file.filename().string());
+    if (!std::filesystem::exists(file)) return;
+    const std::string content = readFile(file);
+    if (content.empty()) return;
+    EXPECT_EQ(content.back(), '\n') << "the file ends in the middle of a line";
+    const auto lines = splitLines(content);
+    EXPECT_EQ(splitFields(lines[0]).size(), nbFields) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = splitFields(lines[i]);
+        ASSERT_EQ(fields.size(), nbFields) << "line " << i + 1 << ": " << lines[i];
+        for (std::size_t f = (file.filename() == "out_runs.csv" ? 1 : 0); f < fields.size(); ++f) {
+            char* end = nullptr;
+            std::strtod(fields[f].c_str(), &end);
+            EXPECT_TRUE(!fields[f].empty() && *end == '\0') << "line " << i + 1 << ": " << lines[i];
+        }
+    }
+}
+
+void expectWholeRowsInAllFiles(const std::filesystem::path& directory) {
+    expectWholeRows(directory / "out_vector.csv", 6);
+    expectWholeRows(directory / "out_pi.csv", 7);
+    expectWholeRows(directory / "out_runs.csv", 6);
+}
