@@ -1,3 +1,4 @@
 #include "demos/demo_command.h"
+#include "harness/process_end.h"
 
-int main(int argc, char** argv) { return runOmpDemos({argv + 1, argv + argc}); }
+int main(int argc, char** argv) { endProcess(runOmpDemos({argv + 1, argv + argc})); }

@@ -1,4 +1,5 @@
+#include "harness/process_end.h"
 #include "harness/run_sequence.h"
 
 // Everything is compiled in: the program reads no arguments and no input.
-int main() { return runOmpSpeedup(); }
+int main() { endProcess(runOmpSpeedup()); }
