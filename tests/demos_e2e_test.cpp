@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/csv_lines.h"
+#include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
@@ -249,8 +250,9 @@ TEST(OmpDemos, AnUnknownNameEndsWithStatusTwoAndRunsNothing) {
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err.rfind("omp-demos: unknown demonstration \"helloWorld\"\nusage: ", 0), 0u)
-        << outcome.err;
+    const std::string expectedStart =
+        storedAsText("omp-demos: unknown demonstration \"helloWorld\"\nusage: ");
+    EXPECT_EQ(outcome.err.rfind(expectedStart, 0), 0u) << outcome.err;
 }
 
 class FullStandardOutput : public ::testing::TestWithParam<const char*> {};
