@@ -13,9 +13,9 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    // Checked as standard printf formats: on mingw plain "printf" would mean
-    // msvcrt's dialect, which the build replaces with mingw's own printf.
-    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    // The formats are checked as printf formats of the dialect the build
+    // prints with (cmake/Warnings.cmake).
+    void print(const char* format, ...) __attribute__((format(OMP_SPEEDUP_PRINTF_FORMAT, 2, 3)));
     void close();
 
 private:
