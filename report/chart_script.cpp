@@ -95,16 +95,17 @@ DataFile speedUpData(const BenchmarkResults& results) {
 
 std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, const Frame& frame,
                             const std::filesystem::path& data) {
+    const std::string processors = std::to_string(nbProcessors) + " processors";
     std::string c =
         twoLineTitle(results.title + ": speed-up against team size",
-                     std::to_string(nbProcessors) + " processors on this machine" +
-                         (frame.oversubscribed ? " (shaded: more threads than processors)" : "") +
-                         "; grey line: as fast as the serial run" + spreadWords(frame));
+                     (frame.oversubscribed ? "shaded: more threads than the " + processors
+                                           : processors + " on this machine") +
+                         "; grey line: as fast as serial" + spreadWords(frame));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel 'speed-up (serial time / parallel time)'\n";
     c += "set xrange [" + number(std::min(1, frame.fewestThreads) - 0.5) + ":" +
          number(frame.mostThreads + 0.5) + "]\n";
-    c += "set xtics 1\nset yrange [0:*]\nset grid ytics\n";
+    c += "set xtics 1\nset yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
     c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
     if (frame.oversubscribed) {
         c += "set object 1 rectangle from first " + number(nbProcessors + 0.5) +
@@ -218,16 +219,44 @@ DataFile timeData(const BenchmarkResults& results, const TimeUnit& unit) {
     return DataFile{results.name + "_time.dat", content};
 }
 
+struct TimeRange {
+    double shortest;  // seconds
+    double longest;
+    // A log axis spreads out times that span more than a decade; it cannot
+    // show a time of zero.
+    bool logarithmic() const { return shortest > 0 && longest / shortest > 10; }
+};
+
 std::string timeCommands(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit,
-                         bool logarithmic, const std::filesystem::path& data) {
+                         const TimeRange& range, const std::filesystem::path& data) {
+    const bool logarithmic = range.logarithmic();
     std::string c =
         twoLineTitle(results.title + ": execution time against problem size",
                      std::string("serial: one run; teams: mean of the runs") + spreadWords(frame) +
                          (logarithmic ? "; logarithmic time axis" : ""));
     c += "set xlabel " + gnuplotQuoted(results.sizeWords) + "\n";
     c += "set ylabel " + gnuplotQuoted(std::string("time of one run (") + unit.name + ")") + "\n";
-    c += "set format x '%.0s%c'\nset grid\n";
-    c += logarithmic ? "set logscale y\n" : "set yrange [0:*]\n";
+    c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";
+    c += "set offsets graph 0.03, graph 0.03, 0, 0\n";
+    // Gnuplot would round a log axis out to whole decades and leave most of
+    // the chart empty: the range hugs the data instead.
+    const double top = range.longest * unit.perSecond;
+    if (logarithmic) {
+        const double bottom = range.shortest * unit.perSecond / 1.25;
+        c += "set logscale y\nset yrange [" + number(bottom) + ":" + number(top * 1.25) + "]\n";
+        // Labels at 1, 2 and 5 of every decade: a decade or two of data would
+        // otherwise carry one or two labels.
+        std::string tics;
+        for (int decade = static_cast<int>(std::floor(std::log10(bottom)));
+             decade <= static_cast<int>(std::ceil(std::log10(top * 1.25))); ++decade) {
+            for (const double step : {1.0, 2.0, 5.0}) {
+                tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+            }
+        }
+        c += "set ytics (" + tics + ")\n";
+    } else {
+        c += "set yrange [0:" + number(top > 0 ? top * 1.08 : 1) + "]\n";
+    }
     c += "set key outside right top title 'team'\n";
     const std::string file = gnuplotQuoted(data.string());
     c += "plot " + file +
@@ -292,15 +321,13 @@ ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
         take(spread.slowest);
     }
     const TimeUnit unit = timeUnitFor(longest);
-    // A log axis spreads out times that span more than a decade; it cannot
-    // show a time of zero.
-    const bool logarithmic = shortest > 0 && longest / shortest > 10;
 
     plan.dataFiles = {speedUpData(results), efficiencyData(results), timeData(results, unit)};
     const std::string commands[] = {
         speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
-        timeCommands(results, frame, unit, logarithmic, workDirectory / plan.dataFiles[2].name)};
+        timeCommands(results, frame, unit, TimeRange{shortest, longest},
+                     workDirectory / plan.dataFiles[2].name)};
     for (std::size_t i = 0; i < chartNames.size(); ++i) {
         const std::filesystem::path stem = workDirectory / (results.name + "_" + chartNames[i]);
         plan.commands += "reset\n" + pngOutput(stem.string() + ".png") + commands[i] +

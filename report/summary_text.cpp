@@ -64,7 +64,8 @@ void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
     }
     if (nbShort > 0) {
         out << "note: the OpenMP run time formed a smaller team than requested in " << nbShort
-            << " measurements (first at " << first << ")\n";
+            << " of the " << results.measurements.size() << " measurements (first at " << first
+            << ")\n";
     }
 }
 
