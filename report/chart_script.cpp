@@ -280,8 +280,11 @@ std::string gnuplotQuoted(const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
+            std::string shown = text;
+            for (char& d : shown)
+                if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) d = '?';
             throw std::invalid_argument("a gnuplot script cannot hold the control character in \"" +
-                                        text + "\"");
+                                        shown + "\"");
         }
         quoted += c;
         if (c == '\'') quoted += '\'';
