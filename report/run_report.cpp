@@ -31,7 +31,7 @@ struct Inputs {
 // never yields half a report.
 Inputs readInputs(const std::filesystem::path& directory) {
     Inputs inputs;
-    std::optional<std::vector<TimedRun>> runs;
+    std::optional<std::vector<RecordedRun>> runs;
     using Reader = BenchmarkResults (*)(const std::filesystem::path&);
     for (const Reader read : {Reader{&readVectorResults}, Reader{&readPiResults}}) {
         try {

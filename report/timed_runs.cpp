@@ -45,12 +45,12 @@ bool sameTime(double runsMean, double fileTime) {
 
 }  // namespace
 
-std::optional<std::vector<TimedRun>> readTimedRuns(const std::filesystem::path& directory) {
+std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::path& directory) {
     const std::filesystem::path file = directory / "out_runs.csv";
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::nullopt;
 
-    std::vector<TimedRun> runs;
+    std::vector<RecordedRun> runs;
     std::map<std::tuple<std::string, int, int, int>, int> seen;
     for (const CsvRow& row : readCsvFile(file, joinedHeader(runColumns))) {
         const std::string& benchmark = row.fields[0];
@@ -59,7 +59,7 @@ std::optional<std::vector<TimedRun>> readTimedRuns(const std::filesystem::path& 
                              "field 1 (benchmark): expected vector or pi, found \"" +
                                  printableExcerpt(benchmark) + "\"");
         }
-        TimedRun run{benchmark,
+        RecordedRun run{benchmark,
                      atLeast(1, file, row, 1),
                      atLeast(1, file, row, 2),
                      atLeast(1, file, row, 3),
@@ -84,7 +84,7 @@ std::optional<std::vector<TimedRun>> readTimedRuns(const std::filesystem::path& 
     return runs;
 }
 
-void attachRuns(BenchmarkResults& results, const std::vector<TimedRun>& runs,
+void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
                 const std::filesystem::path& runsFile) {
     std::map<std::pair<int, int>, const Measurement*> measured;
     std::set<int> sizes;
@@ -95,7 +95,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<TimedRun>& runs,
 
     std::map<std::pair<int, int>, RunSpread> spreads;
     std::map<std::pair<int, int>, double> sums;
-    for (const TimedRun& run : runs) {
+    for (const RecordedRun& run : runs) {
         if (run.benchmark != results.name) continue;
         const bool serial = run.nbThreads == 1;
         const bool known =
