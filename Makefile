@@ -20,10 +20,13 @@ build:
 
 # Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
 # unbound worker can start on the master's core and stall a short region.
+# The charts need gnuplot; without it the report still prints its summary.
 run: build
+	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
 	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
-	@echo "Results: $(CURDIR)/results/out_vector.csv and $(CURDIR)/results/out_pi.csv"
+	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv and out_runs.csv"
+	$(BUILD_DIR)/omp-speedup-report results
 
 test: build
 	ctest --preset $(PRESET)

@@ -1,0 +1,340 @@
+#include "report/chart_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "report/speedup_analysis.h"
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// Evenly spaced colours along a perceptually uniform blue-green-yellow ramp,
+// stopping short of the yellow that vanishes on white.
+std::string lineColour(std::size_t index, std::size_t count) {
+    static const double stops[][3] = {{0x44, 0x01, 0x54},
+                                      {0x3b, 0x52, 0x8b},
+                                      {0x21, 0x91, 0x8c},
+                                      {0x5e, 0xc9, 0x62},
+                                      {0xfd, 0xe7, 0x25}};
+    const double t =
+        count < 2 ? 0.0 : 0.85 * static_cast<double>(index) / static_cast<double>(count - 1);
+    const double scaled = t * 4;
+    const int low = std::min(3, static_cast<int>(scaled));
+    const double within = scaled - low;
+    char text[8];
+    int channel[3];
+    for (int c = 0; c < 3; ++c) {
+        channel[c] = static_cast<int>(
+            std::lround(stops[low][c] + (stops[low + 1][c] - stops[low][c]) * within));
+    }
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel[0], channel[1], channel[2]);
+    return text;
+}
+
+std::string twoLineTitle(const std::string& first, const std::string& second) {
+    return "set title " + gnuplotQuoted(first) + ".\"\\n\"." + gnuplotQuoted(second) + "\n";
+}
+
+std::string pngOutput(const std::filesystem::path& file) {
+    return "set terminal @pngTerminal\nset output " + gnuplotQuoted(file.string()) + "\n";
+}
+
+std::string svgOutput(const std::filesystem::path& file) {
+    return "set terminal svg size " + std::to_string(chartWidth) + "," +
+           std::to_string(chartHeight) +
+           " dynamic noenhanced font 'Sans,11' background '#ffffff'\nset output " +
+           gnuplotQuoted(file.string()) + "\nreplot\nunset output\n";
+}
+
+struct Frame {
+    int fewestThreads;
+    int mostThreads;
+    bool oversubscribed;  // some team had more threads than processors
+    bool hasSpread;
+};
+
+Frame frameOf(const BenchmarkResults& results, int nbProcessors) {
+    const std::vector<int> teams = results.teamSizes();
+    return Frame{teams.front(), teams.back(), isOversubscribed(teams.back(), nbProcessors),
+                 !results.runs.empty()};
+}
+
+std::string spreadWords(const Frame& frame) {
+    return frame.hasSpread ? "; bars: fastest and slowest run" : "";
+}
+
+DataFile speedUpData(const BenchmarkResults& results) {
+    std::string content;
+    for (const int size : results.sizes()) {
+        const double serialTime = serialTimeOf(results, size);
+        content += "# size " + std::to_string(size) + ": threads, speed-up, lowest, highest\n";
+        for (const auto& m : results.measurements) {
+            if (m.size != size) continue;
+            double lowest = m.speedUp;
+            double highest = m.speedUp;
+            const auto spread = results.runs.find({m.size, m.nbThreads});
+            if (spread != results.runs.end() && spread->second.fastest > 0) {
+                lowest = serialTime / spread->second.slowest;
+                highest = serialTime / spread->second.fastest;
+            }
+            content += std::to_string(m.nbThreads) + " " + number(m.speedUp) + " " +
+                       number(lowest) + " " + number(highest) + "\n";
+        }
+        content += "\n\n";
+    }
+    return DataFile{results.name + "_speedup.dat", content};
+}
+
+std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, const Frame& frame,
+                            const std::filesystem::path& data) {
+    const std::string processors = std::to_string(nbProcessors) + " processors";
+    std::string c =
+        twoLineTitle(results.title + ": speed-up against team size",
+                     (frame.oversubscribed ? "shaded: more threads than the " + processors
+                                           : processors + " on this machine") +
+                         "; grey line: as fast as serial" + spreadWords(frame));
+    c += "set xlabel 'threads in the team (p)'\n";
+    c += "set ylabel 'speed-up (serial time / parallel time)'\n";
+    c += "set xrange [" + number(std::min(1, frame.fewestThreads) - 0.5) + ":" +
+         number(frame.mostThreads + 0.5) + "]\n";
+    c += "set xtics 1\nset yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
+    c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
+    if (frame.oversubscribed) {
+        c += "set object 1 rectangle from first " + number(nbProcessors + 0.5) +
+             ", graph 0 to graph 1, graph 1 behind fillcolor rgb '#e8e8e8' fillstyle solid "
+             "noborder\n";
+    }
+    c += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead linewidth 1.5 lc rgb "
+         "'#999999'\n";
+
+    c += "set samples 1000\n";
+    c += "ideal(p) = p < " + std::to_string(nbProcessors) +
+         " ? p : " + std::to_string(nbProcessors) + "\n";
+    c += "plot ideal(x) with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
+         gnuplotQuoted("ideal: min(p, " + std::to_string(nbProcessors) + ")");
+    const std::vector<int> sizes = results.sizes();
+    const std::string style =
+        frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        c += ", \\\n     " + gnuplotQuoted(data.string()) + " index " + std::to_string(i) + " " +
+             style + " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
+             lineColour(i, sizes.size()) + "' title '" + std::to_string(sizes[i]) + "'";
+    }
+    return c + "\n";
+}
+
+DataFile efficiencyData(const BenchmarkResults& results) {
+    const std::vector<int> sizes = results.sizes();
+    std::string content = "# threads, row of the size, efficiency\n";
+    for (const auto& m : results.measurements) {
+        const auto row = std::lower_bound(sizes.begin(), sizes.end(), m.size) - sizes.begin();
+        content += std::to_string(m.nbThreads) + " " + std::to_string(row) + " " +
+                   number(m.speedUp / m.nbThreads) + "\n";
+    }
+    return DataFile{results.name + "_efficiency.dat", content};
+}
+
+std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors,
+                               const Frame& frame, const std::filesystem::path& data) {
+    const std::vector<int> sizes = results.sizes();
+    double highest = 1;
+    for (const auto& m : results.measurements) highest = std::max(highest, m.speedUp / m.nbThreads);
+    // The dividing line only when it falls between two columns.
+    const bool dividingLine = frame.oversubscribed && nbProcessors >= frame.fewestThreads;
+    std::string c = twoLineTitle(
+        results.title + ": parallel efficiency (speed-up / threads)",
+        "1 means every thread fully used" +
+            std::string(dividingLine ? "; right of the dashed line: more threads than the " +
+                                           std::to_string(nbProcessors) + " processors"
+                                     : ""));
+    c += "set xlabel 'threads in the team (p)'\n";
+    c += "set ylabel " + gnuplotQuoted(results.sizeWords) + "\n";
+    c += "set xrange [" + number(frame.fewestThreads - 0.5) + ":" +
+         number(frame.mostThreads + 0.5) + "]\n";
+    c += "set yrange [-0.5:" + number(sizes.size() - 0.5) + "]\n";
+    c += "set xtics 1 scale 0\nset ytics scale 0 (";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        c += (i > 0 ? ", '" : "'") + std::to_string(sizes[i]) + "' " + std::to_string(i);
+    }
+    c += ")\n";
+    c += "set cbrange [0:" + number(std::ceil(highest * 10) / 10) + "]\n";
+    c += "set cblabel 'efficiency'\n";
+    c += "set palette defined (0 '#fff7bc', 0.5 '#7fcdbb', 1 '#2c7fb8')\n";
+    c += "unset key\n";
+    if (dividingLine) {
+        c += "set arrow 1 from first " + number(nbProcessors + 0.5) + ", graph 0 to first " +
+             number(nbProcessors + 0.5) +
+             ", graph 1 nohead front linewidth 2 dashtype 2 lc rgb '#000000'\n";
+    }
+    const std::string file = gnuplotQuoted(data.string());
+    c += "plot " + file +
+         " using 1:2:(0.5):(0.5):3 with boxxyerror fillstyle solid 1.0 noborder lc palette, \\\n"
+         "     " +
+         file + " using 1:2:(sprintf('%.2f', $3)) with labels font ',10'\n";
+    return c;
+}
+
+struct TimeUnit {
+    double perSecond;
+    const char* name;
+};
+
+TimeUnit timeUnitFor(double longest) {
+    if (longest < 1e-3) return {1e6, "µs"};
+    if (longest < 1) return {1e3, "ms"};
+    return {1, "s"};
+}
+
+DataFile timeData(const BenchmarkResults& results, const TimeUnit& unit) {
+    std::string content = "# serial: size, time\n";
+    for (const int size : results.sizes()) {
+        content += std::to_string(size) + " " +
+                   number(serialTimeOf(results, size) * unit.perSecond) + "\n";
+    }
+    for (const int team : results.teamSizes()) {
+        content +=
+            "\n\n# " + std::to_string(team) + " threads: size, mean time, fastest, slowest\n";
+        for (const auto& m : results.measurements) {
+            if (m.nbThreads != team) continue;
+            double fastest = m.executionTime;
+            double slowest = m.executionTime;
+            const auto spread = results.runs.find({m.size, m.nbThreads});
+            if (spread != results.runs.end()) {
+                fastest = spread->second.fastest;
+                slowest = spread->second.slowest;
+            }
+            content += std::to_string(m.size) + " " + number(m.executionTime * unit.perSecond) +
+                       " " + number(fastest * unit.perSecond) + " " +
+                       number(slowest * unit.perSecond) + "\n";
+        }
+    }
+    return DataFile{results.name + "_time.dat", content};
+}
+
+struct TimeRange {
+    double shortest;  // seconds
+    double longest;
+    // A log axis spreads out times that span more than a decade; it cannot
+    // show a time of zero.
+    bool logarithmic() const { return shortest > 0 && longest / shortest > 10; }
+};
+
+std::string timeCommands(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit,
+                         const TimeRange& range, const std::filesystem::path& data) {
+    const bool logarithmic = range.logarithmic();
+    std::string c =
+        twoLineTitle(results.title + ": execution time against problem size",
+                     std::string("serial: one run; teams: mean of the runs") + spreadWords(frame) +
+                         (logarithmic ? "; logarithmic time axis" : ""));
+    c += "set xlabel " + gnuplotQuoted(results.sizeWords) + "\n";
+    c += "set ylabel " + gnuplotQuoted(std::string("time of one run (") + unit.name + ")") + "\n";
+    c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";
+    c += "set offsets graph 0.03, graph 0.03, 0, 0\n";
+    // Gnuplot would round a log axis out to whole decades and leave most of
+    // the chart empty: the range hugs the data instead.
+    const double top = range.longest * unit.perSecond;
+    if (logarithmic) {
+        const double bottom = range.shortest * unit.perSecond / 1.25;
+        c += "set logscale y\nset yrange [" + number(bottom) + ":" + number(top * 1.25) + "]\n";
+        // Labels at 1, 2 and 5 of every decade: a decade or two of data would
+        // otherwise carry one or two labels.
+        std::string tics;
+        for (int decade = static_cast<int>(std::floor(std::log10(bottom)));
+             decade <= static_cast<int>(std::ceil(std::log10(top * 1.25))); ++decade) {
+            for (const double step : {1.0, 2.0, 5.0}) {
+                tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+            }
+        }
+        c += "set ytics (" + tics + ")\n";
+    } else {
+        c += "set yrange [0:" + number(top > 0 ? top * 1.08 : 1) + "]\n";
+    }
+    c += "set key outside right top title 'team'\n";
+    const std::string file = gnuplotQuoted(data.string());
+    c += "plot " + file +
+         " index 0 using 1:2 with linespoints linewidth 3 pointtype 5 lc rgb '#000000' title "
+         "'serial'";
+    const std::vector<int> teams = results.teamSizes();
+    const std::string style =
+        frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(i + 1) + " " + style +
+             " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" + lineColour(i, teams.size()) +
+             "' title '" + std::to_string(teams[i]) + " threads'";
+    }
+    return c + "\n";
+}
+
+}  // namespace
+
+std::string gnuplotQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            std::string shown = text;
+            for (char& d : shown)
+                if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) d = '?';
+            throw std::invalid_argument("a gnuplot script cannot hold the control character in \"" +
+                                        shown + "\"");
+        }
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+std::string scriptPreamble() {
+    const std::string size = std::to_string(chartWidth) + "," + std::to_string(chartHeight);
+    return "set encoding utf8\n"
+           "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+           "    pngTerminal = 'pngcairo size " +
+           size +
+           " noenhanced font \"Sans,11\"'\n"
+           "} else {\n"
+           "    pngTerminal = 'png size " +
+           size +
+           " noenhanced'\n"
+           "}\n";
+}
+
+ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
+                     const std::filesystem::path& workDirectory) {
+    const Frame frame = frameOf(results, nbProcessors);
+    ChartPlan plan;
+
+    double longest = 0;
+    double shortest = std::numeric_limits<double>::infinity();
+    auto take = [&](double seconds) {
+        longest = std::max(longest, seconds);
+        shortest = std::min(shortest, seconds);
+    };
+    for (const int size : results.sizes()) take(serialTimeOf(results, size));
+    for (const auto& m : results.measurements) take(m.executionTime);
+    for (const auto& [cell, spread] : results.runs) {
+        take(spread.fastest);
+        take(spread.slowest);
+    }
+    const TimeUnit unit = timeUnitFor(longest);
+
+    plan.dataFiles = {speedUpData(results), efficiencyData(results), timeData(results, unit)};
+    const std::string commands[] = {
+        speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),
+        efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
+        timeCommands(results, frame, unit, TimeRange{shortest, longest},
+                     workDirectory / plan.dataFiles[2].name)};
+    for (std::size_t i = 0; i < chartNames.size(); ++i) {
+        const std::filesystem::path stem = workDirectory / (results.name + "_" + chartNames[i]);
+        plan.commands += "reset\n" + pngOutput(stem.string() + ".png") + commands[i] +
+                         svgOutput(stem.string() + ".svg");
+    }
+    return plan;
+}

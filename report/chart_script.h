@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "report/result_tables.h"
+
+// Every chart is drawn at this size, in pixels for the PNG.
+inline constexpr int chartWidth = 960;
+inline constexpr int chartHeight = 600;
+
+// The charts of one benchmark, named <benchmark>_<chart>.png and .svg.
+inline const std::vector<std::string> chartNames{"speedup", "efficiency", "time"};
+
+// Text as a single-quoted gnuplot string, in which only a quote is special
+// (written twice). A line break or other control character would end the
+// command early: such text is refused with std::invalid_argument.
+std::string gnuplotQuoted(const std::string& text);
+
+struct DataFile {
+    std::string name;
+    std::string content;
+};
+
+// What draws one benchmark's charts: data files to put into `workDirectory`,
+// and gnuplot commands that read them there and write every chart there too.
+struct ChartPlan {
+    std::vector<DataFile> dataFiles;
+    std::string commands;
+};
+
+ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
+                     const std::filesystem::path& workDirectory);
+
+// Commands that come once, before every plan's.
+std::string scriptPreamble();

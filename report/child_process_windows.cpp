@@ -1,0 +1,107 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "report/child_process.h"
+
+namespace {
+
+std::string systemMessage(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// One argument as the C run time of the child will split it again: quoted,
+// with backslashes doubled only where they precede a quote.
+std::string quotedArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    std::string::size_type backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle(handle) {}
+    ~Handle() {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle; }
+    bool valid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle;
+};
+
+}  // namespace
+
+std::optional<std::filesystem::path> findProgramOnPath(const std::string& name) {
+    char found[MAX_PATH];
+    const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", MAX_PATH, found, nullptr);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    return std::filesystem::path(found);
+}
+
+int runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::filesystem::path& outputFile) {
+    std::string commandLine = quotedArgument(program.string());
+    for (const auto& argument : arguments) commandLine += " " + quotedArgument(argument);
+
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof inheritable;
+    inheritable.bInheritHandle = TRUE;
+    Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle output(CreateFileA(outputFile.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!input.valid() || !output.valid()) {
+        throw std::runtime_error("cannot open " + outputFile.string() + ": " +
+                                 systemMessage(GetLastError()));
+    }
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = output.get();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+        throw std::runtime_error("cannot start " + program.string() + ": " +
+                                 systemMessage(GetLastError()));
+    }
+    Handle process(started.hProcess);
+    Handle thread(started.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD exitCode = 1;
+    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 1;
+    return static_cast<int>(exitCode);
+}

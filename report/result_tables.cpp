@@ -1,0 +1,102 @@
+#include "report/result_tables.h"
+
+#include <algorithm>
+#include <set>
+
+#include "report/csv_input.h"
+#include "report/input_error.h"
+
+namespace {
+
+const std::vector<std::string> vectorColumns{"nbThreads", "size",       "executionTime",
+                                             "speedUp",   "efficacity", "realEfficacity"};
+const std::vector<std::string> piColumns{
+    "nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"};
+
+double nonNegativeField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                        const std::vector<std::string>& columns) {
+    const double value = finiteNumberField(file, row, column, columns);
+    if (value < 0) {
+        throw InputError(file.string(), row.line,
+                         "field " + std::to_string(column + 1) + " (" + columns[column] +
+                             "): must not be negative, found " + row.fields[column]);
+    }
+    return value;
+}
+
+std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
+                                          const std::vector<std::string>& columns) {
+    const std::vector<CsvRow> rows = readCsvFile(file, joinedHeader(columns));
+    if (rows.empty()) throw InputError(file.string(), 2, "no measurements after the header");
+
+    std::vector<Measurement> measurements;
+    std::map<std::pair<int, int>, int> seen;
+    for (const CsvRow& row : rows) {
+        const int nbThreads = wholeNumberField(file, row, 0, columns);
+        const int size = wholeNumberField(file, row, 1, columns);
+        if (nbThreads < 1) {
+            throw InputError(
+                file.string(), row.line,
+                "field 1 (nbThreads): a team has at least 1 thread, found " + row.fields[0]);
+        }
+        if (size < 1) {
+            throw InputError(
+                file.string(), row.line,
+                "field 2 (" + columns[1] + "): expected a positive size, found " + row.fields[1]);
+        }
+        const double executionTime = nonNegativeField(file, row, 2, columns);
+        const double speedUp = nonNegativeField(file, row, 3, columns);
+        nonNegativeField(file, row, 4, columns);
+        nonNegativeField(file, row, 5, columns);
+        for (std::size_t column = 6; column < columns.size(); ++column) {
+            finiteNumberField(file, row, column, columns);
+        }
+        const auto [earlier, isNew] = seen.emplace(std::make_pair(size, nbThreads), row.line);
+        if (!isNew) {
+            throw InputError(file.string(), row.line,
+                             "a second measurement of " + columns[1] + " " + row.fields[1] +
+                                 " with " + row.fields[0] + " threads (the first is on line " +
+                                 std::to_string(earlier->second) + ")");
+        }
+        measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
+    }
+    std::sort(measurements.begin(), measurements.end(),
+              [](const Measurement& a, const Measurement& b) {
+                  return std::make_pair(a.size, a.nbThreads) < std::make_pair(b.size, b.nbThreads);
+              });
+    return measurements;
+}
+
+}  // namespace
+
+std::vector<int> BenchmarkResults::sizes() const {
+    std::set<int> found;
+    for (const auto& m : measurements) found.insert(m.size);
+    return {found.begin(), found.end()};
+}
+
+std::vector<int> BenchmarkResults::teamSizes() const {
+    std::set<int> found;
+    for (const auto& m : measurements) found.insert(m.nbThreads);
+    return {found.begin(), found.end()};
+}
+
+BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
+    BenchmarkResults results;
+    results.name = "vector";
+    results.title = "vector addition";
+    results.sizeWords = "vector length (elements)";
+    results.file = directory / "out_vector.csv";
+    results.measurements = readMeasurements(results.file, vectorColumns);
+    return results;
+}
+
+BenchmarkResults readPiResults(const std::filesystem::path& directory) {
+    BenchmarkResults results;
+    results.name = "pi";
+    results.title = "pi by the midpoint rule";
+    results.sizeWords = "integration steps";
+    results.file = directory / "out_pi.csv";
+    results.measurements = readMeasurements(results.file, piColumns);
+    return results;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One row of out_vector.csv or out_pi.csv, as far as the report needs it.
+struct Measurement {
+    int nbThreads;
+    int size;
+    double executionTime;  // seconds, mean of the parallel runs
+    double speedUp;
+    int line;  // where it stands in its file
+};
+
+// The timed runs behind one measurement (or behind the serial time of one
+// size), from out_runs.csv.
+struct RunSpread {
+    double fastest = 0;  // seconds
+    double slowest = 0;
+    double mean = 0;
+    int nbRuns = 0;
+    int fewestGranted = 0;  // smallest team the run time actually formed
+    int firstLine = 0;
+};
+
+struct BenchmarkResults {
+    std::string name;       // "vector" or "pi", as in out_runs.csv and the chart file names
+    std::string title;      // in words, for headings
+    std::string sizeWords;  // what the size counts, for axis labels
+    std::filesystem::path file;
+    std::vector<Measurement> measurements;          // by size, then by team size
+    std::map<std::pair<int, int>, RunSpread> runs;  // by (size, nbThreads)
+    std::map<int, RunSpread> serialRuns;            // by size
+
+    std::vector<int> sizes() const;
+    std::vector<int> teamSizes() const;
+};
+
+// Read and check DIR/out_vector.csv or DIR/out_pi.csv. Throws InputError on
+// the first thing that is not what the benchmark writes.
+BenchmarkResults readVectorResults(const std::filesystem::path& directory);
+BenchmarkResults readPiResults(const std::filesystem::path& directory);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/result_tables.h"
+
+// The experimentally determined serial fraction of Karp and Flatt,
+// (1/S - 1/p) / (1 - 1/p): the share of the serial time that a team of p
+// threads did not spread, overheads included. NaN where it has no meaning
+// (one thread, or no speed-up figure).
+double serialFraction(double speedUp, int nbThreads);
+
+// More threads than processors: some of them must wait for a turn.
+bool isOversubscribed(int nbThreads, int nbProcessors);
+
+// The best a team can do: one unit per thread, while each has a processor.
+double idealSpeedUp(int nbThreads, int nbProcessors);
+
+// The serial time behind one size: the serial run from out_runs.csv when it is
+// there, else what the coarser columns of the result file give
+// (executionTime x speedUp, from the row whose time has the most digits).
+double serialTimeOf(const BenchmarkResults& results, int size);
+
+struct SizeSummary {
+    int size;
+    double serialTime;  // seconds
+    double bestSpeedUp;
+    int bestThreads;  // the smallest team that reached it
+    double bestEfficiency;
+    double serialFractionAtTwo;  // NaN when no team of two was measured
+    double serialFractionAtBest;
+};
+
+std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results);
+
+// One sentence on what the figures say: whether teams pay off, where the
+// speed-up stops growing, where the processors run out.
+std::string readingOf(const BenchmarkResults& results, int nbProcessors);

@@ -1,0 +1,100 @@
+#include "report/summary_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "report/speedup_analysis.h"
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    if (std::isnan(value)) return "-";
+    // A value that rounds to zero prints without a minus sign.
+    const double scale = std::pow(10.0, decimals);
+    if (std::round(value * scale) == 0) value = 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string teamColumn(int nbThreads, int nbProcessors) {
+    return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : " ");
+}
+
+std::string row(const std::string& size, const std::string& serial, const std::string& best,
+                const std::string& threads, const std::string& efficiency, const std::string& atTwo,
+                const std::string& atBest) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %10s %10s\n", size.c_str(),
+                  serial.c_str(), best.c_str(), threads.c_str(), efficiency.c_str(), atTwo.c_str(),
+                  atBest.c_str());
+    return text;
+}
+
+std::string spreadLine(const BenchmarkResults& results,
+                       const std::optional<std::filesystem::path>& runsFile) {
+    if (!runsFile) return "spread: not shown (no out_runs.csv)";
+    int nbRuns = -1;
+    bool sameCount = true;
+    for (const auto& [cell, spread] : results.runs) {
+        if (nbRuns >= 0 && spread.nbRuns != nbRuns) sameCount = false;
+        nbRuns = spread.nbRuns;
+    }
+    const std::size_t nbMeasurements = results.measurements.size();
+    if (results.runs.empty())
+        return "spread: not shown (no runs of it in " + runsFile->string() + ")";
+    if (sameCount && results.runs.size() == nbMeasurements) {
+        return "spread: " + std::to_string(nbRuns) + " runs per measurement from " +
+               runsFile->string();
+    }
+    return "spread: from " + runsFile->string() + ", for " + std::to_string(results.runs.size()) +
+           " of the " + std::to_string(nbMeasurements) + " measurements";
+}
+
+void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
+    int nbShort = 0;
+    std::string first;
+    for (const auto& [cell, spread] : results.runs) {
+        if (spread.fewestGranted >= cell.second) continue;
+        if (nbShort++ == 0) {
+            first = "size " + std::to_string(cell.first) + ": " + std::to_string(cell.second) +
+                    " threads requested, " + std::to_string(spread.fewestGranted) + " formed";
+        }
+    }
+    if (nbShort > 0) {
+        out << "note: the OpenMP run time formed a smaller team than requested in " << nbShort
+            << " of the " << results.measurements.size() << " measurements (first at " << first
+            << ")\n";
+    }
+}
+
+void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbProcessors,
+                    const std::optional<std::filesystem::path>& runsFile) {
+    const std::vector<int> sizes = results.sizes();
+    const std::vector<int> teams = results.teamSizes();
+    out << "\n"
+        << results.title << ": " << results.file.string() << ", " << results.measurements.size()
+        << " measurements, sizes " << sizes.front() << " to " << sizes.back() << ", teams of "
+        << teams.front() << " to " << teams.back() << " threads\n";
+    out << spreadLine(results, runsFile) << "\n";
+    out << row("size", "serial ms", "best S", "threads", "efficiency", "e at p=2", "e at best");
+    for (const SizeSummary& s : summariseSizes(results)) {
+        out << row(std::to_string(s.size), fixed(s.serialTime * 1e3, 3), fixed(s.bestSpeedUp, 2),
+                   teamColumn(s.bestThreads, nbProcessors), fixed(s.bestEfficiency, 2),
+                   fixed(s.serialFractionAtTwo, 2), fixed(s.serialFractionAtBest, 2));
+    }
+    writeSmallerTeams(out, results);
+    out << "reading: " << readingOf(results, nbProcessors) << "\n";
+}
+
+}  // namespace
+
+void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
+                  int nbProcessors, const std::optional<std::filesystem::path>& runsFile) {
+    out << "processors: " << nbProcessors << " on this machine; teams of more than " << nbProcessors
+        << " threads are oversubscribed (marked *)\n";
+    out << "S: speed-up, serial time / parallel time; e: serial fraction (Karp-Flatt), "
+           "(1/S - 1/p) / (1 - 1/p)\n";
+    for (const auto& results : benchmarks) writeBenchmark(out, results, nbProcessors, runsFile);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "report/result_tables.h"
+
+// The report's text: the machine, then one table per benchmark with a line of
+// reading. `runsFile` is where the spread came from, if anywhere.
+void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
+                  int nbProcessors, const std::optional<std::filesystem::path>& runsFile);

@@ -1,0 +1,137 @@
+#include "report/timed_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "report/csv_input.h"
+#include "report/input_error.h"
+
+namespace {
+
+const std::vector<std::string> runColumns{"benchmark", "size",    "nbThreads",
+                                          "run",       "seconds", "grantedThreads"};
+
+int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
+    const int value = wholeNumberField(file, row, column, runColumns);
+    if (value < minimum) {
+        throw InputError(file.string(), row.line,
+                         "field " + std::to_string(column + 1) + " (" + runColumns[column] +
+                             "): expected at least " + std::to_string(minimum) + ", found " +
+                             row.fields[column]);
+    }
+    return value;
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f s", seconds);
+    return text;
+}
+
+std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
+    return results.name + " size " + std::to_string(size) +
+           (nbThreads == 1 ? " (serial run)" : " with " + std::to_string(nbThreads) + " threads");
+}
+
+// The file keeps six decimals of a single-precision mean: allow for both
+// roundings, and for a mean the writer summed in another order.
+bool sameTime(double runsMean, double fileTime) {
+    return std::fabs(runsMean - fileTime) <= 1e-6 + 1e-4 * fileTime;
+}
+
+}  // namespace
+
+std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::path& directory) {
+    const std::filesystem::path file = directory / "out_runs.csv";
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+
+    std::vector<RecordedRun> runs;
+    std::map<std::tuple<std::string, int, int, int>, int> seen;
+    for (const CsvRow& row : readCsvFile(file, joinedHeader(runColumns))) {
+        const std::string& benchmark = row.fields[0];
+        if (benchmark != "vector" && benchmark != "pi") {
+            throw InputError(file.string(), row.line,
+                             "field 1 (benchmark): expected vector or pi, found \"" +
+                                 printableExcerpt(benchmark) + "\"");
+        }
+        RecordedRun run{benchmark,
+                     atLeast(1, file, row, 1),
+                     atLeast(1, file, row, 2),
+                     atLeast(1, file, row, 3),
+                     0,
+                     atLeast(1, file, row, 5),
+                     row.line};
+        run.seconds = finiteNumberField(file, row, 4, runColumns);
+        if (run.seconds < 0) {
+            throw InputError(file.string(), row.line,
+                             "field 5 (seconds): must not be negative, found " + row.fields[4]);
+        }
+        const auto [earlier, isNew] = seen.emplace(
+            std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
+        if (!isNew) {
+            throw InputError(file.string(), row.line,
+                             "run " + row.fields[3] + " of " + benchmark + " size " +
+                                 row.fields[1] + " with " + row.fields[2] +
+                                 " threads is already on line " + std::to_string(earlier->second));
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
+                const std::filesystem::path& runsFile) {
+    std::map<std::pair<int, int>, const Measurement*> measured;
+    std::set<int> sizes;
+    for (const auto& m : results.measurements) {
+        measured[{m.size, m.nbThreads}] = &m;
+        sizes.insert(m.size);
+    }
+
+    std::map<std::pair<int, int>, RunSpread> spreads;
+    std::map<std::pair<int, int>, double> sums;
+    for (const RecordedRun& run : runs) {
+        if (run.benchmark != results.name) continue;
+        const bool serial = run.nbThreads == 1;
+        const bool known =
+            serial ? sizes.count(run.size) > 0 : measured.count({run.size, run.nbThreads}) > 0;
+        if (!known) {
+            throw InputError(runsFile.string(), run.line,
+                             cellWords(results, run.size, run.nbThreads) + " is not in " +
+                                 results.file.string());
+        }
+        RunSpread& spread = spreads[{run.size, run.nbThreads}];
+        if (spread.nbRuns == 0) {
+            spread = RunSpread{run.seconds, run.seconds, 0, 0, run.grantedThreads, run.line};
+        }
+        spread.fastest = std::min(spread.fastest, run.seconds);
+        spread.slowest = std::max(spread.slowest, run.seconds);
+        spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
+        spread.nbRuns += 1;
+        sums[{run.size, run.nbThreads}] += run.seconds;
+    }
+
+    for (auto& [cell, spread] : spreads) {
+        spread.mean = sums[cell] / spread.nbRuns;
+        const auto [size, nbThreads] = cell;
+        if (nbThreads == 1) {
+            results.serialRuns[size] = spread;
+            continue;
+        }
+        const Measurement& m = *measured.at(cell);
+        if (!sameTime(spread.mean, m.executionTime)) {
+            throw InputError(runsFile.string(), spread.firstLine,
+                             "the " + std::to_string(spread.nbRuns) + " runs of " +
+                                 cellWords(results, size, nbThreads) + " average " +
+                                 secondsText(spread.mean) + ", but " + results.file.string() + ":" +
+                                 std::to_string(m.line) + " says " + secondsText(m.executionTime) +
+                                 " (are the files from different runs?)");
+        }
+        results.runs[cell] = spread;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/result_tables.h"
+
+// One timed interval from out_runs.csv. nbThreads 1 is the serial run.
+struct RecordedRun {
+    std::string benchmark;
+    int size;
+    int nbThreads;
+    int run;
+    double seconds;
+    int grantedThreads;
+    int line;
+};
+
+// Reads and checks DIR/out_runs.csv; nothing when the file is not there, since
+// older runs did not write it. Throws InputError when it is there but broken.
+std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::path& directory);
+
+// Gives each measurement of `results` the spread of its runs. Every run must
+// belong to a measurement of the file, and the runs' mean must be the time the
+// file gives: otherwise the two files come from different runs, and the error
+// says so.
+void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
+                const std::filesystem::path& runsFile);

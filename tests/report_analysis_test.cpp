@@ -1,0 +1,143 @@
+// The report's arithmetic and the text it builds from it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "report/chart_script.h"
+#include "report/result_tables.h"
+#include "report/speedup_analysis.h"
+
+namespace {
+
+struct FractionCase {
+    double speedUp;
+    int nbThreads;
+    double expected;
+};
+
+TEST(SerialFraction, FollowsKarpAndFlatt) {
+    const FractionCase cases[] = {
+        {2.0, 2, 0.0},                  // perfect: nothing stayed serial
+        {1.0, 2, 1.0},                  // no gain: all of it stayed serial
+        {1.6, 2, 0.25},                 // (1/1.6 - 1/2) / (1 - 1/2)
+        {1.8, 3, 1.0 / 3},              // (5/9 - 1/3) / (2/3)
+        {4.0, 8, 1.0 / 7},              // (1/4 - 1/8) / (7/8)
+        {3.0, 2, -1.0 / 3},             // faster than linear, e.g. caches: negative
+        {0.5, 4, (2.0 - 0.25) / 0.75},  // slower than serial: above 1
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(serialFraction(c.speedUp, c.nbThreads), c.expected, 1e-12)
+            << "S=" << c.speedUp << " p=" << c.nbThreads;
+    }
+}
+
+TEST(SerialFraction, IsUndefinedForOneThreadOrNoSpeedUp) {
+    EXPECT_TRUE(std::isnan(serialFraction(1.0, 1)));
+    EXPECT_TRUE(std::isnan(serialFraction(0.0, 4)));
+}
+
+TEST(Oversubscription, BeginsWithTheFirstThreadWithoutAProcessor) {
+    EXPECT_FALSE(isOversubscribed(2, 2));
+    EXPECT_TRUE(isOversubscribed(3, 2));
+    EXPECT_FALSE(isOversubscribed(8, 8));
+    EXPECT_TRUE(isOversubscribed(2, 1));
+
+    EXPECT_EQ(idealSpeedUp(1, 2), 1);
+    EXPECT_EQ(idealSpeedUp(2, 2), 2);
+    EXPECT_EQ(idealSpeedUp(9, 2), 2);
+    EXPECT_EQ(idealSpeedUp(3, 8), 3);
+}
+
+Measurement row(int nbThreads, int size, double executionTime, double speedUp) {
+    return Measurement{nbThreads, size, executionTime, speedUp, 0};
+}
+
+BenchmarkResults results(std::vector<Measurement> measurements) {
+    BenchmarkResults r;
+    r.name = "pi";
+    r.measurements = std::move(measurements);
+    return r;
+}
+
+TEST(SizeSummary, TakesTheBestTeamAndItsSerialFraction) {
+    const auto summaries = summariseSizes(results({
+        row(2, 1000, 0.000600, 1.500000), row(3, 1000, 0.000500, 1.800000),
+        row(4, 1000, 0.000500, 1.800000),  // a tie goes to the smaller team
+    }));
+    ASSERT_EQ(summaries.size(), 1u);
+    const SizeSummary& s = summaries[0];
+    EXPECT_EQ(s.size, 1000);
+    EXPECT_EQ(s.bestThreads, 3);
+    EXPECT_DOUBLE_EQ(s.bestSpeedUp, 1.8);
+    EXPECT_DOUBLE_EQ(s.bestEfficiency, 0.6);
+    EXPECT_NEAR(s.serialFractionAtTwo, (1 / 1.5 - 0.5) / 0.5, 1e-12);
+    EXPECT_NEAR(s.serialFractionAtBest, 1.0 / 3, 1e-12);
+    EXPECT_NEAR(s.serialTime, 0.0009, 1e-12);
+}
+
+TEST(SizeSummary, HasNoSerialFractionAtTwoWithoutATeamOfTwo) {
+    const auto summaries = summariseSizes(results({row(4, 1000, 0.0005, 2.0)}));
+    EXPECT_TRUE(std::isnan(summaries.at(0).serialFractionAtTwo));
+}
+
+TEST(SerialTime, PrefersTheTimedSerialRunOverTheRoundedColumns) {
+    // 0.000011 s keeps two digits; the longest time of the size keeps more.
+    BenchmarkResults r =
+        results({row(2, 1000, 0.000011, 1.900000), row(3, 1000, 0.000700, 0.030000)});
+    EXPECT_NEAR(serialTimeOf(r, 1000), 0.000021, 1e-12);
+    r.serialRuns[1000] = RunSpread{0.0000205, 0.0000205, 0.0000205, 1, 1, 2};
+    EXPECT_DOUBLE_EQ(serialTimeOf(r, 1000), 0.0000205);
+}
+
+TEST(Reading, SaysWhenNoTeamBeatTheSerialRun) {
+    const std::string reading =
+        readingOf(results({row(2, 1000, 1, 0.8), row(2, 2000, 1, 0.9), row(4, 2000, 1, 0.5)}), 2);
+    EXPECT_EQ(reading.rfind("No team beat the serial run at any size (best: 0.90x with 2 threads, "
+                            "at size 2000)",
+                            0),
+              0u)
+        << reading;
+}
+
+TEST(Reading, SaysFromWhichSizeTeamsPayAndWhereTheSpeedUpLevelsOff) {
+    const std::string reading = readingOf(results({
+                                              row(2, 1000, 1, 0.9),
+                                              row(2, 2000, 1, 1.2),
+                                              row(2, 3000, 1, 1.5),
+                                              row(3, 3000, 1, 1.9),
+                                              row(4, 3000, 1, 1.95),
+                                              row(5, 3000, 1, 1.7),
+                                          }),
+                                          4);
+    EXPECT_EQ(
+        reading,
+        "Teams beat the serial run from size 2000 on; at size 3000 the speed-up stops growing "
+        "at 1.90x with 3 threads (1.70x with 5); teams of more than 4 threads share the 4 "
+        "processors.");
+}
+
+TEST(Reading, SaysWhenTheSpeedUpStillGrows) {
+    const std::string reading =
+        readingOf(results({row(2, 1000, 1, 1.9), row(4, 1000, 1, 3.5), row(8, 1000, 1, 6.0)}), 8);
+    EXPECT_EQ(reading,
+              "A team beat the serial run at every size; at size 1000 the speed-up still grows at "
+              "the largest team (6.00x with 8 threads).");
+}
+
+TEST(GnuplotQuoting, DoublesQuotesAndLeavesEverythingElseLiteral) {
+    EXPECT_EQ(gnuplotQuoted("/tmp/charts/a.png"), "'/tmp/charts/a.png'");
+    EXPECT_EQ(gnuplotQuoted("it's"), "'it''s'");
+    EXPECT_EQ(gnuplotQuoted("''"), "''''''");
+    // Single quotes keep backquotes, @ macros, $ and backslashes literal.
+    EXPECT_EQ(gnuplotQuoted("a`rm x`@m $v \\n\"b"), "'a`rm x`@m $v \\n\"b'");
+}
+
+TEST(GnuplotQuoting, RefusesWhatWouldEndTheCommand) {
+    EXPECT_THROW(gnuplotQuoted("two\nlines"), std::invalid_argument);
+    EXPECT_THROW(gnuplotQuoted("cr\r"), std::invalid_argument);
+    EXPECT_THROW(gnuplotQuoted(std::string("nul\0byte", 8)), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The real omp-speedup-report on copies of tests/data/report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "report/chart_script.h"
+#include "report/child_process.h"
+#include "report/processor_count.h"
+#include "report/speedup_analysis.h"
+#include "tests/report_fixture.h"
+#include "tests/support/csv_lines.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+const char* const chartFiles[] = {"vector_speedup", "vector_efficiency", "vector_time",
+                                  "pi_speedup",     "pi_efficiency",     "pi_time"};
+
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Width and height from the IHDR chunk, which a PNG must start with.
+PngSize pngSize(const std::filesystem::path& file) {
+    const std::string bytes = readFile(file);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.compare(0, 8, signature) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
+        return {};
+    }
+    auto bigEndian = [&bytes](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {bigEndian(16), bigEndian(20)};
+}
+
+bool haveGnuplot() { return findProgramOnPath("gnuplot").has_value(); }
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string team(int nbThreads) {
+    return std::to_string(nbThreads) + (isOversubscribed(nbThreads, processorCount()) ? "*" : " ");
+}
+
+// A summary row as the report lays it out.
+std::string summaryRow(const char* size, const char* serial, const char* best, int threads,
+                       const char* efficiency, const char* atTwo, const char* atBest) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %10s %10s", size, serial, best,
+                  team(threads).c_str(), efficiency, atTwo, atBest);
+    return text;
+}
+
+void expectFixtureSummary(const std::string& out) {
+    const auto lines = splitLines(out);
+    const int processors = processorCount();
+    EXPECT_TRUE(contains(lines, "processors: " + std::to_string(processors) +
+                                    " on this machine; teams of more than " +
+                                    std::to_string(processors) +
+                                    " threads are oversubscribed (marked *)"))
+        << out;
+    // Serial time from the serial run; best speed-up and its team; efficiency;
+    // Karp-Flatt at p = 2 and at the best team.
+    EXPECT_TRUE(contains(lines, summaryRow("100000", "0.040", "0.68", 2, "0.34", "1.94", "1.94")))
+        << out;
+    EXPECT_TRUE(contains(lines, summaryRow("300000", "0.120", "0.80", 2, "0.40", "1.50", "1.50")))
+        << out;
+    EXPECT_TRUE(contains(lines, summaryRow("100000", "0.400", "1.53", 3, "0.51", "0.47", "0.48")))
+        << out;
+    EXPECT_TRUE(contains(lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33")))
+        << out;
+    EXPECT_TRUE(contains(lines,
+                         "reading: No team beat the serial run at any size (best: 0.80x with 2 "
+                         "threads, at size 300000): forming and joining a team costs more than "
+                         "it saves at these sizes."))
+        << out;
+    const auto piReading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind(
+                   "reading: A team beat the serial run at every size; at size 300000 the "
+                   "speed-up stops growing at 1.80x with 3 threads (1.75x with 4)",
+                   0) == 0;
+    });
+    EXPECT_NE(piReading, lines.end()) << out;
+    EXPECT_TRUE(contains(lines,
+                         "note: the OpenMP run time formed a smaller team than requested in 1 of "
+                         "the 9 measurements (first at size 300000: 4 threads requested, 3 "
+                         "formed)"))
+        << out;
+}
+
+void expectCharts(const std::filesystem::path& directory) {
+    for (const char* chart : chartFiles) {
+        const auto png = directory / (std::string(chart) + ".png");
+        const PngSize size = pngSize(png);
+        EXPECT_EQ(size.width, static_cast<std::uint32_t>(chartWidth)) << png;
+        EXPECT_EQ(size.height, static_cast<std::uint32_t>(chartHeight)) << png;
+        const std::string svg = readFile(directory / (std::string(chart) + ".svg"));
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << chart;
+        EXPECT_NE(svg.find("</svg>"), std::string::npos) << chart;
+    }
+}
+
+TEST(ReportCharts, DrawsEveryChartAndSummarisesTheFixture) {
+    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not on PATH";
+    ScratchDirectory scratch;
+    const auto results = scratch / "results";
+    copyReportFixture(results);
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    expectFixtureSummary(outcome.out);
+    expectCharts(results);
+    EXPECT_EQ(splitLines(outcome.out).back().rfind("charts: vector_speedup.png", 0), 0u)
+        << outcome.out;
+}
+
+// The charts are drawn in a temporary directory and moved in: gnuplot reads
+// and writes its files there. Quotes, blanks, backquotes and @ in that path or
+// in DIR must neither break nor inject into the script, and nothing may be
+// left behind.
+TEST(ReportCharts, HostilePathsAreQuotedAndTemporariesRemoved) {
+    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not on PATH";
+    ScratchDirectory scratch;
+    const std::string hostile = "it's a \"dir\" `touch injected` @GPVAL_PWD $HOME;x";
+    const auto temporary = scratch / ("tmp " + hostile);
+    const auto results = scratch / ("results " + hostile);
+    std::filesystem::create_directories(temporary);
+    copyReportFixture(results);
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {results.string()}, {{"TMPDIR", temporary.string()}});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    expectCharts(results);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "injected"));
+    EXPECT_FALSE(std::filesystem::exists(results / "injected"));
+}
+
+TEST(ReportCharts, WithoutGnuplotTheSummaryStillComesWithAHint) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    std::filesystem::create_directory(scratch / "empty-bin");
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"PATH", (scratch / "empty-bin").string()}});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    expectFixtureSummary(outcome.out);
+    EXPECT_EQ(splitLines(outcome.out).back(),
+              "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "pi_speedup.png"));
+}
+
+TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    const auto bin = scratch / "bin";
+    std::filesystem::create_directory(bin);
+    {
+        std::ofstream fake(bin / "gnuplot");
+        fake << "#!/bin/sh\necho \"line 7: unknown terminal\" >&2\nexit 3\n";
+    }
+    std::filesystem::permissions(bin / "gnuplot", std::filesystem::perms::owner_all);
+    {
+        std::ofstream old(scratch / "pi_speedup.png");
+        old << "the previous chart";
+    }
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {}, {{"PATH", bin.string()}});
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "omp-speedup-report: " + (bin / "gnuplot").string() +
+                               " failed with exit status 3, saying:\nline 7: unknown terminal\n");
+    expectFixtureSummary(outcome.out);
+    EXPECT_EQ(readFile(scratch / "pi_speedup.png"), "the previous chart");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "vector_speedup.png"));
+}
+
+TEST(ReportInput, CrlfLineEndsReadTheSameAsLf) {
+    ScratchDirectory lf;
+    ScratchDirectory crlf;
+    copyReportFixture(lf.path());
+    for (const char* name : {"out_vector.csv", "out_pi.csv", "out_runs.csv"}) {
+        std::string content;
+        for (const auto& line : readLines(lf / name)) content += line + "\r\n";
+        std::ofstream(crlf / name, std::ios::binary) << content;
+    }
+    std::filesystem::create_directory(lf / "bin");
+    const std::pair<std::string, std::string> noGnuplot{"PATH", (lf / "bin").string()};
+    const ProcessOutcome fromLf = runReportIn(lf.path(), {}, {noGnuplot});
+    const ProcessOutcome fromCrlf = runReportIn(crlf.path(), {}, {noGnuplot});
+    EXPECT_EQ(fromCrlf.exitStatus, 0) << fromCrlf.err;
+    EXPECT_EQ(fromCrlf.err, "");
+    EXPECT_EQ(fromCrlf.out, fromLf.out);
+}
+
+TEST(ReportInput, WithoutTheRunsFileThereIsNoSpreadButAReport) {
+    if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not on PATH";
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    std::filesystem::remove(scratch / "out_runs.csv");
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    EXPECT_TRUE(contains(lines, "spread: not shown (no out_runs.csv)")) << outcome.out;
+    // The serial time now comes from executionTime x speedUp, to file precision.
+    EXPECT_TRUE(contains(lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33")))
+        << outcome.out;
+    expectCharts(scratch.path());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/subprocess.h"
+
+// tests/data/report: three sizes and teams of 2 to 4 threads, with five runs
+// per measurement; no vector team beats the serial run, the pi speed-up
+// levels off at 3 threads.
+inline void copyReportFixture(const std::filesystem::path& directory) {
+    std::filesystem::create_directories(directory);
+    for (const char* name : {"out_vector.csv", "out_pi.csv", "out_runs.csv"}) {
+        std::filesystem::copy_file(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name,
+                                   directory / name);
+    }
+}
+
+inline ProcessOutcome runReportIn(
+    const std::filesystem::path& workingDirectory, std::vector<std::string> arguments,
+    std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE,
+                                  std::move(arguments),
+                                  workingDirectory,
+                                  std::move(environment),
+                                  {}},
+                      std::chrono::minutes(1));
+}

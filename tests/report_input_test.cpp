@@ -1,0 +1,182 @@
+// omp-speedup-report refuses result files that are not what the benchmark
+// writes: one line per broken file naming file, line and fault, status 2, and
+// nothing printed or drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/report_fixture.h"
+#include "tests/support/csv_lines.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+const std::string vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
+const std::string piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
+
+void writeFile(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+}
+
+// The fixture file with line `line` (1 = header) replaced.
+std::string withLine(const char* name, std::size_t line, const std::string& text) {
+    auto lines = readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name);
+    lines.at(line - 1) = text;
+    std::string content;
+    for (const auto& l : lines) content += l + "\n";
+    return content;
+}
+
+std::string fixtureText(const char* name) {
+    return readFile(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name);
+}
+
+struct BrokenInput {
+    const char* description;
+    const char* file;
+    std::string content;  // the file's new content; "-" removes it
+    std::string expectedError;
+};
+
+void PrintTo(const BrokenInput& c, std::ostream* out) { *out << c.description; }
+
+class BrokenResultFile : public ::testing::TestWithParam<BrokenInput> {};
+
+TEST_P(BrokenResultFile, IsNamedWithItsLineAndNothingIsReported) {
+    const BrokenInput& c = GetParam();
+    ScratchDirectory scratch;
+    const auto results = scratch / "results";
+    copyReportFixture(results);
+    if (c.content == "-") {
+        std::filesystem::remove(results / c.file);
+    } else {
+        writeFile(results / c.file, c.content);
+    }
+
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
+    ASSERT_TRUE(outcome.exited) << outcome.err;
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err, "omp-speedup-report: " + c.expectedError + "\n");
+    EXPECT_EQ(outcome.out, "");
+    for (const auto& entry : std::filesystem::directory_iterator(results)) {
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, BrokenResultFile,
+    ::testing::Values(
+        BrokenInput{"TooFewFields", "out_pi.csv",
+                    withLine("out_pi.csv", 7, "3,200000,0.000468,1.709999,0.570000,0.427500"),
+                    "results/out_pi.csv:7: expected 7 fields, found 6"},
+        BrokenInput{"TooManyFields", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,0.340000,0.170000,1"),
+                    "results/out_vector.csv:2: expected 6 fields, found 7"},
+        BrokenInput{"NotANumber", "out_vector.csv",
+                    withLine("out_vector.csv", 3, "3,100000,abc,0.510000,0.170000,0.127500"),
+                    "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
+                    "number, found \"abc\""},
+        BrokenInput{"NumberWithTrailingText", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,0.000294,1.36x,0.680000,0.340000,3.141593"),
+                    "results/out_pi.csv:2: field 4 (speedUp): expected a finite decimal number, "
+                    "found \"1.36x\""},
+        BrokenInput{
+            "NumberWithABlank", "out_pi.csv",
+            withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,0.340000, 3.141593"),
+            "results/out_pi.csv:2: field 7 (pi): expected a finite decimal number, found \" "
+            "3.141593\""},
+        BrokenInput{"InfiniteSpeedUp", "out_pi.csv",
+                    withLine("out_pi.csv", 4, "4,100000,0.000000,inf,inf,inf,3.141593"),
+                    "results/out_pi.csv:4: field 4 (speedUp): expected a finite decimal number, "
+                    "found \"inf\""},
+        BrokenInput{"FractionalTeamSize", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2.5,100000,0.000059,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 1 (nbThreads): expected a whole number, found "
+                    "\"2.5\""},
+        BrokenInput{
+            "TeamOfNoThreads", "out_vector.csv",
+            withLine("out_vector.csv", 2, "0,100000,0.000059,0.680000,0.340000,0.170000"),
+            "results/out_vector.csv:2: field 1 (nbThreads): a team has at least 1 thread, found 0"},
+        BrokenInput{
+            "NegativeSize", "out_pi.csv",
+            withLine("out_pi.csv", 2, "2,-100000,0.000294,1.360000,0.680000,0.340000,3.141593"),
+            "results/out_pi.csv:2: field 2 (nbPas): expected a positive size, found -100000"},
+        BrokenInput{"NegativeTime", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
+                    "found -0.000059"},
+        BrokenInput{"SameMeasurementTwice", "out_vector.csv",
+                    withLine("out_vector.csv", 4, "2,100000,0.000059,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:4: a second measurement of size 100000 with 2 threads "
+                    "(the first is on line 2)"},
+        BrokenInput{
+            "WrongHeader", "out_vector.csv",
+            withLine("out_vector.csv", 1,
+                     "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),
+            "results/out_vector.csv:1: expected the header \"" + vectorHeader +
+                "\", found \"nbThreads,size,executionTime,speedUp,efficiency,realEfficacity\""},
+        BrokenInput{"VectorHeaderInThePiFile", "out_pi.csv",
+                    vectorHeader + "\n2,100000,0.000294,1.360000,0.680000,0.340000\n",
+                    "results/out_pi.csv:1: expected the header \"" + piHeader + "\", found \"" +
+                        vectorHeader + "\""},
+        BrokenInput{"EmptyFile", "out_pi.csv", "",
+                    "results/out_pi.csv:1: empty file, expected the header \"" + piHeader + "\""},
+        BrokenInput{"HeaderOnly", "out_vector.csv", vectorHeader + "\n",
+                    "results/out_vector.csv:2: no measurements after the header"},
+        BrokenInput{"EmptyLine", "out_pi.csv", withLine("out_pi.csv", 5, ""),
+                    "results/out_pi.csv:5: empty line"},
+        BrokenInput{
+            "TruncatedLastLine", "out_vector.csv",
+            fixtureText("out_vector.csv").substr(0, fixtureText("out_vector.csv").size() - 5),
+            "results/out_vector.csv:10: the last line has no line end (the file was cut short)"},
+        BrokenInput{"MissingFile", "out_pi.csv", "-",
+                    "results/out_pi.csv: cannot open: No such file or directory"},
+        BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
+                    withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2"),
+                    "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
+                    "\"vectors\""},
+        BrokenInput{"RunTwice", "out_runs.csv",
+                    withLine("out_runs.csv", 4, "vector,100000,2,1,0.000057647,2"),
+                    "results/out_runs.csv:4: run 1 of vector size 100000 with 2 threads is already "
+                    "on line 3"},
+        BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
+                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5"),
+                    "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
+                    "results/out_vector.csv"},
+        BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
+                    withLine("out_runs.csv", 3, "vector,100000,2,1,0.000156471,2"),
+                    "results/out_runs.csv:3: the 5 runs of vector size 100000 with 2 threads "
+                    "average 0.000079 s, but results/out_vector.csv:2 says 0.000059 s (are the "
+                    "files from different runs?)"}),
+    [](const auto& info) { return std::string(info.param.description); });
+
+TEST(Report, NamesEveryBrokenFileBeforeGivingUp) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    writeFile(scratch / "out_vector.csv", "");
+    std::filesystem::remove(scratch / "out_pi.csv");
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err,
+              "omp-speedup-report: out_vector.csv:1: empty file, expected the header \"" +
+                  vectorHeader +
+                  "\"\n"
+                  "omp-speedup-report: out_pi.csv: cannot open: No such file or directory\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
+TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
+    ScratchDirectory scratch;
+    ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.err, "omp-speedup-report: nowhere: not a directory\n");
+
+    outcome = runReportIn(scratch.path(), {"a", "b"});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one argument");
+}
+
+}  // namespace
