@@ -13,6 +13,7 @@
 #include "report/speedup_analysis.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
+#include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -161,6 +162,7 @@ TEST(ReportCharts, WithoutGnuplotTheSummaryStillComesWithAHint) {
 }
 
 TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
+    if (!scriptsRunAsPrograms()) GTEST_SKIP() << "the fake gnuplot is a shell script";
     ScratchDirectory scratch;
     copyReportFixture(scratch.path());
     const auto bin = scratch / "bin";

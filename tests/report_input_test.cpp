@@ -9,6 +9,7 @@
 
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
+#include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -32,6 +33,18 @@ std::string withLine(const char* name, std::size_t line, const std::string& text
 
 std::string fixtureText(const char* name) {
     return readFile(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name);
+}
+
+// The report names files as the platform writes paths: results\out_pi.csv on
+// Windows where the cases below say results/out_pi.csv.
+std::string withNativeSeparators(std::string text) {
+    const std::string written = "results/";
+    const std::string native = (std::filesystem::path("results") / "").string();
+    for (auto at = text.find(written); at != std::string::npos;
+         at = text.find(written, at + native.size())) {
+        text.replace(at, written.size(), native);
+    }
+    return text;
 }
 
 struct BrokenInput {
@@ -59,7 +72,8 @@ TEST_P(BrokenResultFile, IsNamedWithItsLineAndNothingIsReported) {
     const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
     ASSERT_TRUE(outcome.exited) << outcome.err;
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err, "omp-speedup-report: " + c.expectedError + "\n");
+    EXPECT_EQ(outcome.err,
+              storedAsText("omp-speedup-report: " + withNativeSeparators(c.expectedError) + "\n"));
     EXPECT_EQ(outcome.out, "");
     for (const auto& entry : std::filesystem::directory_iterator(results)) {
         EXPECT_NE(entry.path().extension(), ".png") << entry.path();
@@ -160,11 +174,12 @@ TEST(Report, NamesEveryBrokenFileBeforeGivingUp) {
     std::filesystem::remove(scratch / "out_pi.csv");
     const ProcessOutcome outcome = runReportIn(scratch.path(), {});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err,
-              "omp-speedup-report: out_vector.csv:1: empty file, expected the header \"" +
-                  vectorHeader +
-                  "\"\n"
-                  "omp-speedup-report: out_pi.csv: cannot open: No such file or directory\n");
+    EXPECT_EQ(
+        outcome.err,
+        storedAsText("omp-speedup-report: out_vector.csv:1: empty file, expected the header \"" +
+                     vectorHeader +
+                     "\"\n"
+                     "omp-speedup-report: out_pi.csv: cannot open: No such file or directory\n"));
     EXPECT_EQ(outcome.out, "");
 }
 
@@ -172,7 +187,7 @@ TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
     ScratchDirectory scratch;
     ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err, "omp-speedup-report: nowhere: not a directory\n");
+    EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: not a directory\n"));
 
     outcome = runReportIn(scratch.path(), {"a", "b"});
     EXPECT_EQ(outcome.exitStatus, 2);

@@ -11,3 +11,7 @@ std::string storedAsText(const std::string& text);
 
 // The errno left by opening a directory for writing as if it were a file.
 int errorOpeningADirectory();
+
+// Whether a "#!" script with execute permission can stand in for a program
+// that the code under test looks up and starts.
+bool scriptsRunAsPrograms();

@@ -5,3 +5,5 @@
 std::string storedAsText(const std::string& text) { return text; }
 
 int errorOpeningADirectory() { return EISDIR; }
+
+bool scriptsRunAsPrograms() { return true; }

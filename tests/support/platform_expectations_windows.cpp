@@ -13,3 +13,6 @@ std::string storedAsText(const std::string& text) {
 
 // Windows refuses a directory as a file with "access denied".
 int errorOpeningADirectory() { return EACCES; }
+
+// CreateProcess starts .exe files only.
+bool scriptsRunAsPrograms() { return false; }
