@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "report/child_process.h"
@@ -63,8 +64,13 @@ private:
 }  // namespace
 
 std::optional<std::filesystem::path> findProgramOnPath(const std::string& name) {
+    // The directories on PATH only, as on POSIX: without them SearchPath
+    // looks in the program's and the current directory first, so a file of
+    // that name beside the results would run instead.
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || *path == '\0') return std::nullopt;
     char found[MAX_PATH];
-    const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", MAX_PATH, found, nullptr);
+    const DWORD length = SearchPathA(path, name.c_str(), ".exe", MAX_PATH, found, nullptr);
     if (length == 0 || length >= MAX_PATH) return std::nullopt;
     return std::filesystem::path(found);
 }
