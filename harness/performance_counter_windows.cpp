@@ -2,8 +2,8 @@
 
 #include "harness/performance_counter.h"
 
-// The counter's rate is fixed at boot; reading it costs next to nothing, so it
-// is not cached here.
+// Windows' high-resolution counter: monotonic, at a rate fixed at boot that
+// QueryPerformanceFrequency reports. The Stopwatch reads that rate once.
 std::int64_t PerformanceCounter::ticks() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
