@@ -64,7 +64,7 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The test process's environment with the spec's changes, as the block
+// The test process's environment with the ProcessSpec's changes, as the block
 // CreateProcessW takes: sorted by name, each entry ended by a NUL, and the
 // block by one more. Empty when nothing changes, so the child inherits.
 std::vector<wchar_t> environmentBlock(const ProcessSpec& spec) {
