@@ -81,22 +81,28 @@ std::vector<int> BenchmarkResults::teamSizes() const {
     return {found.begin(), found.end()};
 }
 
-BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
+namespace {
+
+BenchmarkResults readResults(const char* name, const char* title, const char* sizeWords,
+                             const std::filesystem::path& file,
+                             const std::vector<std::string>& columns) {
     BenchmarkResults results;
-    results.name = "vector";
-    results.title = "vector addition";
-    results.sizeWords = "vector length (elements)";
-    results.file = directory / "out_vector.csv";
-    results.measurements = readMeasurements(results.file, vectorColumns);
+    results.name = name;
+    results.title = title;
+    results.sizeWords = sizeWords;
+    results.file = file;
+    results.measurements = readMeasurements(file, columns);
     return results;
 }
 
+}  // namespace
+
+BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
+    return readResults("vector", "vector addition", "vector length (elements)",
+                       directory / "out_vector.csv", vectorColumns);
+}
+
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
-    BenchmarkResults results;
-    results.name = "pi";
-    results.title = "pi by the midpoint rule";
-    results.sizeWords = "integration steps";
-    results.file = directory / "out_pi.csv";
-    results.measurements = readMeasurements(results.file, piColumns);
-    return results;
+    return readResults("pi", "pi by the midpoint rule", "integration steps",
+                       directory / "out_pi.csv", piColumns);
 }
