@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "benchmarks/timed_run.h"
+#include "harness/timed_run.h"
 
 // The sweep shared by both benchmarks: problem sizes 100000..1000000 and team
 // sizes 2..9, one timed serial run per size and five timed parallel runs per

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "benchmarks/timed_run.h"
+#include "harness/timed_run.h"
 #include "harness/output_error.h"
 
 // The two result files. Each writer opens its file, prints exactly one line and

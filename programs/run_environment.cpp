@@ -1,11 +1,11 @@
-#include "harness/run_environment.h"
+#include "programs/run_environment.h"
 
 #include <omp.h>
 
 #include <string>
 
 #include "benchmarks/sweep.h"
-#include "harness/build_info.h"
+#include "programs/build_info.h"
 #include "harness/platform_info.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "harness/process_end.h"
-#include "harness/run_sequence.h"
+#include "programs/run_sequence.h"
 
 // The wide-character entry point, so that nothing on the way in is converted
 // through the ANSI code page. Everything is compiled in: the program reads no

@@ -1,4 +1,4 @@
-#include "harness/run_sequence.h"
+#include "programs/run_sequence.h"
 
 #include <cstdio>
 #include <new>
@@ -8,7 +8,7 @@
 #include "harness/console_pause.h"
 #include "harness/output_error.h"
 #include "harness/result_files.h"
-#include "harness/run_environment.h"
+#include "programs/run_environment.h"
 
 namespace {
 

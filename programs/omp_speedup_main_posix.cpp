@@ -1,5 +1,5 @@
 #include "harness/process_end.h"
-#include "harness/run_sequence.h"
+#include "programs/run_sequence.h"
 
 // Everything is compiled in: the program reads no arguments and no input.
 int main() { endProcess(runOmpSpeedup()); }
