@@ -41,7 +41,7 @@ public:
         appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
                     figures.efficacity, figures.realEfficacity, meanEstimate);
         std::printf("Pas=%d", cell.size);
-        std::printf(" CPUtime=%lf", cell.meanTime);
+        std::printf(" CPUtime=%lf", cell.medianTime);
         std::printf(" PI=%Lf\n", static_cast<long double>(meanEstimate));
         flushConsole();
     }

@@ -5,10 +5,10 @@
 
 #include "harness/result_files.h"
 
-void RunRecorder::serialRun(int size, double seconds) {
-    // The serial loop runs outside any parallel region: a team of one.
-    const TimedRun run{seconds, 1};
-    appendRunRows(runsFileName, benchmarkName, size, 1, &run, 1);
+// The serial loop runs outside any parallel region: its runs are filed as a
+// team of one.
+void RunRecorder::serialRuns(int size, const CellRuns& runs) {
+    appendRunRows(runsFileName, benchmarkName, size, 1, runs.data(), runs.size());
 }
 
 void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {

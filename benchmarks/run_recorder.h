@@ -12,7 +12,7 @@ class RunRecorder {
 public:
     explicit RunRecorder(const char* benchmarkName) : benchmarkName(benchmarkName) {}
 
-    void serialRun(int size, double seconds);
+    void serialRuns(int size, const CellRuns& runs);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs);
 
 private:

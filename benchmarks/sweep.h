@@ -5,8 +5,9 @@
 #include "harness/timed_run.h"
 
 // The sweep shared by both benchmarks: problem sizes 100000..1000000 and team
-// sizes 2..9, one timed serial run per size and five timed parallel runs per
-// team size. A benchmark supplies what differs:
+// sizes 2..9, five timed serial runs per size and five timed parallel runs per
+// team size, each side summarised by the median of its runs. A benchmark
+// supplies what differs:
 //   prepare(size)              untimed set-up of the data for one size
 //   resetRun()                 untimed reset before every run
 //   beginCell()                untimed reset of a team size's accumulators
@@ -18,7 +19,7 @@
 //
 // A recorder takes every timed interval as it was measured, outside the
 // intervals themselves:
-//   serialRun(size, seconds)
+//   serialRuns(size, runs)                the five serial runs of one size
 //   parallelRuns(size, nbThreads, runs)   the five runs of one cell
 
 inline constexpr int firstSize = 100000;
@@ -30,7 +31,7 @@ inline constexpr int nbRepetitions = 5;
 inline constexpr float realEfficacityDivisor = 4.0f;
 
 struct CellFigures {
-    float executionTime;  // mean of the timed parallel runs, seconds
+    float executionTime;  // median of the timed parallel runs, seconds
     float speedUp;
     float efficacity;
     float realEfficacity;
@@ -41,30 +42,38 @@ using CellRuns = std::array<TimedRun, nbRepetitions>;
 struct Cell {
     int nbThreads;
     int size;
-    double meanTime;  // the mean before narrowing, for the console
+    double medianTime;  // before narrowing, for the console
     CellFigures figures;
 };
 
-// The row's figures from the serial time and the mean parallel time. The
-// quotient is formed in double precision and narrowed; the efficacities are
-// worked out in single precision from the narrowed speed-up.
-CellFigures deriveFigures(double serialTime, double meanTime, int nbThreads);
+// The row's figures from the serial time and the parallel time. The quotient
+// is formed in double precision and narrowed; the efficacities are worked out
+// in single precision from the narrowed speed-up.
+CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads);
+
+// The median of a cell's runs, the figure both sides of a speed-up stand on.
+double medianSeconds(const CellRuns& runs);
 
 template <typename Benchmark, typename Timer, typename Recorder>
 void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
     for (int size = firstSize; size <= lastSize; size += sizeStep) {
         benchmark.prepare(size);
 
-        // An untimed pass first, so the one timed serial run does not pay for
-        // cold code, cold caches and first-touch page faults.
+        // An untimed pass first, so the timed serial runs do not pay for cold
+        // code, cold caches and first-touch page faults.
         benchmark.resetRun();
         benchmark.runSerial();
 
-        benchmark.resetRun();
-        timer.start();
-        benchmark.runSerial();
-        const double serialTime = timer.elapsed();
-        recorder.serialRun(size, serialTime);
+        CellRuns serialRuns{};
+        for (TimedRun& run : serialRuns) {
+            benchmark.resetRun();
+            timer.start();
+            benchmark.runSerial();
+            run.seconds = timer.elapsed();
+            run.grantedThreads = 1;
+        }
+        const double serialTime = medianSeconds(serialRuns);
+        recorder.serialRuns(size, serialRuns);
 
         for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads) {
             // An untimed run at this team size first: the runtime creates the
@@ -74,17 +83,15 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
 
             benchmark.beginCell();
             CellRuns runs{};
-            double totalTime = 0.0;
             for (TimedRun& run : runs) {
                 benchmark.resetRun();
                 timer.start();
                 run.grantedThreads = benchmark.runParallel(nbThreads);
                 run.seconds = timer.elapsed();
-                totalTime += run.seconds;
             }
-            const double meanTime = totalTime / static_cast<double>(nbRepetitions);
-            benchmark.finishCell(
-                Cell{nbThreads, size, meanTime, deriveFigures(serialTime, meanTime, nbThreads)});
+            const double medianTime = medianSeconds(runs);
+            benchmark.finishCell(Cell{nbThreads, size, medianTime,
+                                      deriveFigures(serialTime, medianTime, nbThreads)});
             recorder.parallelRuns(size, nbThreads, runs);
         }
         benchmark.release();

@@ -200,8 +200,7 @@ DataFile timeData(const BenchmarkResults& results, const TimeUnit& unit) {
                    number(serialTimeOf(results, size) * unit.perSecond) + "\n";
     }
     for (const int team : results.teamSizes()) {
-        content +=
-            "\n\n# " + std::to_string(team) + " threads: size, mean time, fastest, slowest\n";
+        content += "\n\n# " + std::to_string(team) + " threads: size, time, fastest, slowest\n";
         for (const auto& m : results.measurements) {
             if (m.nbThreads != team) continue;
             double fastest = m.executionTime;
@@ -230,10 +229,11 @@ struct TimeRange {
 std::string timeCommands(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit,
                          const TimeRange& range, const std::filesystem::path& data) {
     const bool logarithmic = range.logarithmic();
-    std::string c =
-        twoLineTitle(results.title + ": execution time against problem size",
-                     std::string("serial: one run; teams: mean of the runs") + spreadWords(frame) +
-                         (logarithmic ? "; logarithmic time axis" : ""));
+    std::string c = twoLineTitle(
+        results.title + ": execution time against problem size",
+        std::string(results.writtenWithMeans ? "serial: one run; teams: mean of the runs"
+                                             : "serial and teams: median of the runs") +
+            spreadWords(frame) + (logarithmic ? "; logarithmic time axis" : ""));
     c += "set xlabel " + gnuplotQuoted(results.sizeWords) + "\n";
     c += "set ylabel " + gnuplotQuoted(std::string("time of one run (") + unit.name + ")") + "\n";
     c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";

@@ -10,7 +10,7 @@
 struct Measurement {
     int nbThreads;
     int size;
-    double executionTime;  // seconds, mean of the parallel runs
+    double executionTime;  // seconds, median of the parallel runs (mean in older files)
     double speedUp;
     int line;  // where it stands in its file
 };
@@ -20,7 +20,7 @@ struct Measurement {
 struct RunSpread {
     double fastest = 0;  // seconds
     double slowest = 0;
-    double mean = 0;
+    double centralTime = 0;  // what the result file stands on: the runs' median or mean
     int nbRuns = 0;
     int fewestGranted = 0;  // smallest team the run time actually formed
     int firstLine = 0;
@@ -34,6 +34,9 @@ struct BenchmarkResults {
     std::vector<Measurement> measurements;          // by size, then by team size
     std::map<std::pair<int, int>, RunSpread> runs;  // by (size, nbThreads)
     std::map<int, RunSpread> serialRuns;            // by size
+    // Files written before the benchmark took medians hold one serial run per
+    // size, and their rows are the means of their runs.
+    bool writtenWithMeans = false;
 
     std::vector<int> sizes() const;
     std::vector<int> teamSizes() const;

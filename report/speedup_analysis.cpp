@@ -40,7 +40,7 @@ double idealSpeedUp(int nbThreads, int nbProcessors) {
 
 double serialTimeOf(const BenchmarkResults& results, int size) {
     const auto serial = results.serialRuns.find(size);
-    if (serial != results.serialRuns.end()) return serial->second.mean;
+    if (serial != results.serialRuns.end()) return serial->second.centralTime;
     const Measurement* longest = nullptr;
     for (const Measurement* m : measurementsOfSize(results, size))
         if (longest == nullptr || m->executionTime > longest->executionTime) longest = m;

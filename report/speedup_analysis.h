@@ -17,9 +17,10 @@ bool isOversubscribed(int nbThreads, int nbProcessors);
 // The best a team can do: one unit per thread, while each has a processor.
 double idealSpeedUp(int nbThreads, int nbProcessors);
 
-// The serial time behind one size: the serial run from out_runs.csv when it is
-// there, else what the coarser columns of the result file give
-// (executionTime x speedUp, from the row whose time has the most digits).
+// The serial time behind one size: the median of its serial runs from
+// out_runs.csv (the one serial run of older files) when they are there, else what the coarser
+// columns of the result file give (executionTime x speedUp, from the row whose time has the most
+// digits).
 double serialTimeOf(const BenchmarkResults& results, int size);
 
 struct SizeSummary {

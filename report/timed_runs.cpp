@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "harness/median.h"
 #include "report/csv_input.h"
 #include "report/input_error.h"
 
@@ -37,10 +38,16 @@ std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) 
            (nbThreads == 1 ? " (serial run)" : " with " + std::to_string(nbThreads) + " threads");
 }
 
-// The file keeps six decimals of a single-precision mean: allow for both
+// The file keeps six decimals of a single-precision time: allow for both
 // roundings, and for a mean the writer summed in another order.
 bool sameTime(double runsMean, double fileTime) {
     return std::fabs(runsMean - fileTime) <= 1e-6 + 1e-4 * fileTime;
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double value : values) sum += value;
+    return sum / static_cast<double>(values.size());
 }
 
 }  // namespace
@@ -60,12 +67,12 @@ std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::pat
                                  printableExcerpt(benchmark) + "\"");
         }
         RecordedRun run{benchmark,
-                     atLeast(1, file, row, 1),
-                     atLeast(1, file, row, 2),
-                     atLeast(1, file, row, 3),
-                     0,
-                     atLeast(1, file, row, 5),
-                     row.line};
+                        atLeast(1, file, row, 1),
+                        atLeast(1, file, row, 2),
+                        atLeast(1, file, row, 3),
+                        0,
+                        atLeast(1, file, row, 5),
+                        row.line};
         run.seconds = finiteNumberField(file, row, 4, runColumns);
         if (run.seconds < 0) {
             throw InputError(file.string(), row.line,
@@ -94,7 +101,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
     }
 
     std::map<std::pair<int, int>, RunSpread> spreads;
-    std::map<std::pair<int, int>, double> sums;
+    std::map<std::pair<int, int>, std::vector<double>> seconds;
     for (const RecordedRun& run : runs) {
         if (run.benchmark != results.name) continue;
         const bool serial = run.nbThreads == 1;
@@ -113,23 +120,35 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         spread.slowest = std::max(spread.slowest, run.seconds);
         spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
         spread.nbRuns += 1;
-        sums[{run.size, run.nbThreads}] += run.seconds;
+        seconds[{run.size, run.nbThreads}].push_back(run.seconds);
     }
 
+    bool anySerialRun = false;
+    bool oneSerialRunPerSize = true;
+    for (const auto& [cell, spread] : spreads) {
+        if (cell.second != 1) continue;
+        anySerialRun = true;
+        oneSerialRunPerSize = oneSerialRunPerSize && spread.nbRuns == 1;
+    }
+    results.writtenWithMeans = anySerialRun && oneSerialRunPerSize;
+    const char* statistic = results.writtenWithMeans ? "average" : "have the median";
+
     for (auto& [cell, spread] : spreads) {
-        spread.mean = sums[cell] / spread.nbRuns;
+        const std::vector<double>& cellSeconds = seconds[cell];
+        spread.centralTime = results.writtenWithMeans ? meanOf(cellSeconds) : median(cellSeconds);
         const auto [size, nbThreads] = cell;
         if (nbThreads == 1) {
             results.serialRuns[size] = spread;
             continue;
         }
         const Measurement& m = *measured.at(cell);
-        if (!sameTime(spread.mean, m.executionTime)) {
+        if (!sameTime(spread.centralTime, m.executionTime)) {
             throw InputError(runsFile.string(), spread.firstLine,
                              "the " + std::to_string(spread.nbRuns) + " runs of " +
-                                 cellWords(results, size, nbThreads) + " average " +
-                                 secondsText(spread.mean) + ", but " + results.file.string() + ":" +
-                                 std::to_string(m.line) + " says " + secondsText(m.executionTime) +
+                                 cellWords(results, size, nbThreads) + " " + statistic + " " +
+                                 secondsText(spread.centralTime) + ", but " +
+                                 results.file.string() + ":" + std::to_string(m.line) + " says " +
+                                 secondsText(m.executionTime) +
                                  " (are the files from different runs?)");
         }
         results.runs[cell] = spread;

@@ -23,8 +23,9 @@ struct RecordedRun {
 std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::path& directory);
 
 // Gives each measurement of `results` the spread of its runs. Every run must
-// belong to a measurement of the file, and the runs' mean must be the time the
-// file gives: otherwise the two files come from different runs, and the error
-// says so.
+// belong to a measurement of the file, and the runs' median must be the time
+// the file gives: otherwise the two files come from different runs, and the
+// error says so. Files written before medians (one serial run per size) are
+// checked against the mean of the runs, as they were written.
 void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
                 const std::filesystem::path& runsFile);

@@ -93,7 +93,7 @@ TEST_P(UserOmpSetting, RunCompletesWithTheRequestedTeamSizes) {
             EXPECT_EQ(rows[i].nbThreads, 2 + int(i % 8)) << file << " row " << i + 1;
         }
     }
-    EXPECT_EQ(lineCount(scratch / "out_runs.csv"), 821u);
+    EXPECT_EQ(lineCount(scratch / "out_runs.csv"), 901u);
     EXPECT_NE(environmentBlock(outcome.err).size(), 0u);
 }
 

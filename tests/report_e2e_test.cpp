@@ -186,6 +186,19 @@ TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "vector_speedup.png"));
 }
 
+// A results directory written before medians reads as it was written: the
+// same figures, the same summary.
+TEST(ReportInput, FilesWithOneSerialRunPerSizeGiveTheSameSummary) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path(), "report_one_serial_run");
+    std::filesystem::create_directory(scratch / "bin");
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    expectFixtureSummary(outcome.out);
+}
+
 TEST(ReportInput, CrlfLineEndsReadTheSameAsLf) {
     ScratchDirectory lf;
     ScratchDirectory crlf;

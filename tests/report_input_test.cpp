@@ -23,8 +23,9 @@ void writeFile(const std::filesystem::path& file, const std::string& content) {
 }
 
 // The fixture file with line `line` (1 = header) replaced.
-std::string withLine(const char* name, std::size_t line, const std::string& text) {
-    auto lines = readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name);
+std::string withLine(const char* name, std::size_t line, const std::string& text,
+                     const char* fixture = "report") {
+    auto lines = readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / fixture / name);
     lines.at(line - 1) = text;
     std::string content;
     for (const auto& l : lines) content += l + "\n";
@@ -153,19 +154,51 @@ INSTANTIATE_TEST_SUITE_P(
                     "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
                     "\"vectors\""},
         BrokenInput{"RunTwice", "out_runs.csv",
-                    withLine("out_runs.csv", 4, "vector,100000,2,1,0.000057647,2"),
-                    "results/out_runs.csv:4: run 1 of vector size 100000 with 2 threads is already "
-                    "on line 3"},
+                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2"),
+                    "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
+                    "on line 7"},
         BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
                     withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5"),
                     "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
                     "results/out_vector.csv"},
         BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vector,100000,2,1,0.000156471,2"),
-                    "results/out_runs.csv:3: the 5 runs of vector size 100000 with 2 threads "
-                    "average 0.000079 s, but results/out_vector.csv:2 says 0.000059 s (are the "
+                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3"),
+                    "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
+                    "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
                     "files from different runs?)"}),
     [](const auto& info) { return std::string(info.param.description); });
+
+// One fast outlier among a cell's runs: files written with medians shrug it
+// off, while files written before them (one serial run per size) are checked
+// against the mean they were written with, which it moves.
+TEST(Report, ChecksARunsFileAgainstTheFigureItWasWrittenWith) {
+    struct Case {
+        const char* fixture;
+        std::size_t line;  // run 1 of vector size 100000 with 2 threads
+        int exitStatus;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"report", 7, 0, ""},
+        {"report_one_serial_run", 3, 2,
+         "omp-speedup-report: results/out_runs.csv:3: the 5 runs of vector size 100000 with 2 "
+         "threads average 0.000050 s, but results/out_vector.csv:2 says 0.000059 s (are the files "
+         "from different runs?)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDirectory scratch;
+        const auto results = scratch / "results";
+        copyReportFixture(results, c.fixture);
+        writeFile(results / "out_runs.csv",
+                  withLine("out_runs.csv", c.line, "vector,100000,2,1,0.000010000,2", c.fixture));
+        std::filesystem::create_directory(scratch / "bin");
+        const ProcessOutcome outcome =
+            runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "bin").string()}});
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+        EXPECT_EQ(outcome.err, storedAsText(withNativeSeparators(c.err)));
+    }
+}
 
 TEST(Report, NamesEveryBrokenFileBeforeGivingUp) {
     ScratchDirectory scratch;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
@@ -56,23 +57,20 @@ ProcessOutcome* RunRecord::outcome = nullptr;
 TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto lines = readLines(scratch->path() / "out_runs.csv");
-    ASSERT_EQ(lines.size(), 821u);
+    ASSERT_EQ(lines.size(), 901u);
     EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads");
     const auto rows = readRunRows(scratch->path() / "out_runs.csv");
     std::size_t index = 0;
     for (const char* benchmark : {"vector", "pi"}) {
         for (int size = 100000; size <= 1000000; size += 100000) {
-            const RunRow& serial = rows[index++];
-            EXPECT_EQ(std::tie(serial.benchmark, serial.size, serial.nbThreads, serial.run),
-                      std::make_tuple(std::string(benchmark), size, 1, 1));
-            EXPECT_EQ(serial.grantedThreads, 1);
-            for (int nbThreads = 2; nbThreads <= 9; ++nbThreads) {
+            for (int nbThreads = 1; nbThreads <= 9; ++nbThreads) {
                 for (int run = 1; run <= 5; ++run) {
                     const RunRow& row = rows[index++];
                     EXPECT_EQ(std::tie(row.benchmark, row.size, row.nbThreads, row.run),
                               std::make_tuple(std::string(benchmark), size, nbThreads, run))
                         << "line " << index + 1;
                     EXPECT_GT(row.seconds, 0.0);
+                    // Team 1 is the serial loop.
                     EXPECT_EQ(row.grantedThreads, nbThreads);
                 }
             }
@@ -80,18 +78,18 @@ TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     }
 }
 
-// The mean of a cell's five recorded runs is that row's executionTime, and the
-// recorded serial run over it is the row's speedUp.
-TEST_F(RunRecord, EachRowIsTheMeanOfItsFiveRecordedRuns) {
-    const auto runs = readRunRows(scratch->path() / "out_runs.csv");
-    std::map<std::tuple<std::string, int, int>, double> total;
-    std::map<std::tuple<std::string, int>, double> serial;
-    for (const RunRow& run : runs) {
-        if (run.nbThreads == 1)
-            serial[{run.benchmark, run.size}] = run.seconds;
-        else
-            total[{run.benchmark, run.size, run.nbThreads}] += run.seconds;
-    }
+// The median of a cell's five recorded runs is that row's executionTime, and
+// the median of the five serial runs over it is the row's speedUp.
+TEST_F(RunRecord, EachRowIsTheMedianOfItsFiveRecordedRuns) {
+    std::map<std::tuple<std::string, int, int>, std::vector<double>> seconds;
+    for (const RunRow& run : readRunRows(scratch->path() / "out_runs.csv"))
+        seconds[{run.benchmark, run.size, run.nbThreads}].push_back(run.seconds);
+    auto medianOf = [&seconds](const std::string& benchmark, int size, int nbThreads) {
+        std::vector<double> runs = seconds[{benchmark, size, nbThreads}];
+        EXPECT_EQ(runs.size(), 5u);
+        std::sort(runs.begin(), runs.end());
+        return runs.at(2);
+    };
     for (const auto& [benchmark, file] :
          {std::pair<std::string, const char*>{"vector", "out_vector.csv"}, {"pi", "out_pi.csv"}}) {
         const auto rows = readResultRows(scratch->path() / file);
@@ -99,9 +97,9 @@ TEST_F(RunRecord, EachRowIsTheMeanOfItsFiveRecordedRuns) {
         for (const ResultRow& row : rows) {
             SCOPED_TRACE(benchmark + " " + std::to_string(row.size) + " x " +
                          std::to_string(row.nbThreads));
-            const double mean = total[{benchmark, row.size, row.nbThreads}] / 5;
-            EXPECT_NEAR(row.executionTime, static_cast<float>(mean), 1.01e-6);
-            const double speedUp = serial[{benchmark, row.size}] / mean;
+            const double median = medianOf(benchmark, row.size, row.nbThreads);
+            EXPECT_NEAR(row.executionTime, static_cast<float>(median), 1.01e-6);
+            const double speedUp = medianOf(benchmark, row.size, 1) / median;
             EXPECT_NEAR(row.speedUp, static_cast<float>(speedUp), 1e-5 * speedUp + 1e-6);
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/median.h"
 #include "tests/fake_counter.h"
 
 namespace {
@@ -17,15 +18,18 @@ public:
     static constexpr std::int64_t untimedTicks = 1000000000;
 
     // 2520 is divisible by every team size, so the tick counts stay whole.
-    // The five runs of a cell spread around their mean, which gives
-    // speedUp = 0.75 * nbThreads.
+    // The five runs of each side scatter around these medians, one of them far
+    // off as a stalled run would be, so a mean or an unsorted middle would
+    // miss them; the medians give speedUp = 0.75 * nbThreads.
     static std::int64_t serialTicks(int size) { return 3 * 2520 * (size / 100000); }
-    static std::int64_t meanParallelTicks(int size, int nbThreads) {
+    static std::int64_t medianParallelTicks(int size, int nbThreads) {
         return 4 * 2520 * (size / 100000) / nbThreads;
     }
+    static constexpr std::int64_t scatter[nbRepetitions] = {5000, -1, 3, -2, 0};
 
     void prepare(int newSize) {
         size = newSize;
+        serialRun = 0;
         calls.push_back("prepare " + std::to_string(size));
         FakeCounter::now += untimedTicks;
     }
@@ -38,12 +42,14 @@ public:
     }
     void runSerial() {
         calls.push_back("serial");
-        FakeCounter::now += serialTicks(size);
+        // The first call of each size is the warm-up.
+        FakeCounter::now +=
+            serialRun == 0 ? untimedTicks : serialTicks(size) + scatter[serialRun - 1];
+        ++serialRun;
     }
     int runParallel(int nbThreads) {
-        static const int spread[nbRepetitions] = {-2, -1, 0, 1, 2};
         calls.push_back("parallel " + std::to_string(nbThreads));
-        FakeCounter::now += inCell ? meanParallelTicks(size, nbThreads) + spread[timedRun++]
+        FakeCounter::now += inCell ? medianParallelTicks(size, nbThreads) + scatter[timedRun++]
                                    : untimedTicks;  // the warm-up
         return nbThreads;
     }
@@ -59,6 +65,7 @@ public:
     }
 
     int size = 0;
+    int serialRun = 0;
     int timedRun = 0;
     bool inCell = false;
     std::vector<std::string> calls;
@@ -72,7 +79,9 @@ struct CollectingRecorder {
         int nbThreads;  // 1 for the serial run
         std::vector<TimedRun> runs;
     };
-    void serialRun(int size, double seconds) { records.push_back({size, 1, {{seconds, 1}}}); }
+    void serialRuns(int size, const CellRuns& runs) {
+        records.push_back({size, 1, {runs.begin(), runs.end()}});
+    }
     void parallelRuns(int size, int nbThreads, const CellRuns& runs) {
         records.push_back({size, nbThreads, {runs.begin(), runs.end()}});
     }
@@ -101,12 +110,11 @@ TEST_F(Sweep, CellsAreOrderedBySizeThenTeamSize) {
         }
 }
 
-TEST_F(Sweep, EachSizeRunsWarmUpsThenOneTimedSerialAndFiveTimedParallelRuns) {
+TEST_F(Sweep, EachSizeRunsWarmUpsThenFiveTimedSerialAndFiveTimedParallelRuns) {
     std::vector<std::string> expected;
     for (int size = 100000; size <= 1000000; size += 100000) {
         expected.push_back("prepare " + std::to_string(size));
-        expected.push_back("serial");  // warm-up
-        expected.push_back("serial");  // timed
+        for (int i = 0; i < 6; ++i) expected.push_back("serial");  // a warm-up, five timed
         for (int nbThreads = 2; nbThreads <= 9; ++nbThreads) {
             const std::string run = "parallel " + std::to_string(nbThreads);
             expected.push_back(run);  // warm-up
@@ -120,20 +128,22 @@ TEST_F(Sweep, EachSizeRunsWarmUpsThenOneTimedSerialAndFiveTimedParallelRuns) {
 }
 
 // Only the timed steps moved the counter by few ticks; any untimed work inside
-// an interval would add a billion ticks and wreck these figures.
-TEST_F(Sweep, FiguresComeFromTheTimedIntervalsOnly) {
+// an interval would add a billion ticks and wreck these figures. Both sides
+// are medians: the stalled run moves neither.
+TEST_F(Sweep, FiguresAreMediansOfTheTimedIntervalsOnly) {
     for (const Cell& cell : benchmark.cells) {
         SCOPED_TRACE(std::to_string(cell.size) + " x " + std::to_string(cell.nbThreads));
-        const double meanTime =
-            ScriptedBenchmark::meanParallelTicks(cell.size, cell.nbThreads) / 1e6;
-        EXPECT_DOUBLE_EQ(cell.meanTime, meanTime);
-        EXPECT_EQ(cell.figures.executionTime, static_cast<float>(meanTime));
+        const double medianTime =
+            ScriptedBenchmark::medianParallelTicks(cell.size, cell.nbThreads) / 1e6;
+        EXPECT_DOUBLE_EQ(cell.medianTime, medianTime);
+        EXPECT_EQ(cell.figures.executionTime, static_cast<float>(medianTime));
         EXPECT_FLOAT_EQ(cell.figures.speedUp, 0.75f * cell.nbThreads);
     }
 }
 
-// Each size puts its serial run on record, then the five runs of each team
-// size, with the seconds each interval measured and the team it was granted.
+// Each size puts its five serial runs on record, then the five runs of each
+// team size, with the seconds each interval measured and the team it was
+// granted.
 TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(recorder.records.size(), 10u * (1 + 8));
     std::size_t index = 0;
@@ -141,17 +151,23 @@ TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
         const auto& serial = recorder.records[index++];
         EXPECT_EQ(serial.size, size);
         EXPECT_EQ(serial.nbThreads, 1);
-        ASSERT_EQ(serial.runs.size(), 1u);
-        EXPECT_DOUBLE_EQ(serial.runs[0].seconds, ScriptedBenchmark::serialTicks(size) / 1e6);
+        ASSERT_EQ(serial.runs.size(), 5u);
+        for (int run = 0; run < 5; ++run) {
+            EXPECT_DOUBLE_EQ(
+                serial.runs[run].seconds,
+                (ScriptedBenchmark::serialTicks(size) + ScriptedBenchmark::scatter[run]) / 1e6);
+            EXPECT_EQ(serial.runs[run].grantedThreads, 1);
+        }
         for (int nbThreads = 2; nbThreads <= 9; ++nbThreads) {
             const auto& cell = recorder.records[index++];
             SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(nbThreads));
             EXPECT_EQ(cell.size, size);
             EXPECT_EQ(cell.nbThreads, nbThreads);
             ASSERT_EQ(cell.runs.size(), 5u);
-            const double mean = ScriptedBenchmark::meanParallelTicks(size, nbThreads);
+            const double median = ScriptedBenchmark::medianParallelTicks(size, nbThreads);
             for (int run = 0; run < 5; ++run) {
-                EXPECT_DOUBLE_EQ(cell.runs[run].seconds, (mean + run - 2) / 1e6);
+                EXPECT_DOUBLE_EQ(cell.runs[run].seconds,
+                                 (median + ScriptedBenchmark::scatter[run]) / 1e6);
                 EXPECT_EQ(cell.runs[run].grantedThreads, nbThreads);
             }
         }
@@ -160,7 +176,7 @@ TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
 
 struct FiguresCase {
     double serialTime;
-    double meanTime;
+    double parallelTime;
     int nbThreads;
     float speedUp;
     float efficacity;
@@ -176,13 +192,30 @@ TEST(DeriveFigures, SpeedUpAndBothEfficacities) {
          static_cast<float>(1.0 / 3.0) / 4.0f},
     };
     for (const FiguresCase& c : cases) {
-        const CellFigures figures = deriveFigures(c.serialTime, c.meanTime, c.nbThreads);
-        SCOPED_TRACE(c.serialTime / c.meanTime);
-        EXPECT_EQ(figures.executionTime, static_cast<float>(c.meanTime));
+        const CellFigures figures = deriveFigures(c.serialTime, c.parallelTime, c.nbThreads);
+        SCOPED_TRACE(c.serialTime / c.parallelTime);
+        EXPECT_EQ(figures.executionTime, static_cast<float>(c.parallelTime));
         EXPECT_EQ(figures.speedUp, c.speedUp);
         EXPECT_EQ(figures.efficacity, c.efficacity);
         EXPECT_EQ(figures.realEfficacity, c.realEfficacity);
     }
+}
+
+// An even count, as a sweep with another number of runs gives, takes the mean
+// of the middle two; the order of the runs does not matter.
+TEST(Median, IsTheMiddleOfTheSortedRuns) {
+    struct Case {
+        std::vector<double> values;
+        double expected;
+    };
+    const Case cases[] = {
+        {{7.0}, 7.0},
+        {{3.0, 1.0, 2.0}, 2.0},
+        {{5.0, 9.0, 1.0, 1.0, 400.0}, 5.0},
+        {{4.0, 1.0, 3.0, 2.0}, 2.5},
+        {{2.0, 2.0, 9.0, 0.5}, 2.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(median(c.values), c.expected);
 }
 
 }  // namespace
