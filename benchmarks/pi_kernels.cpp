@@ -2,28 +2,32 @@
 
 #include <omp.h>
 
+#include <cstdint>
+
+#include "benchmarks/pi_terms.h"
+
 void sumPiTermsSerial(int nbPas, double step, double& som) {
     double sum = som;
-    for (int i = 1; i <= nbPas; ++i) {
-        const double x = (i - 0.5) * step;
-        sum = 4.0 / (x * x + 1.0) + sum;
-    }
+    const std::int64_t nbBlocks = piBlockCount(nbPas);
+    for (std::int64_t block = 0; block < nbBlocks; ++block)
+        sum = addPiTermsOfBlock(block, nbPas, step, sum);
     som = sum;
 }
 
 int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som) {
     int grantedThreads = 0;
     double sum = som;
+    const std::int64_t nbBlocks = piBlockCount(nbPas);
 #pragma omp parallel num_threads(nbThreads) reduction(+ : sum)
     {
 #pragma omp master
         grantedThreads = omp_get_num_threads();
-        // nowait: the region's own barrier already joins the team.
+        // The static schedule gives each thread one contiguous run of blocks,
+        // which it sums in step order. nowait: the region's own barrier
+        // already joins the team.
 #pragma omp for schedule(static) nowait
-        for (int i = 1; i <= nbPas; ++i) {
-            const double x = (i - 0.5) * step;
-            sum = 4.0 / (x * x + 1.0) + sum;
-        }
+        for (std::int64_t block = 0; block < nbBlocks; ++block)
+            sum = addPiTermsOfBlock(block, nbPas, step, sum);
     }
     som = sum;
     return grantedThreads;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "benchmarks/pi_kernels.h"
@@ -30,20 +32,40 @@ TEST(VectorKernels, EveryElementIsTheSumWhateverTheTeam) {
     }
 }
 
-TEST(PiKernels, SerialAndParallelSumsEstimatePi) {
-    for (int nbPas : {100000, 1000000}) {
+// The simplest form of the loop: what the kernels must add up to.
+double plainPiSum(int nbPas, double step) {
+    double som = 0.0;
+    for (std::int64_t i = 1; i <= nbPas; ++i) {
+        const double x = (i - 0.5) * step;
+        som = 4.0 / (x * x + 1.0) + som;
+    }
+    return som;
+}
+
+// Sizes around the kernels' blocks of steps, below a block per thread, and
+// the sweep's own. The serial sum is the plain loop's to the last bit; the
+// parallel sums differ only in where the runtime adds the threads' partial
+// sums, and a team of one has none to add.
+TEST(PiKernels, SerialSumIsThePlainLoopsAndParallelSumsAgree) {
+    for (int nbPas : {1, 7, 31, 32, 33, 95, 100000, 1000003}) {
+        SCOPED_TRACE(std::to_string(nbPas) + " steps");
         const double step = 1.0 / nbPas;
         double som = 0.0;
         sumPiTermsSerial(nbPas, step, som);
-        EXPECT_NEAR(step * som, M_PI, 1e-10) << nbPas;
-        for (int nbThreads : {2, 5, 9}) {
+        EXPECT_EQ(som, plainPiSum(nbPas, step));
+        if (nbPas >= 100000) {
+            EXPECT_NEAR(step * som, M_PI, 1e-10);
+        }
+        for (int nbThreads : {1, 2, 5, 9}) {
             double parallelSom = 0.0;
             const int granted = sumPiTermsParallel(nbPas, step, nbThreads, parallelSom);
             EXPECT_GE(granted, 1);
             EXPECT_LE(granted, nbThreads);
-            // Only the order of the additions differs.
-            EXPECT_NEAR(parallelSom, som, 1e-12 * som)
-                << nbPas << " steps, " << nbThreads << " threads";
+            if (granted == 1) {
+                EXPECT_EQ(parallelSom, som) << nbThreads << " threads";
+            } else {
+                EXPECT_NEAR(parallelSom, som, 1e-12 * som) << nbThreads << " threads";
+            }
         }
     }
 }
