@@ -5,8 +5,8 @@
 #include <string>
 
 #include "benchmarks/sweep.h"
-#include "programs/build_info.h"
 #include "harness/platform_info.h"
+#include "programs/build_info.h"
 
 namespace {
 

@@ -1,0 +1,7 @@
+#pragma once
+
+// Figures for the pi kernel, measured side by side in one process: the serial
+// cost of a step against the loops it replaces, and a reference 2-thread
+// speed-up to hold omp-speedup's cells against. Prints them on standard
+// output; returns 0, or 1 when the loops' sums disagree or the output fails.
+int runKernelBench();

@@ -1,0 +1,4 @@
+#include "harness/process_end.h"
+#include "kernel_bench/kernel_bench.h"
+
+int main() { endProcess(runKernelBench()); }

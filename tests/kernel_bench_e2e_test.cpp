@@ -1,0 +1,46 @@
+// The real omp-speedup-kernel-bench: it checks its loops against one another
+// and prints every figure; what the figures are is for the machine to say.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/csv_lines.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+TEST(KernelBench, PrintsTheStepCostsAndAReferenceSpeedUpPerSize) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, {}, scratch.path(), {}, {}},
+                   std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const auto lines = splitLines(outcome.out);
+    int nbSizes = 0;
+    double lowest = 0, medianOfSizes = 0, highest = 0;
+    int judgedFrom = 0;
+    for (const std::string& line : lines) {
+        int nbPas = 0;
+        double speedUp = 0;
+        if (std::sscanf(line.c_str(), " %d steps: %lf", &nbPas, &speedUp) == 2) {
+            EXPECT_EQ(nbPas, 100000 * (nbSizes + 1)) << line;
+            EXPECT_GT(speedUp, 0.0) << line;
+            ++nbSizes;
+        }
+        std::sscanf(line.c_str(), " %d steps and more: lowest %lf, median %lf, highest %lf",
+                    &judgedFrom, &lowest, &medianOfSizes, &highest);
+    }
+    EXPECT_EQ(nbSizes, 10) << outcome.out;
+    EXPECT_EQ(judgedFrom, 300000) << outcome.out;
+    EXPECT_LE(lowest, medianOfSizes);
+    EXPECT_LE(medianOfSizes, highest);
+    for (const char* form : {"earlier loop (32-bit counter)", "kernel (blocks of steps)",
+                             "plain loop, 64-bit counter", "kernel / plain loop"}) {
+        EXPECT_NE(outcome.out.find(form), std::string::npos) << form;
+    }
+}
+
+}  // namespace
