@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
-.PHONY: all build run test sanitize clang valgrind clean windows
+.PHONY: all build run test sanitize clang valgrind clean windows stability kernel-bench
 
 all: build
 
@@ -30,6 +30,17 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# The pi kernel's cost per step against the loops it replaces, and a reference
+# 2-thread speed-up of the same loop.
+kernel-bench: build
+	OMP_PROC_BIND="$${OMP_PROC_BIND-true}" $(BUILD_DIR)/omp-speedup-kernel-bench
+
+# ROUNDS complete runs, each followed at once by the reference speed-up: do the
+# pi cells hold still between runs, and agree with the reference?
+ROUNDS ?= 3
+stability: build
+	tools/stability-rounds $(BUILD_DIR) $(ROUNDS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
