@@ -9,13 +9,20 @@
 
 // tests/data/report: three sizes and teams of 2 to 4 threads, with five runs
 // per measurement; no vector team beats the serial run, the pi speed-up
-// levels off at 3 threads.
+// levels off at 3 threads. Its out_environment.txt, which records 8
+// processors, is left out: copyEnvironmentFixture adds it.
 inline void copyReportFixture(const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     for (const char* name : {"out_vector.csv", "out_pi.csv", "out_runs.csv"}) {
         std::filesystem::copy_file(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name,
                                    directory / name);
     }
+}
+
+inline void copyEnvironmentFixture(const std::filesystem::path& directory) {
+    std::filesystem::copy_file(
+        std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / "out_environment.txt",
+        directory / "out_environment.txt");
 }
 
 inline ProcessOutcome runReportIn(
