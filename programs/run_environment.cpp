@@ -11,20 +11,20 @@
 
 namespace {
 
-constexpr const char* startTimeName = "start time";
-constexpr const char* processorsName = "processors available";
+constexpr const char* startTimeFact = "start time";
+constexpr const char* processorsFact = "processors available";
 constexpr const char* openmpVersionFact = "openmp version";
 constexpr const char* openmpDateFact = "openmp date";
 constexpr const char* openmpRuntimeFact = "openmp runtime";
-constexpr const char* ompVariableName = "omp variable";
-constexpr const char* compilerName = "compiler";
-constexpr const char* buildTypeName = "build type";
-constexpr const char* buildFlagsName = "build flags";
+constexpr const char* ompVariableFact = "omp variable";
+constexpr const char* compilerFact = "compiler";
+constexpr const char* buildTypeFact = "build type";
+constexpr const char* buildFlagsFact = "build flags";
 
-// The facts the block has always shown in forms of their own.
-const char* const ownLineNames[] = {processorsName,    openmpVersionFact, openmpDateFact,
-                                    openmpRuntimeFact, ompVariableName,   compilerName,
-                                    buildTypeName,     buildFlagsName};
+// Facts the block shows in lines of their own making; the rest as "name: value".
+const char* const ownLineFacts[] = {processorsFact,    openmpVersionFact, openmpDateFact,
+                                    openmpRuntimeFact, ompVariableFact,   compilerFact,
+                                    buildTypeFact,     buildFlagsFact};
 
 std::string compilerDescription() {
 #if defined(__clang__)
@@ -87,7 +87,7 @@ std::string valueOf(const std::vector<EnvironmentFact>& facts, const char* name)
 }
 
 bool hasOwnLine(const std::string& name) {
-    for (const char* own : ownLineNames)
+    for (const char* own : ownLineFacts)
         if (name == own) return true;
     return false;
 }
@@ -111,8 +111,8 @@ const char* openmpVersionName(int openmpDate) {
 
 std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
     std::vector<EnvironmentFact> facts;
-    facts.emplace_back(startTimeName, utcTimeText(startTime));
-    facts.emplace_back(processorsName, std::to_string(omp_get_num_procs()));
+    facts.emplace_back(startTimeFact, utcTimeText(startTime));
+    facts.emplace_back(processorsFact, std::to_string(omp_get_num_procs()));
     facts.emplace_back("processor model", processorModel());
     const std::vector<CacheLevel> caches = processorCaches();
     if (caches.empty()) facts.emplace_back("cache", "unknown");
@@ -123,17 +123,17 @@ std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
     facts.emplace_back(openmpDateFact, std::to_string(_OPENMP));
     facts.emplace_back(openmpRuntimeFact, openmpRuntimeName());
     for (const std::string& variable : environmentVariables())
-        if (variable.compare(0, 4, "OMP_") == 0) facts.emplace_back(ompVariableName, variable);
+        if (variable.compare(0, 4, "OMP_") == 0) facts.emplace_back(ompVariableFact, variable);
     facts.emplace_back("binding", bindingInForce());
 
-    facts.emplace_back(compilerName, compilerDescription());
-    facts.emplace_back(buildTypeName, buildType);
-    facts.emplace_back(buildFlagsName, buildFlags);
+    facts.emplace_back(compilerFact, compilerDescription());
+    facts.emplace_back(buildTypeFact, buildType);
+    facts.emplace_back(buildFlagsFact, buildFlags);
     return facts;
 }
 
 void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts) {
-    const std::string processorsText = valueOf(facts, processorsName);
+    const std::string processorsText = valueOf(facts, processorsFact);
     std::fprintf(out, "omp-speedup environment:\n");
     std::fprintf(out, "  processors available: %s\n", processorsText.c_str());
     std::fprintf(out, "  OpenMP: %s (_OPENMP %s), runtime %s\n",
@@ -143,16 +143,16 @@ void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& fac
     bool procBindSet = false;
     int nbOmpVariables = 0;
     for (const EnvironmentFact& fact : facts) {
-        if (fact.name != ompVariableName) continue;
+        if (fact.name != ompVariableFact) continue;
         std::fprintf(out, "  %s\n", fact.value.c_str());
         ++nbOmpVariables;
         if (fact.value.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
     }
     if (nbOmpVariables == 0) std::fprintf(out, "  no OMP_* variables set\n");
 
-    std::fprintf(out, "  compiler: %s\n", valueOf(facts, compilerName).c_str());
-    std::fprintf(out, "  build: %s, flags: %s\n", valueOf(facts, buildTypeName).c_str(),
-                 valueOf(facts, buildFlagsName).c_str());
+    std::fprintf(out, "  compiler: %s\n", valueOf(facts, compilerFact).c_str());
+    std::fprintf(out, "  build: %s, flags: %s\n", valueOf(facts, buildTypeFact).c_str(),
+                 valueOf(facts, buildFlagsFact).c_str());
     for (const EnvironmentFact& fact : facts)
         if (!hasOwnLine(fact.name))
             std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
