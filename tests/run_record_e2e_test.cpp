@@ -209,7 +209,12 @@ TEST_F(RunRecord, EnvironmentFileHoldsTheConditionsTheBlockShows) {
             << variable;
         EXPECT_TRUE(inBlock(variable)) << variable;
     }
-    EXPECT_EQ(only("binding"), "true");
+    // OMP_PROC_BIND=true binds threads by a policy the runtime picks: libgomp
+    // reports true, LLVM's runtime spread.
+    const std::string binding = only("binding");
+    EXPECT_TRUE(binding == "true" || binding == "primary" || binding == "close" ||
+                binding == "spread")
+        << binding;
 
     const std::string start = only("start time");
     EXPECT_TRUE(std::regex_match(start, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
