@@ -25,7 +25,7 @@ run: build
 	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
 	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
-	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv and out_runs.csv"
+	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv and out_environment.txt"
 	$(BUILD_DIR)/omp-speedup-report results
 
 test: build

@@ -1,12 +1,76 @@
+#include "harness/platform_info_posix.h"
+
 #include <dlfcn.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <fstream>
+#include <system_error>
 
 #include "harness/platform_info.h"
 
 extern char** environ;
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Empty when the file cannot be read.
+std::string firstLineOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return trimmed(line);
+}
+
+bool readWholeNumber(const char*& at, const char* end, std::uintmax_t& value) {
+    const auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc()) return false;
+    at = next;
+    return true;
+}
+
+// "48K" as sysfs writes it; a size without a unit is in bytes.
+std::uintmax_t kibibytesIn(const std::string& text) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    std::uintmax_t value = 0;
+    if (!readWholeNumber(at, end, value)) return 0;
+    const std::string unit(at, end);
+    if (unit.empty()) return value / 1024;
+    if (unit == "K") return value;
+    if (unit == "M") return value * 1024;
+    if (unit == "G") return value * 1024 * 1024;
+    return 0;
+}
+
+// How many processors a list such as "0-3,8" names; 0 when it is not one.
+int processorsIn(const std::string& list) {
+    const char* at = list.data();
+    const char* end = at + list.size();
+    int count = 0;
+    while (at != end) {
+        std::uintmax_t first = 0;
+        if (!readWholeNumber(at, end, first)) return 0;
+        std::uintmax_t last = first;
+        if (at != end && *at == '-' && !readWholeNumber(++at, end, last)) return 0;
+        if (last < first) return 0;
+        count += static_cast<int>(last - first + 1);
+        if (at != end && *at++ != ',') return 0;
+    }
+    return count;
+}
+
+int kindOrder(char kind) { return kind == 'd' ? 0 : kind == 'i' ? 1 : 2; }
+
+}  // namespace
 
 std::vector<std::string> environmentVariables() {
     std::vector<std::string> variables;
@@ -24,4 +88,56 @@ std::string openmpRuntimeName() {
     const char* path = info.dli_fname;
     const char* base = std::strrchr(path, '/');
     return base != nullptr ? base + 1 : path;
+}
+
+std::string modelNameIn(const std::filesystem::path& cpuinfo) {
+    std::ifstream in(cpuinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos || trimmed(line.substr(0, colon)) != "model name") continue;
+        const std::string model = trimmed(line.substr(colon + 1));
+        return model.empty() ? "unknown" : model;
+    }
+    return "unknown";
+}
+
+std::vector<CacheLevel> cacheLevelsIn(const std::filesystem::path& cacheDirectory) {
+    std::vector<CacheLevel> caches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(cacheDirectory, error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::filesystem::path index = entry->path();
+        if (index.filename().string().rfind("index", 0) != 0) continue;
+        CacheLevel cache;
+        const std::string level = firstLineOf(index / "level");
+        const auto [next, levelError] =
+            std::from_chars(level.data(), level.data() + level.size(), cache.level);
+        if (levelError != std::errc() || next != level.data() + level.size() || cache.level < 1)
+            continue;
+        const std::string type = firstLineOf(index / "type");
+        if (type == "Data") {
+            cache.kind = 'd';
+        } else if (type == "Instruction") {
+            cache.kind = 'i';
+        } else if (type == "Unified") {
+            cache.kind = 'u';
+        } else {
+            continue;
+        }
+        cache.sizeKiB = kibibytesIn(firstLineOf(index / "size"));
+        cache.sharedBy = firstLineOf(index / "shared_cpu_list");
+        cache.nbSharing = processorsIn(cache.sharedBy);
+        caches.push_back(cache);
+    }
+    std::sort(caches.begin(), caches.end(), [](const CacheLevel& a, const CacheLevel& b) {
+        return a.level != b.level ? a.level < b.level : kindOrder(a.kind) < kindOrder(b.kind);
+    });
+    return caches;
+}
+
+std::string processorModel() { return modelNameIn("/proc/cpuinfo"); }
+
+std::vector<CacheLevel> processorCaches() {
+    return cacheLevelsIn("/sys/devices/system/cpu/cpu0/cache");
 }

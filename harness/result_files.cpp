@@ -2,6 +2,18 @@
 
 #include "harness/line_writer.h"
 
+namespace {
+
+std::string oneLine(std::string text, bool colonAllowed) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || (c == ':' && !colonAllowed)) c = '?';
+    }
+    return text;
+}
+
+}  // namespace
+
 void writeVectorHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
     fp.print("%s,%s,%s,%s,%s,%s\n", "nbThreads", "size", "executionTime", "speedUp", "efficacity",
@@ -49,5 +61,15 @@ void appendRunRows(const char* fileName, const char* benchmark, int size, int nb
         fp.print("%s,%d,%d,%zu,%.9f,%d\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
                  runs[i].grantedThreads);
     }
+    fp.close();
+}
+
+EnvironmentFact::EnvironmentFact(const std::string& name, const std::string& value)
+    : name(oneLine(name, false)), value(oneLine(value, true)) {}
+
+void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts) {
+    LineWriter fp(fileName, "w");
+    for (const EnvironmentFact& fact : facts)
+        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
     fp.close();
 }

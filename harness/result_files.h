@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
-#include "harness/timed_run.h"
 #include "harness/output_error.h"
+#include "harness/timed_run.h"
 
-// The two result files. Each writer opens its file, prints exactly one line and
+// The result files. Each writer opens its file, prints exactly one line and
 // closes it again, so every finished row is with the operating system before
 // the next measurement starts.
 //
@@ -16,6 +18,7 @@
 inline constexpr const char* vectorFileName = "out_vector.csv";
 inline constexpr const char* piFileName = "out_pi.csv";
 inline constexpr const char* runsFileName = "out_runs.csv";
+inline constexpr const char* environmentFileName = "out_environment.txt";
 
 void writeVectorHeader(const char* fileName);
 void writePiHeader(const char* fileName);
@@ -31,3 +34,16 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns);
+
+// One line of out_environment.txt, "name: value". Each stays one line whatever
+// it was made from (an environment variable may hold a line break): control
+// characters become '?', and so does a colon in the name.
+struct EnvironmentFact {
+    EnvironmentFact(const std::string& name, const std::string& value);
+    std::string name;
+    std::string value;
+};
+
+// The conditions of a run, one fact a line in the order given. The file is
+// written anew as a whole: a failure leaves it empty.
+void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts);

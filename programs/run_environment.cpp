@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "benchmarks/sweep.h"
@@ -10,7 +11,22 @@
 
 namespace {
 
-std::string compilerName() {
+constexpr const char* startTimeFact = "start time";
+constexpr const char* processorsFact = "processors available";
+constexpr const char* openmpVersionFact = "openmp version";
+constexpr const char* openmpDateFact = "openmp date";
+constexpr const char* openmpRuntimeFact = "openmp runtime";
+constexpr const char* ompVariableFact = "omp variable";
+constexpr const char* compilerFact = "compiler";
+constexpr const char* buildTypeFact = "build type";
+constexpr const char* buildFlagsFact = "build flags";
+
+// Facts the block shows in lines of their own making; the rest as "name: value".
+const char* const ownLineFacts[] = {processorsFact,    openmpVersionFact, openmpDateFact,
+                                    openmpRuntimeFact, ompVariableFact,   compilerFact,
+                                    buildTypeFact,     buildFlagsFact};
+
+std::string compilerDescription() {
 #if defined(__clang__)
     return std::string("Clang ") + __clang_version__;
 #elif defined(__GNUC__)
@@ -18,6 +34,62 @@ std::string compilerName() {
 #else
     return "unknown compiler";
 #endif
+}
+
+// ISO 8601 in UTC, to the second.
+std::string utcTimeText(std::time_t time) {
+    // Called before any team exists, so gmtime's shared buffer is safe.
+    const std::tm* utc = std::gmtime(&time);
+    char text[32];
+    if (utc == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc) == 0)
+        return "unknown";
+    return text;
+}
+
+// As the runtime will bind the next team, whatever OMP_PROC_BIND said.
+std::string bindingInForce() {
+    const omp_proc_bind_t binding = omp_get_proc_bind();
+    switch (binding) {
+        case omp_proc_bind_false:
+            return "false";
+        case omp_proc_bind_true:
+            return "true";
+        case omp_proc_bind_close:
+            return "close";
+        case omp_proc_bind_spread:
+            return "spread";
+        default:
+            break;
+    }
+    // The one value left is named master before OpenMP 5.1 and primary since.
+    return static_cast<int>(binding) == 2 ? "primary" : "unknown";
+}
+
+EnvironmentFact cacheFact(const CacheLevel& cache) {
+    const std::string name = "cache l" + std::to_string(cache.level) +
+                             (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
+    std::string value =
+        cache.sizeKiB > 0 ? std::to_string(cache.sizeKiB) + " KiB" : std::string("size unknown");
+    if (cache.nbSharing == 1) {
+        value += ", private";
+    } else if (cache.nbSharing > 1) {
+        value += ", shared by " + cache.sharedBy;
+    } else {
+        value += ", sharing unknown";
+    }
+    return EnvironmentFact(name, value);
+}
+
+std::string valueOf(const std::vector<EnvironmentFact>& facts, const char* name) {
+    for (const EnvironmentFact& fact : facts)
+        if (fact.name == name) return fact.value;
+    return "";
+}
+
+bool hasOwnLine(const std::string& name) {
+    for (const char* own : ownLineFacts)
+        if (name == own) return true;
+    return false;
 }
 
 }  // namespace
@@ -37,26 +109,55 @@ const char* openmpVersionName(int openmpDate) {
     return "";
 }
 
-void describeEnvironment(std::FILE* out) {
-    const int processors = omp_get_num_procs();
+std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
+    std::vector<EnvironmentFact> facts;
+    facts.emplace_back(startTimeFact, utcTimeText(startTime));
+    facts.emplace_back(processorsFact, std::to_string(omp_get_num_procs()));
+    facts.emplace_back("processor model", processorModel());
+    const std::vector<CacheLevel> caches = processorCaches();
+    if (caches.empty()) facts.emplace_back("cache", "unknown");
+    for (const CacheLevel& cache : caches) facts.push_back(cacheFact(cache));
+
+    const std::string version = openmpVersionName(_OPENMP);
+    facts.emplace_back(openmpVersionFact, version.empty() ? "unknown" : version);
+    facts.emplace_back(openmpDateFact, std::to_string(_OPENMP));
+    facts.emplace_back(openmpRuntimeFact, openmpRuntimeName());
+    for (const std::string& variable : environmentVariables())
+        if (variable.compare(0, 4, "OMP_") == 0) facts.emplace_back(ompVariableFact, variable);
+    facts.emplace_back("binding", bindingInForce());
+
+    facts.emplace_back(compilerFact, compilerDescription());
+    facts.emplace_back(buildTypeFact, buildType);
+    facts.emplace_back(buildFlagsFact, buildFlags);
+    return facts;
+}
+
+void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts) {
+    const std::string processorsText = valueOf(facts, processorsFact);
     std::fprintf(out, "omp-speedup environment:\n");
-    std::fprintf(out, "  processors available: %d\n", processors);
-    std::fprintf(out, "  OpenMP: %s (_OPENMP %d), runtime %s\n", openmpVersionName(_OPENMP),
-                 _OPENMP, openmpRuntimeName().c_str());
+    std::fprintf(out, "  processors available: %s\n", processorsText.c_str());
+    std::fprintf(out, "  OpenMP: %s (_OPENMP %s), runtime %s\n",
+                 valueOf(facts, openmpVersionFact).c_str(), valueOf(facts, openmpDateFact).c_str(),
+                 valueOf(facts, openmpRuntimeFact).c_str());
 
     bool procBindSet = false;
     int nbOmpVariables = 0;
-    for (const std::string& variable : environmentVariables()) {
-        if (variable.compare(0, 4, "OMP_") != 0) continue;
-        std::fprintf(out, "  %s\n", variable.c_str());
+    for (const EnvironmentFact& fact : facts) {
+        if (fact.name != ompVariableFact) continue;
+        std::fprintf(out, "  %s\n", fact.value.c_str());
         ++nbOmpVariables;
-        if (variable.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
+        if (fact.value.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
     }
     if (nbOmpVariables == 0) std::fprintf(out, "  no OMP_* variables set\n");
 
-    std::fprintf(out, "  compiler: %s\n", compilerName().c_str());
-    std::fprintf(out, "  build: %s, flags: %s\n", buildType, buildFlags);
+    std::fprintf(out, "  compiler: %s\n", valueOf(facts, compilerFact).c_str());
+    std::fprintf(out, "  build: %s, flags: %s\n", valueOf(facts, buildTypeFact).c_str(),
+                 valueOf(facts, buildFlagsFact).c_str());
+    for (const EnvironmentFact& fact : facts)
+        if (!hasOwnLine(fact.name))
+            std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
 
+    const int processors = std::atoi(processorsText.c_str());
     const int largestTeam = maxThreads - 1;
     if (largestTeam > processors) {
         const int firstOversubscribed =

@@ -1,13 +1,22 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
-// The conditions of the run, for whoever judges its figures: processors,
-// OpenMP version and runtime, every OMP_* variable in force, compiler and build.
-// Notes when the sweep's teams outnumber the processors and when threads are
-// left unbound. Written as a block of lines to the stream given (standard
-// error in the program, so standard output keeps only the measurements).
-void describeEnvironment(std::FILE* out);
+#include "harness/result_files.h"
+
+// The conditions of the run, for whoever judges its figures: when it started,
+// the processors (how many, which model, their caches), the OpenMP version and
+// runtime, every OMP_* variable in force and the binding the runtime applies,
+// compiler and build. In the order out_environment.txt keeps them.
+std::vector<EnvironmentFact> environmentFacts(std::time_t startTime);
+
+// The same facts as a block of lines, with notes when the sweep's teams
+// outnumber the processors and when threads are left unbound. Written to the
+// stream given (standard error in the program, so standard output keeps only
+// the measurements).
+void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts);
 
 // The OpenMP version a _OPENMP date stands for ("4.5" for 201511), or "" when
 // the date is not one the standard has used.

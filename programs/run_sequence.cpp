@@ -1,7 +1,9 @@
 #include "programs/run_sequence.h"
 
 #include <cstdio>
+#include <ctime>
 #include <new>
+#include <vector>
 
 #include "benchmarks/benchmarks.h"
 #include "harness/console_output.h"
@@ -14,7 +16,10 @@ namespace {
 
 constexpr const char* programName = "omp-speedup";
 
-void runBothBenchmarks() {
+void runBothBenchmarks(const std::vector<EnvironmentFact>& environment) {
+    // First, so that the conditions are on record beside the rows of even a
+    // run that is cut short.
+    writeEnvironmentFile(environmentFileName, environment);
     writeRunsHeader(runsFileName);
     writeVectorHeader(vectorFileName);
     runVectorBenchmark();
@@ -28,9 +33,10 @@ void runBothBenchmarks() {
 }  // namespace
 
 int runOmpSpeedup() {
-    describeEnvironment(stderr);
+    const std::vector<EnvironmentFact> environment = environmentFacts(std::time(nullptr));
+    describeEnvironment(stderr, environment);
     try {
-        runBothBenchmarks();
+        runBothBenchmarks(environment);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;

@@ -99,7 +99,7 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
     std::string c =
         twoLineTitle(results.title + ": speed-up against team size",
                      (frame.oversubscribed ? "shaded: more threads than the " + processors
-                                           : processors + " on this machine") +
+                                           : "no team outnumbers the " + processors) +
                          "; grey line: as fast as serial" + spreadWords(frame));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel 'speed-up (serial time / parallel time)'\n";

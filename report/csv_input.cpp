@@ -11,7 +11,24 @@
 
 namespace {
 
-std::string fileContent(const std::filesystem::path& file) {
+std::vector<std::string> splitAtCommas(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string::size_type begin = 0;
+    for (;;) {
+        const auto comma = line.find(',', begin);
+        fields.push_back(line.substr(begin, comma - begin));
+        if (comma == std::string::npos) return fields;
+        begin = comma + 1;
+    }
+}
+
+std::string fieldName(std::size_t column, const std::vector<std::string>& names) {
+    return "field " + std::to_string(column + 1) + " (" + names.at(column) + ")";
+}
+
+}  // namespace
+
+std::string inputFileContent(const std::filesystem::path& file) {
     const std::string name = file.string();
     errno = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(std::fopen(name.c_str(), "rb"),
@@ -30,23 +47,6 @@ std::string fileContent(const std::filesystem::path& file) {
         return content;
     }
 }
-
-std::vector<std::string> splitAtCommas(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string::size_type begin = 0;
-    for (;;) {
-        const auto comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma - begin));
-        if (comma == std::string::npos) return fields;
-        begin = comma + 1;
-    }
-}
-
-std::string fieldName(std::size_t column, const std::vector<std::string>& names) {
-    return "field " + std::to_string(column + 1) + " (" + names.at(column) + ")";
-}
-
-}  // namespace
 
 std::string printableExcerpt(const std::string& text) {
     constexpr std::size_t longest = 80;
@@ -67,7 +67,7 @@ std::string joinedHeader(const std::vector<std::string>& columnNames) {
 
 std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header) {
     const std::string name = file.string();
-    const std::string content = fileContent(file);
+    const std::string content = inputFileContent(file);
     if (content.empty())
         throw InputError(name, 1, "empty file, expected the header \"" + header + "\"");
 

@@ -10,6 +10,10 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
+// The whole content of an input file. Throws InputError naming the file when
+// it cannot be opened or read.
+std::string inputFileContent(const std::filesystem::path& file);
+
 // Reads a comma-separated file whose first line must be exactly `header`, and
 // whose every line must end with a line end (LF or CRLF): a missing one means
 // the writer was cut off mid-row. Rows must have as many fields as the header.

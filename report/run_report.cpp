@@ -12,6 +12,7 @@
 #include "report/charts.h"
 #include "report/input_error.h"
 #include "report/processor_count.h"
+#include "report/recorded_machine.h"
 #include "report/result_tables.h"
 #include "report/summary_text.h"
 #include "report/timed_runs.h"
@@ -24,6 +25,7 @@ constexpr const char* usage = "usage: omp-speedup-report [DIR]";
 struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
     std::optional<std::filesystem::path> runsFile;
+    std::optional<Machine> recordedMachine;
     std::vector<std::string> problems;
 };
 
@@ -42,6 +44,11 @@ Inputs readInputs(const std::filesystem::path& directory) {
     }
     try {
         runs = readTimedRuns(directory);
+    } catch (const InputError& error) {
+        inputs.problems.push_back(error.what());
+    }
+    try {
+        inputs.recordedMachine = readRecordedMachine(directory);
     } catch (const InputError& error) {
         inputs.problems.push_back(error.what());
     }
@@ -70,7 +77,8 @@ int runReport(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
         std::cout << usage << "\n"
                   << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv "
-                     "in DIR (default: the current directory) and draws their charts there.\n";
+                     "and out_environment.txt in DIR (default: the current directory) and "
+                     "draws their charts there.\n";
         return 0;
     }
     if (argc > 2) {
@@ -91,14 +99,17 @@ int runReport(int argc, char** argv) {
         return 2;
     }
 
-    const int nbProcessors = processorCount();
+    // Results are often read on another machine than the one that measured
+    // them: its own record of the processors comes first.
+    const Machine machine =
+        inputs.recordedMachine ? *inputs.recordedMachine : Machine{processorCount(), {}, {}};
     try {
-        writeSummary(std::cout, inputs.benchmarks, nbProcessors, inputs.runsFile);
+        writeSummary(std::cout, inputs.benchmarks, machine, inputs.runsFile);
         std::cout << "\n";
         // The summary is out before gnuplot takes its time.
         flushConsole();
         const std::vector<std::string> charts =
-            drawCharts(inputs.benchmarks, nbProcessors, directory);
+            drawCharts(inputs.benchmarks, machine.nbProcessors, directory);
         if (charts.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {

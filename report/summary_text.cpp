@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "harness/result_files.h"
 #include "report/speedup_analysis.h"
 
 namespace {
@@ -91,9 +92,14 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbPr
 }  // namespace
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
-                  int nbProcessors, const std::optional<std::filesystem::path>& runsFile) {
-    out << "processors: " << nbProcessors << " on this machine; teams of more than " << nbProcessors
-        << " threads are oversubscribed (marked *)\n";
+                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile) {
+    const int nbProcessors = machine.nbProcessors;
+    const std::string source =
+        machine.environmentFile ? "recorded in " + machine.environmentFile->string()
+                                : std::string("counted on this machine: no ") + environmentFileName;
+    out << "processors: " << nbProcessors << " (" << source << "); teams of more than "
+        << nbProcessors << " threads are oversubscribed (marked *)\n";
+    for (const std::string& detail : machine.details) out << detail << "\n";
     out << "S: speed-up, serial time / parallel time; e: serial fraction (Karp-Flatt), "
            "(1/S - 1/p) / (1 - 1/p)\n";
     for (const auto& results : benchmarks) writeBenchmark(out, results, nbProcessors, runsFile);

@@ -5,9 +5,10 @@
 #include <ostream>
 #include <vector>
 
+#include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
 // The report's text: the machine, then one table per benchmark with a line of
 // reading. `runsFile` is where the spread came from, if anywhere.
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
-                  int nbProcessors, const std::optional<std::filesystem::path>& runsFile);
+                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile);

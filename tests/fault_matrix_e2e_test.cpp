@@ -36,6 +36,7 @@ TEST(KilledRun, DuringTheVectorSweepLeavesWholeRowsAndThePreviousPiFile) {
     ScratchDirectory scratch;
     ASSERT_EQ(runOmpSpeedupIn(scratch.path()).exitStatus, 0);
     const std::string previousPi = readFile(scratch / "out_pi.csv");
+    std::filesystem::remove(scratch / "out_environment.txt");
 
     Subprocess run(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}});
     killWhileFilling(run, scratch / "out_vector.csv");
@@ -47,6 +48,10 @@ TEST(KilledRun, DuringTheVectorSweepLeavesWholeRowsAndThePreviousPiFile) {
     EXPECT_LT(vectorLines, 81u);
     expectWholeRows(scratch / "out_vector.csv", 6);
     EXPECT_EQ(readFile(scratch / "out_pi.csv"), previousPi);
+    // The run's conditions went on record, whole, before its first measurement.
+    const auto environment = readLines(scratch / "out_environment.txt");
+    ASSERT_FALSE(environment.empty());
+    EXPECT_EQ(environment.back().rfind("build flags: ", 0), 0u) << environment.back();
 }
 
 TEST(KilledRun, DuringThePiSweepLeavesTheVectorFileCompleteAndWholePiRows) {

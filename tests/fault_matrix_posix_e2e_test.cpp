@@ -59,7 +59,8 @@ TEST(UnwritableDirectory, AReadOnlyWorkingDirectoryIsReportedByName) {
     const ProcessOutcome outcome = runOmpSpeedupIn(scratch.path());
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(messages(outcome.err),
-              std::vector<std::string>{"omp-speedup: cannot open out_runs.csv: Permission denied"});
+              std::vector<std::string>{
+                  "omp-speedup: cannot open out_environment.txt: Permission denied"});
 }
 
 }  // namespace

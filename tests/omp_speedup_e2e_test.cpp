@@ -107,6 +107,10 @@ std::string cannotOpenDirectory(const std::string& fileName) {
 INSTANTIATE_TEST_SUITE_P(
     OmpSpeedup, UnwritableResultFile,
     ::testing::Values(
+        UnwritableCase{"EnvironmentFileIsADirectory", "out_environment.txt", true,
+                       cannotOpenDirectory("out_environment.txt"), 0},
+        UnwritableCase{"EnvironmentFileOnAFullDisk", "out_environment.txt", false,
+                       "omp-speedup: cannot write out_environment.txt: No space left on device", 0},
         UnwritableCase{"RunsFileIsADirectory", "out_runs.csv", true,
                        cannotOpenDirectory("out_runs.csv"), 0},
         UnwritableCase{"RunsFileOnAFullDisk", "out_runs.csv", false,

@@ -49,16 +49,18 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string team(int nbThreads) {
-    return std::to_string(nbThreads) + (isOversubscribed(nbThreads, processorCount()) ? "*" : " ");
+std::string team(int nbThreads, int nbProcessors) {
+    return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : " ");
 }
 
-// A summary row as the report lays it out.
+// A summary row as the report lays it out, its team marked against the
+// processors of the machine that ran the test unless told otherwise.
 std::string summaryRow(const char* size, const char* serial, const char* best, int threads,
-                       const char* efficiency, const char* atTwo, const char* atBest) {
+                       const char* efficiency, const char* atTwo, const char* atBest,
+                       int nbProcessors = processorCount()) {
     char text[256];
     std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %10s %10s", size, serial, best,
-                  team(threads).c_str(), efficiency, atTwo, atBest);
+                  team(threads, nbProcessors).c_str(), efficiency, atTwo, atBest);
     return text;
 }
 
@@ -66,7 +68,8 @@ void expectFixtureSummary(const std::string& out) {
     const auto lines = splitLines(out);
     const int processors = processorCount();
     EXPECT_TRUE(contains(lines, "processors: " + std::to_string(processors) +
-                                    " on this machine; teams of more than " +
+                                    " (counted on this machine: no out_environment.txt); teams "
+                                    "of more than " +
                                     std::to_string(processors) +
                                     " threads are oversubscribed (marked *)"))
         << out;
@@ -203,7 +206,9 @@ TEST(ReportInput, CrlfLineEndsReadTheSameAsLf) {
     ScratchDirectory lf;
     ScratchDirectory crlf;
     copyReportFixture(lf.path());
-    for (const char* name : {"out_vector.csv", "out_pi.csv", "out_runs.csv"}) {
+    copyEnvironmentFixture(lf.path());
+    for (const char* name :
+         {"out_vector.csv", "out_pi.csv", "out_runs.csv", "out_environment.txt"}) {
         std::string content;
         for (const auto& line : readLines(lf / name)) content += line + "\r\n";
         std::ofstream(crlf / name, std::ios::binary) << content;
@@ -231,5 +236,58 @@ TEST(ReportInput, WithoutTheRunsFileThereIsNoSpreadButAReport) {
         << outcome.out;
     expectCharts(scratch.path());
 }
+
+class RecordedProcessors : public ::testing::TestWithParam<int> {};
+
+// The results directory's own record of its machine decides which teams had
+// too few processors, whatever the machine the report runs on has.
+TEST_P(RecordedProcessors, DecideWhichTeamsAreOversubscribed) {
+    const int nbProcessors = GetParam();
+    ScratchDirectory scratch;
+    const auto results = scratch / "results";
+    copyReportFixture(results);
+    std::string environment;
+    for (const auto& line :
+         readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / "out_environment.txt"))
+        environment += (line.rfind("processors available: ", 0) == 0
+                            ? "processors available: " + std::to_string(nbProcessors)
+                            : line) +
+                       "\n";
+    std::ofstream(results / "out_environment.txt", std::ios::binary) << environment;
+
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    const std::string count = std::to_string(nbProcessors);
+    const std::vector<std::string> header{
+        "processors: " + count + " (recorded in " +
+            (std::filesystem::path("results") / "out_environment.txt").string() +
+            "); teams of more than " + count + " threads are oversubscribed (marked *)",
+        "processor model: AMD Ryzen 7 5800X 8-Core Processor",
+        "cache l1d: 32 KiB, private",
+        "cache l1i: 32 KiB, private",
+        "cache l2: 512 KiB, private",
+        "cache l3: 32768 KiB, shared by 0-7",
+    };
+    ASSERT_GE(lines.size(), header.size()) << outcome.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header.size()), header);
+    // The best vector team has 2 threads, the best pi team 3.
+    EXPECT_TRUE(contains(
+        lines, summaryRow("300000", "0.120", "0.80", 2, "0.40", "1.50", "1.50", nbProcessors)))
+        << outcome.out;
+    EXPECT_TRUE(contains(
+        lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33", nbProcessors)))
+        << outcome.out;
+    if (haveGnuplot()) {
+        const std::string chart = readFile(results / "pi_speedup.svg");
+        EXPECT_NE(chart.find("ideal: min(p, " + count + ")"), std::string::npos);
+    }
+}
+
+// Every team of 2 to 4 threads oversubscribed, only the teams of 4, none.
+INSTANTIATE_TEST_SUITE_P(Report, RecordedProcessors, ::testing::Values(1, 3, 8),
+                         [](const auto& info) {
+                             return std::to_string(info.param) + "Processors";
+                         });
 
 }  // namespace

@@ -10,7 +10,8 @@
 // tests/data/report: three sizes and teams of 2 to 4 threads, with five runs
 // per measurement, serial ones included; each row is the median of its runs,
 // and every pi measurement has one stalled run. No vector team beats the
-// serial run, the pi speed-up levels off at 3 threads.
+// serial run, the pi speed-up levels off at 3 threads. Its out_environment.txt,
+// which records 8 processors, is left out: copyEnvironmentFixture adds it.
 //
 // tests/data/report_one_serial_run: the same figures as a run before medians
 // wrote them: one serial run per size, each row the mean of its runs.
@@ -21,6 +22,12 @@ inline void copyReportFixture(const std::filesystem::path& directory,
         std::filesystem::copy_file(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / fixture / name,
                                    directory / name);
     }
+}
+
+inline void copyEnvironmentFixture(const std::filesystem::path& directory) {
+    std::filesystem::copy_file(
+        std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / "out_environment.txt",
+        directory / "out_environment.txt");
 }
 
 inline ProcessOutcome runReportIn(

@@ -165,7 +165,36 @@ INSTANTIATE_TEST_SUITE_P(
                     withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3"),
                     "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
                     "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
-                    "files from different runs?)"}),
+                    "files from different runs?)"},
+        BrokenInput{"EnvironmentWithoutProcessorCount", "out_environment.txt",
+                    "start time: 2026-11-02T14:05:09Z\nprocessor model: AMD Ryzen 7\n",
+                    "results/out_environment.txt: no \"processors available\" line"},
+        BrokenInput{"EnvironmentEmpty", "out_environment.txt", "",
+                    "results/out_environment.txt: no \"processors available\" line"},
+        BrokenInput{"ProcessorCountInWords", "out_environment.txt",
+                    withLine("out_environment.txt", 2, "processors available: eight"),
+                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    "of at least 1, found \"eight\""},
+        BrokenInput{"NoProcessors", "out_environment.txt",
+                    withLine("out_environment.txt", 2, "processors available: 0"),
+                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    "of at least 1, found \"0\""},
+        BrokenInput{"ProcessorCountWithTrailingText", "out_environment.txt",
+                    withLine("out_environment.txt", 2, "processors available: 8 cores"),
+                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    "of at least 1, found \"8 cores\""},
+        BrokenInput{"ProcessorCountTwice", "out_environment.txt",
+                    withLine("out_environment.txt", 4, "processors available: 2"),
+                    "results/out_environment.txt:4: a second \"processors available\" line (the "
+                    "first is on line 2)"},
+        BrokenInput{"EnvironmentLineWithoutSeparator", "out_environment.txt",
+                    withLine("out_environment.txt", 3, "processor model AMD Ryzen 7"),
+                    "results/out_environment.txt:3: expected \"name: value\", found \"processor "
+                    "model AMD Ryzen 7\""},
+        BrokenInput{"EnvironmentCutShort", "out_environment.txt",
+                    "start time: 2026-11-02T14:05:09Z\nprocessors available: 8",
+                    "results/out_environment.txt:2: the last line has no line end (the file was "
+                    "cut short)"}),
     [](const auto& info) { return std::string(info.param.description); });
 
 // One fast outlier among a cell's runs: files written with medians shrug it

@@ -66,6 +66,17 @@ TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {
     EXPECT_EQ(readLines(v).size(), 3u);
 }
 
+TEST_F(ResultFiles, EnvironmentFileHoldsOneFactALineWhateverTheValues) {
+    const std::string e = file("e.txt");
+    writeEnvironmentFile(e.c_str(), {{"processors available", "2"}, {"compiler", "first"}});
+    writeEnvironmentFile(e.c_str(), {{"processors available", "8"},
+                                     {"omp variable", "OMP_NOTE=two\nlines\r\tand \x1b[1mbold\x7f"},
+                                     {"odd: name", "a value: with a colon"}});
+    EXPECT_EQ(readFile(e), storedAsText("processors available: 8\n"
+                                        "omp variable: OMP_NOTE=two?lines??and ?[1mbold?\n"
+                                        "odd? name: a value: with a colon\n"));
+}
+
 struct WriterCase {
     const char* name;
     std::function<void(const char*)> write;
@@ -81,6 +92,10 @@ const WriterCase writers[] = {
      [](const char* f) {
          const TimedRun runs[] = {{1.0, 2}, {1.0, 2}};
          appendRunRows(f, "pi", 100000, 2, runs, 2);
+     }},
+    {"writeEnvironmentFile",
+     [](const char* f) {
+         writeEnvironmentFile(f, {{"processors available", "2"}});
      }},
 };
 

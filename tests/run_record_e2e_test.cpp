@@ -1,10 +1,15 @@
 // What stands behind the figures: the granted team sizes, the environment
-// block and out_runs.csv, from runs of the real executable.
+// block, out_environment.txt and out_runs.csv, from runs of the real
+// executable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,12 +41,53 @@ std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
     return rows;
 }
 
+struct Fact {
+    std::string name;  // empty when the line is not "name: value"
+    std::string value;
+};
+
+// Names are lowercase words; values hold no control characters.
+std::vector<Fact> readFacts(const std::filesystem::path& file) {
+    static const std::regex form("([a-z][a-z0-9]*(?: [a-z0-9]+)*): ([^\\x00-\\x1f\\x7f]*)");
+    std::vector<Fact> facts;
+    std::smatch match;
+    for (const std::string& line : readLines(file)) {
+        if (std::regex_match(line, match, form)) {
+            facts.push_back({match[1], match[2]});
+        } else {
+            facts.push_back({"", line});
+        }
+    }
+    return facts;
+}
+
+std::vector<std::string> valuesNamed(const std::vector<Fact>& facts, const std::string& name) {
+    std::vector<std::string> values;
+    for (const Fact& fact : facts)
+        if (fact.name == name) values.push_back(fact.value);
+    return values;
+}
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    return text;
+}
+
 class RunRecord : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         scratch = new ScratchDirectory;
-        outcome = new ProcessOutcome(runOmpSpeedupIn(
-            scratch->path(), {}, {{"OMP_PROC_BIND", "true"}, {"OMP_WAIT_POLICY", "active"}}));
+        startedBefore = utcNow();
+        outcome = new ProcessOutcome(
+            runOmpSpeedupIn(scratch->path(), {},
+                            {{"OMP_PROC_BIND", "true"},
+                             {"OMP_WAIT_POLICY", "active"},
+                             // Five hours west: a local time would miss the window.
+                             {"TZ", "EST5EDT"},
+                             {"OMP_SPEEDUP_TEST_NOTE", "two\nlines\tof \x1b[1mnote"}}));
+        endedAfter = utcNow();
     }
     static void TearDownTestSuite() {
         delete outcome;
@@ -49,10 +95,14 @@ protected:
     }
     static ScratchDirectory* scratch;
     static ProcessOutcome* outcome;
+    static std::string startedBefore;
+    static std::string endedAfter;
 };
 
 ScratchDirectory* RunRecord::scratch = nullptr;
 ProcessOutcome* RunRecord::outcome = nullptr;
+std::string RunRecord::startedBefore;
+std::string RunRecord::endedAfter;
 
 TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
@@ -122,6 +172,78 @@ TEST_F(RunRecord, EnvironmentBlockNamesTheVariablesInForce) {
     EXPECT_EQ(messages(outcome->err), std::vector<std::string>{});
 }
 
+TEST_F(RunRecord, EnvironmentFileHoldsTheConditionsTheBlockShows) {
+    ASSERT_EQ(outcome->exitStatus, 0);
+    const std::vector<Fact> facts = readFacts(scratch->path() / "out_environment.txt");
+    for (const Fact& fact : facts) EXPECT_NE(fact.name, "") << "not name: value: " << fact.value;
+    for (const char* name :
+         {"start time", "processors available", "processor model", "openmp version", "openmp date",
+          "openmp runtime", "binding", "compiler", "build type", "build flags"}) {
+        EXPECT_EQ(valuesNamed(facts, name).size(), 1u) << name;
+    }
+    auto only = [&facts](const char* name) {
+        const auto values = valuesNamed(facts, name);
+        return values.empty() ? std::string("(missing)") : values.front();
+    };
+
+    const auto block = environmentBlock(outcome->err);
+    auto inBlock = [&block](const std::string& line) {
+        return std::find(block.begin(), block.end(), line) != block.end();
+    };
+    EXPECT_TRUE(inBlock("processors available: " + only("processors available"))) << outcome->err;
+    EXPECT_GE(std::atoi(only("processors available").c_str()), 1);
+    EXPECT_TRUE(inBlock("OpenMP: " + only("openmp version") + " (_OPENMP " + only("openmp date") +
+                        "), runtime " + only("openmp runtime")))
+        << outcome->err;
+    EXPECT_TRUE(inBlock("compiler: " + only("compiler"))) << outcome->err;
+    EXPECT_TRUE(inBlock("build: " + only("build type") + ", flags: " + only("build flags")))
+        << outcome->err;
+
+    // Every OMP_* variable in force, on one line even when its value is not.
+    const auto variables = valuesNamed(facts, "omp variable");
+    for (const char* variable : {"OMP_PROC_BIND=true", "OMP_WAIT_POLICY=active",
+                                 "OMP_SPEEDUP_TEST_NOTE=two?lines?of ?[1mnote"}) {
+        EXPECT_NE(std::find(variables.begin(), variables.end(), variable), variables.end())
+            << variable;
+        EXPECT_TRUE(inBlock(variable)) << variable;
+    }
+    // OMP_PROC_BIND=true binds threads by a policy the runtime picks: libgomp
+    // reports true, LLVM's runtime spread.
+    const std::string binding = only("binding");
+    EXPECT_TRUE(binding == "true" || binding == "primary" || binding == "close" ||
+                binding == "spread")
+        << binding;
+
+    const std::string start = only("start time");
+    EXPECT_TRUE(std::regex_match(start, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
+        << start;
+    EXPECT_LE(startedBefore, start);
+    EXPECT_LE(start, endedAfter);
+    EXPECT_NE(only("processor model"), "");
+}
+
+// Each cache level its own line, or one line saying the system did not tell.
+TEST_F(RunRecord, EnvironmentFileDescribesEachCacheOrSaysItCannot) {
+    const std::vector<Fact> facts = readFacts(scratch->path() / "out_environment.txt");
+    const std::regex name("cache l[1-9][0-9]*[di]?");
+    const std::regex value(
+        "([1-9][0-9]* KiB|size unknown), (private|shared by [0-9][0-9,-]*|sharing unknown)");
+    std::vector<std::string> levels;
+    for (const Fact& fact : facts) {
+        if (!std::regex_match(fact.name, name)) continue;
+        levels.push_back(fact.name);
+        EXPECT_TRUE(std::regex_match(fact.value, value)) << fact.name << ": " << fact.value;
+    }
+    const auto unknown = valuesNamed(facts, "cache");
+    if (levels.empty()) {
+        EXPECT_EQ(unknown, std::vector<std::string>{"unknown"});
+    } else {
+        EXPECT_TRUE(unknown.empty());
+        EXPECT_EQ(std::set<std::string>(levels.begin(), levels.end()).size(), levels.size())
+            << "a level twice";
+    }
+}
+
 TEST(RunEnvironment, HintsAtBindingWhenOmpProcBindIsUnset) {
     ScratchDirectory scratch;
     const ProcessOutcome outcome =
@@ -132,6 +254,45 @@ TEST(RunEnvironment, HintsAtBindingWhenOmpProcBindIsUnset) {
         << outcome.err;
     EXPECT_EQ(outcome.out.find("environment"), std::string::npos) << "the block belongs on stderr";
 }
+
+struct BindingCase {
+    const char* procBind;  // nullptr: OMP_PROC_BIND unset
+    const char* expectedBinding;
+};
+
+void PrintTo(const BindingCase& c, std::ostream* out) {
+    *out << (c.procBind ? c.procBind : "unset");
+}
+
+class RecordedBinding : public ::testing::TestWithParam<BindingCase> {};
+
+// The binding recorded is the one the runtime applies to the first team.
+TEST_P(RecordedBinding, IsTheOneTheRuntimeApplies) {
+    ScratchDirectory scratch;
+    // Places set without a binding would make the runtime bind.
+    ProcessSpec spec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {"OMP_PLACES"}};
+    if (GetParam().procBind) {
+        spec.setEnvironment.push_back({"OMP_PROC_BIND", GetParam().procBind});
+    } else {
+        spec.unsetEnvironment.push_back("OMP_PROC_BIND");
+    }
+    const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(2));
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto facts = readFacts(scratch / "out_environment.txt");
+    EXPECT_EQ(valuesNamed(facts, "binding"), std::vector<std::string>{GetParam().expectedBinding});
+}
+
+INSTANTIATE_TEST_SUITE_P(OmpSpeedup, RecordedBinding,
+                         ::testing::Values(BindingCase{nullptr, "false"},
+                                           BindingCase{"close", "close"},
+                                           BindingCase{"spread,close", "spread"},
+                                           BindingCase{"master", "primary"}),
+                         [](const auto& info) {
+                             std::string name = info.param.procBind ? info.param.procBind : "unset";
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // A runtime capped at three threads forms smaller teams than asked for: the
 // rows still carry the requested sizes, and each benchmark warns once for

@@ -1,0 +1,85 @@
+#include "report/recorded_machine.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "harness/result_files.h"
+#include "report/csv_input.h"
+#include "report/input_error.h"
+
+namespace {
+
+constexpr const char* processorsName = "processors available";
+
+bool isDetail(const std::string& name) {
+    return name == "processor model" || name == "cache" || name.rfind("cache ", 0) == 0;
+}
+
+// The file's own text, shown again: nothing in it may break the summary's lines.
+std::string withoutControls(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) c = '?';
+    }
+    return text;
+}
+
+int processorCountIn(const std::string& text, const std::string& fileName, int line) {
+    int count = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, count);
+    if (error != std::errc() || end != last || text.empty() || count < 1) {
+        throw InputError(fileName, line,
+                         std::string(processorsName) +
+                             ": expected a whole number of at least 1, found \"" +
+                             printableExcerpt(text) + "\"");
+    }
+    return count;
+}
+
+}  // namespace
+
+std::optional<Machine> readRecordedMachine(const std::filesystem::path& directory) {
+    const std::filesystem::path file = directory / environmentFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+
+    const std::string name = file.string();
+    const std::string content = inputFileContent(file);
+    Machine machine;
+    machine.environmentFile = file;
+    int processorsLine = 0;
+    std::string::size_type begin = 0;
+    for (int line = 1; begin < content.size(); ++line) {
+        const auto end = content.find('\n', begin);
+        if (end == std::string::npos) {
+            throw InputError(name, line, "the last line has no line end (the file was cut short)");
+        }
+        std::string text = content.substr(begin, end - begin);
+        begin = end + 1;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+
+        const auto separator = text.find(": ");
+        if (separator == std::string::npos || separator == 0) {
+            throw InputError(name, line,
+                             "expected \"name: value\", found \"" + printableExcerpt(text) + "\"");
+        }
+        const std::string factName = text.substr(0, separator);
+        const std::string value = text.substr(separator + 2);
+        if (factName == processorsName) {
+            if (processorsLine > 0) {
+                throw InputError(name, line,
+                                 std::string("a second \"") + processorsName +
+                                     "\" line (the first is on line " +
+                                     std::to_string(processorsLine) + ")");
+            }
+            machine.nbProcessors = processorCountIn(value, name, line);
+            processorsLine = line;
+        } else if (isDetail(factName)) {
+            machine.details.push_back(withoutControls(text));
+        }
+    }
+    if (processorsLine == 0)
+        throw InputError(name, 0, std::string("no \"") + processorsName + "\" line");
+    return machine;
+}
