@@ -138,6 +138,32 @@ std::vector<CacheLevel> cacheLevelsIn(const std::filesystem::path& cacheDirector
 
 std::string processorModel() { return modelNameIn("/proc/cpuinfo"); }
 
+// Some virtual machines show no cache directory in sysfs. The C library can
+// still ask the processor itself for the sizes, though not which processors
+// share each cache.
 std::vector<CacheLevel> processorCaches() {
-    return cacheLevelsIn("/sys/devices/system/cpu/cpu0/cache");
+    std::vector<CacheLevel> caches = cacheLevelsIn("/sys/devices/system/cpu/cpu0/cache");
+    if (!caches.empty()) return caches;
+    struct Query {
+        int name;
+        int level;
+        char kind;
+    };
+    const Query queries[] = {
+        {_SC_LEVEL1_DCACHE_SIZE, 1, 'd'},
+        {_SC_LEVEL1_ICACHE_SIZE, 1, 'i'},
+        {_SC_LEVEL2_CACHE_SIZE, 2, 'u'},
+        {_SC_LEVEL3_CACHE_SIZE, 3, 'u'},
+        {_SC_LEVEL4_CACHE_SIZE, 4, 'u'},
+    };
+    for (const Query& query : queries) {
+        const long bytes = sysconf(query.name);
+        if (bytes <= 0) continue;
+        CacheLevel cache;
+        cache.level = query.level;
+        cache.kind = query.kind;
+        cache.sizeKiB = static_cast<std::uintmax_t>(bytes) / 1024;
+        caches.push_back(cache);
+    }
+    return caches;
 }
