@@ -45,12 +45,15 @@ std::string spreadLine(const BenchmarkResults& results,
     const std::size_t nbMeasurements = results.measurements.size();
     if (results.runs.empty())
         return "spread: not shown (no runs of it in " + runsFile->string() + ")";
+    const std::string figures = results.writtenWithMeans
+                                    ? "; rows are their means, over one serial run per size"
+                                    : "; rows are their medians";
     if (sameCount && results.runs.size() == nbMeasurements) {
         return "spread: " + std::to_string(nbRuns) + " runs per measurement from " +
-               runsFile->string();
+               runsFile->string() + figures;
     }
     return "spread: from " + runsFile->string() + ", for " + std::to_string(results.runs.size()) +
-           " of the " + std::to_string(nbMeasurements) + " measurements";
+           " of the " + std::to_string(nbMeasurements) + " measurements" + figures;
 }
 
 void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {

@@ -189,17 +189,33 @@ TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "vector_speedup.png"));
 }
 
-// A results directory written before medians reads as it was written: the
-// same figures, the same summary.
-TEST(ReportInput, FilesWithOneSerialRunPerSizeGiveTheSameSummary) {
-    ScratchDirectory scratch;
-    copyReportFixture(scratch.path(), "report_one_serial_run");
-    std::filesystem::create_directory(scratch / "bin");
-    const ProcessOutcome outcome =
-        runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, "");
-    expectFixtureSummary(outcome.out);
+// A results directory written before medians (one serial run per size, rows
+// the means of their runs) reads as it was written: the same figures, the
+// same summary, and the spread line says which statistic the rows stand on.
+TEST(ReportInput, BothKindsOfRunsFileGiveTheSameSummaryAndNameTheirStatistic) {
+    struct Case {
+        const char* fixture;
+        const char* spreadLine;
+    };
+    const Case cases[] = {
+        {"report", "spread: 5 runs per measurement from out_runs.csv; rows are their medians"},
+        {"report_one_serial_run",
+         "spread: 5 runs per measurement from out_runs.csv; rows are their means, over one serial "
+         "run per size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDirectory scratch;
+        copyReportFixture(scratch.path(), c.fixture);
+        std::filesystem::create_directory(scratch / "bin");
+        const ProcessOutcome outcome =
+            runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.err, "");
+        expectFixtureSummary(outcome.out);
+        const auto lines = splitLines(outcome.out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.spreadLine), 2) << outcome.out;
+    }
 }
 
 TEST(ReportInput, CrlfLineEndsReadTheSameAsLf) {
