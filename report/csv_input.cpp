@@ -26,8 +26,6 @@ std::string fieldName(std::size_t column, const std::vector<std::string>& names)
     return "field " + std::to_string(column + 1) + " (" + names.at(column) + ")";
 }
 
-}  // namespace
-
 std::string inputFileContent(const std::filesystem::path& file) {
     const std::string name = file.string();
     errno = 0;
@@ -46,6 +44,26 @@ std::string inputFileContent(const std::filesystem::path& file) {
         }
         return content;
     }
+}
+
+}  // namespace
+
+std::vector<std::string> inputFileLines(const std::filesystem::path& file) {
+    const std::string content = inputFileContent(file);
+    std::vector<std::string> lines;
+    std::string::size_type begin = 0;
+    while (begin < content.size()) {
+        const auto end = content.find('\n', begin);
+        if (end == std::string::npos) {
+            throw InputError(file.string(), static_cast<int>(lines.size()) + 1,
+                             "the last line has no line end (the file was cut short)");
+        }
+        std::string text = content.substr(begin, end - begin);
+        begin = end + 1;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        lines.push_back(std::move(text));
+    }
+    return lines;
 }
 
 std::string printableExcerpt(const std::string& text) {
@@ -67,22 +85,14 @@ std::string joinedHeader(const std::vector<std::string>& columnNames) {
 
 std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header) {
     const std::string name = file.string();
-    const std::string content = inputFileContent(file);
-    if (content.empty())
+    const std::vector<std::string> lines = inputFileLines(file);
+    if (lines.empty())
         throw InputError(name, 1, "empty file, expected the header \"" + header + "\"");
 
     const std::size_t nbColumns = splitAtCommas(header).size();
     std::vector<CsvRow> rows;
-    std::string::size_type begin = 0;
-    for (int line = 1; begin < content.size(); ++line) {
-        const auto end = content.find('\n', begin);
-        if (end == std::string::npos) {
-            throw InputError(name, line, "the last line has no line end (the file was cut short)");
-        }
-        std::string text = content.substr(begin, end - begin);
-        begin = end + 1;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-
+    for (int line = 1; line <= static_cast<int>(lines.size()); ++line) {
+        const std::string& text = lines[line - 1];
         if (line == 1) {
             if (text != header) {
                 throw InputError(name, line,

@@ -10,13 +10,14 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
-// The whole content of an input file. Throws InputError naming the file when
-// it cannot be opened or read.
-std::string inputFileContent(const std::filesystem::path& file);
+// The lines of an input file without their line ends (LF or CRLF); line n is
+// element n - 1. Every line must end with a line end: a missing one means the
+// writer was cut off mid-line. Throws InputError naming the file when it
+// cannot be opened or read, or was cut short.
+std::vector<std::string> inputFileLines(const std::filesystem::path& file);
 
-// Reads a comma-separated file whose first line must be exactly `header`, and
-// whose every line must end with a line end (LF or CRLF): a missing one means
-// the writer was cut off mid-row. Rows must have as many fields as the header.
+// Reads a comma-separated file (see inputFileLines) whose first line must be
+// exactly `header`. Rows must have as many fields as the header.
 // Throws InputError naming the file and the first offending line.
 std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header);
 

@@ -45,20 +45,12 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
     if (!std::filesystem::exists(file, error)) return std::nullopt;
 
     const std::string name = file.string();
-    const std::string content = inputFileContent(file);
+    const std::vector<std::string> lines = inputFileLines(file);
     Machine machine;
     machine.environmentFile = file;
     int processorsLine = 0;
-    std::string::size_type begin = 0;
-    for (int line = 1; begin < content.size(); ++line) {
-        const auto end = content.find('\n', begin);
-        if (end == std::string::npos) {
-            throw InputError(name, line, "the last line has no line end (the file was cut short)");
-        }
-        std::string text = content.substr(begin, end - begin);
-        begin = end + 1;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-
+    for (int line = 1; line <= static_cast<int>(lines.size()); ++line) {
+        const std::string& text = lines[line - 1];
         const auto separator = text.find(": ");
         if (separator == std::string::npos || separator == 0) {
             throw InputError(name, line,
