@@ -2,14 +2,13 @@
 
 #include <omp.h>
 
-#include <cstdint>
 
 #include "benchmarks/pi_terms.h"
 
 void sumPiTermsSerial(int nbPas, double step, double& som) {
     double sum = som;
-    const std::int64_t nbBlocks = piBlockCount(nbPas);
-    for (std::int64_t block = 0; block < nbBlocks; ++block)
+    const int nbBlocks = piBlockCount(nbPas);
+    for (int block = 0; block < nbBlocks; ++block)
         sum = addPiTermsOfBlock(block, nbPas, step, sum);
     som = sum;
 }
@@ -17,7 +16,7 @@ void sumPiTermsSerial(int nbPas, double step, double& som) {
 int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som) {
     int grantedThreads = 0;
     double sum = som;
-    const std::int64_t nbBlocks = piBlockCount(nbPas);
+    const int nbBlocks = piBlockCount(nbPas);
 #pragma omp parallel num_threads(nbThreads) reduction(+ : sum)
     {
 #pragma omp master
@@ -26,7 +25,7 @@ int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som) {
         // which it sums in step order. nowait: the region's own barrier
         // already joins the team.
 #pragma omp for schedule(static) nowait
-        for (std::int64_t block = 0; block < nbBlocks; ++block)
+        for (int block = 0; block < nbBlocks; ++block)
             sum = addPiTermsOfBlock(block, nbPas, step, sum);
     }
     som = sum;

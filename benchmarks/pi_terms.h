@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 
 // The pi loop works through its steps in blocks: the terms 4 / (x*x + 1) of a
 // block are independent of one another, so the compiler computes them with
@@ -12,17 +11,20 @@
 // threads within one block of the plain loop's.
 inline constexpr int piBlockSize = 32;
 
-inline std::int64_t piBlockCount(int nbPas) {
-    return (static_cast<std::int64_t>(nbPas) + piBlockSize - 1) / piBlockSize;
+// Blocks, steps and counts are plain ints: the last step is nbPas itself, so
+// nothing here passes INT_MAX, and on 32-bit x86 a 64-bit counter would cost
+// a pair of registers and a trip through the x87 unit to convert it.
+inline int piBlockCount(int nbPas) {
+    return nbPas / piBlockSize + (nbPas % piBlockSize != 0 ? 1 : 0);
 }
 
 // Adds the terms of the steps of block `block` (steps are numbered from 1) to
 // sum, in order, and returns the new sum. Inlined, so that the serial and the
 // parallel loops each keep the whole block in registers and the call costs nothing.
-[[gnu::always_inline]] inline double addPiTermsOfBlock(std::int64_t block, int nbPas, double step,
+[[gnu::always_inline]] inline double addPiTermsOfBlock(int block, int nbPas, double step,
                                                        double sum) {
-    const std::int64_t first = block * piBlockSize + 1;
-    const int count = static_cast<int>(std::min<std::int64_t>(piBlockSize, nbPas - first + 1));
+    const int first = block * piBlockSize + 1;
+    const int count = std::min(piBlockSize, nbPas - first + 1);
     // Integers below 2^53 convert to double exactly, so first + j and the
     // subtraction of 0.5 are exact: x is the plain loop's (i - 0.5) * step.
     const double firstStep = static_cast<double>(first);

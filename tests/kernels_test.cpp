@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "benchmarks/pi_kernels.h"
+#include "benchmarks/pi_terms.h"
 #include "benchmarks/vector_kernels.h"
 
 namespace {
@@ -79,6 +81,30 @@ TEST(PiKernels, TheSumAddsToWhatSomAlreadyHolds) {
     sumPiTermsParallel(1000, 1.0 / 1000, 4, parallel);
     EXPECT_NEAR(serial, fresh + 1.0, 1e-12 * serial);
     EXPECT_NEAR(parallel, serial, 1e-12 * serial);
+}
+
+// The files hold sizes up to INT_MAX steps. Running that many takes seconds,
+// but the blocks that end the loop show whether its counting overflows: every
+// block is counted, and the last one holds exactly the plain loop's last steps.
+TEST(PiKernels, BlocksReachTheLargestSizeWithoutOverflow) {
+    struct Case {
+        int nbPas;
+        int nbBlocks;
+        int lastCount;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{31, 1, 31}, Case{32, 1, 32}, Case{33, 2, 1},
+                         Case{INT_MAX - 31, 67108863, 32}, Case{INT_MAX, 67108864, 31}}) {
+        SCOPED_TRACE(std::to_string(c.nbPas) + " steps");
+        ASSERT_EQ(piBlockCount(c.nbPas), c.nbBlocks);
+        const double step = 1.0 / c.nbPas;
+        const std::int64_t lastFirst = static_cast<std::int64_t>(c.nbPas) - c.lastCount + 1;
+        double plain = 0.0;
+        for (std::int64_t i = lastFirst; i <= c.nbPas; ++i) {
+            const double x = (i - 0.5) * step;
+            plain = 4.0 / (x * x + 1.0) + plain;
+        }
+        EXPECT_EQ(addPiTermsOfBlock(c.nbBlocks - 1, c.nbPas, step, 0.0), plain);
+    }
 }
 
 }  // namespace
