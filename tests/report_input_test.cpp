@@ -149,20 +149,21 @@ INSTANTIATE_TEST_SUITE_P(
             "results/out_vector.csv:10: the last line has no line end (the file was cut short)"},
         BrokenInput{"MissingFile", "out_pi.csv", "-",
                     "results/out_pi.csv: cannot open: No such file or directory"},
-        BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2"),
-                    "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
-                    "\"vectors\""},
+        BrokenInput{
+            "UnknownBenchmarkInRuns", "out_runs.csv",
+            withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
+            "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
+            "\"vectors\""},
         BrokenInput{"RunTwice", "out_runs.csv",
-                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2"),
+                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
                     "on line 7"},
         BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5"),
+                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
                     "results/out_vector.csv"},
         BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
-                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3"),
+                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
                     "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
                     "files from different runs?)"},
@@ -172,24 +173,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"EnvironmentEmpty", "out_environment.txt", "",
                     "results/out_environment.txt: no \"processors available\" line"},
         BrokenInput{"ProcessorCountInWords", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: eight"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: eight"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"eight\""},
         BrokenInput{"NoProcessors", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: 0"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: 0"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"0\""},
         BrokenInput{"ProcessorCountWithTrailingText", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: 8 cores"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: 8 cores"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"8 cores\""},
         BrokenInput{"ProcessorCountTwice", "out_environment.txt",
-                    withLine("out_environment.txt", 4, "processors available: 2"),
-                    "results/out_environment.txt:4: a second \"processors available\" line (the "
-                    "first is on line 2)"},
+                    withLine("out_environment.txt", 5, "processors available: 2"),
+                    "results/out_environment.txt:5: a second \"processors available\" line (the "
+                    "first is on line 3)"},
         BrokenInput{"EnvironmentLineWithoutSeparator", "out_environment.txt",
-                    withLine("out_environment.txt", 3, "processor model AMD Ryzen 7"),
-                    "results/out_environment.txt:3: expected \"name: value\", found \"processor "
+                    withLine("out_environment.txt", 4, "processor model AMD Ryzen 7"),
+                    "results/out_environment.txt:4: expected \"name: value\", found \"processor "
                     "model AMD Ryzen 7\""},
         BrokenInput{"EnvironmentCutShort", "out_environment.txt",
                     "start time: 2026-11-02T14:05:09Z\nprocessors available: 8",
@@ -204,12 +205,13 @@ TEST(Report, ChecksARunsFileAgainstTheFigureItWasWrittenWith) {
     struct Case {
         const char* fixture;
         std::size_t line;  // run 1 of vector size 100000 with 2 threads
+        const char* fastRun;
         int exitStatus;
         std::string err;
     };
     const Case cases[] = {
-        {"report", 7, 0, ""},
-        {"report_one_serial_run", 3, 2,
+        {"report", 7, "vector,100000,2,1,0.000010000,2,5f3c9a1e7b2d4c80", 0, ""},
+        {"report_one_serial_run", 3, "vector,100000,2,1,0.000010000,2", 2,
          "omp-speedup-report: results/out_runs.csv:3: the 5 runs of vector size 100000 with 2 "
          "threads average 0.000050 s, but results/out_vector.csv:2 says 0.000059 s (are the files "
          "from different runs?)\n"},
@@ -219,8 +221,7 @@ TEST(Report, ChecksARunsFileAgainstTheFigureItWasWrittenWith) {
         ScratchDirectory scratch;
         const auto results = scratch / "results";
         copyReportFixture(results, c.fixture);
-        writeFile(results / "out_runs.csv",
-                  withLine("out_runs.csv", c.line, "vector,100000,2,1,0.000010000,2", c.fixture));
+        writeFile(results / "out_runs.csv", withLine("out_runs.csv", c.line, c.fastRun, c.fixture));
         std::filesystem::create_directory(scratch / "bin");
         const ProcessOutcome outcome =
             runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "bin").string()}});
@@ -249,11 +250,11 @@ TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
     ScratchDirectory scratch;
     ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: not a directory\n"));
+    EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: no such directory\n"));
 
     outcome = runReportIn(scratch.path(), {"a", "b"});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one argument");
+    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one directory");
 }
 
 }  // namespace
