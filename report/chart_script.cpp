@@ -399,9 +399,10 @@ ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
     const std::string shownTeams =
         shownWords(frame.teams, results.teamSizes().size(), "team sizes");
     if (!shownSizes.empty() || !shownTeams.empty()) {
-        plan.note = results.name + " charts: " + shownSizes +
-                    (!shownSizes.empty() && !shownTeams.empty() ? "; " : "") + shownTeams +
-                    " drawn as lines (at most " + std::to_string(mostChartLines) + " per chart)";
+        plan.note = results.name + " charts: lines for " + shownSizes +
+                    (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
+                    " (a chart tells at most " + std::to_string(mostChartLines) +
+                    " lines apart)";
     }
     const std::string commands[] = {
         speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "harness/printable_text.h"
 #include "report/input_error.h"
@@ -55,10 +56,13 @@ void checkFirstLine(const std::string& name, const std::string& line) {
     }
 }
 
-std::vector<std::string> linesOf(const std::filesystem::path& file, std::FILE* opened) {
+// Hands each line to onLine as it is read, so that a large file is never held
+// whole; the line's text may be moved from.
+void forEachLine(const std::filesystem::path& file, std::FILE* opened,
+                 const std::function<void(int, std::string&)>& onLine) {
     const std::string name = file.string();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(opened, &std::fclose);
-    std::vector<std::string> lines;
+    int nbLines = 0;
     std::string current;
     std::vector<char> buffer(65536);
     for (;;) {
@@ -77,7 +81,7 @@ std::vector<std::string> linesOf(const std::filesystem::path& file, std::FILE* o
             const std::size_t length =
                 end != nullptr ? static_cast<std::size_t>(end - start) : got - begin;
             if (current.size() + length > longestLine) {
-                throw InputError(name, static_cast<int>(lines.size()) + 1,
+                throw InputError(name, nbLines + 1,
                                  "a line longer than " + std::to_string(longestLine) +
                                      " bytes: not a file omp-speedup writes");
             }
@@ -86,32 +90,84 @@ std::vector<std::string> linesOf(const std::filesystem::path& file, std::FILE* o
             if (end == nullptr) break;
             ++begin;
             if (!current.empty() && current.back() == '\r') current.pop_back();
-            if (lines.empty()) checkFirstLine(name, current);
-            lines.push_back(std::move(current));
+            if (nbLines == 0) checkFirstLine(name, current);
+            onLine(++nbLines, current);
             current.clear();
         }
     }
     if (!current.empty()) {
-        if (lines.empty()) checkFirstLine(name, current);
-        throw InputError(name, static_cast<int>(lines.size()) + 1,
+        if (nbLines == 0) checkFirstLine(name, current);
+        throw InputError(name, nbLines + 1,
                          "the last line has no line end (the file was cut short)");
     }
-    return lines;
+}
+
+std::FILE* openedOrThrown(const std::filesystem::path& file, bool mayBeMissing) {
+    const OpenedInput opened = openInputFile(file);
+    if (opened.missing && mayBeMissing) return nullptr;
+    if (opened.fp == nullptr) throw InputError(file.string(), 0, opened.problem);
+    return opened.fp;
+}
+
+std::optional<std::size_t> readRows(const std::filesystem::path& file,
+                                    const std::vector<std::string>& headers, bool mayBeMissing,
+                                    const std::function<void(const CsvRow&)>& onRow) {
+    std::FILE* fp = openedOrThrown(file, mayBeMissing);
+    if (fp == nullptr) return std::nullopt;
+    const std::string name = file.string();
+    std::string expected = "\"" + headers.front() + "\"";
+    for (std::size_t i = 1; i < headers.size(); ++i) expected += " or \"" + headers[i] + "\"";
+
+    std::size_t header = headers.size();
+    std::size_t nbColumns = 0;
+    CsvRow row{0, {}};
+    forEachLine(file, fp, [&](int line, std::string& text) {
+        if (line == 1) {
+            for (std::size_t i = 0; i < headers.size(); ++i)
+                if (text == headers[i]) header = i;
+            if (header == headers.size()) {
+                throw InputError(name, 1,
+                                 "expected the header " + expected + ", found \"" +
+                                     printableExcerpt(text) + "\"");
+            }
+            nbColumns = splitAtCommas(headers[header]).size();
+            return;
+        }
+        if (text.empty()) throw InputError(name, line, "empty line");
+        row.line = line;
+        row.fields = splitAtCommas(text);
+        if (row.fields.size() != nbColumns) {
+            throw InputError(name, line,
+                             "expected " + std::to_string(nbColumns) + " fields, found " +
+                                 std::to_string(row.fields.size()));
+        }
+        onRow(row);
+    });
+    if (header == headers.size()) {
+        throw InputError(name, 1, "empty file, expected the header " + expected);
+    }
+    return header;
 }
 
 }  // namespace
 
-std::vector<std::string> inputFileLines(const std::filesystem::path& file) {
-    const OpenedInput opened = openInputFile(file);
-    if (opened.fp == nullptr) throw InputError(file.string(), 0, opened.problem);
-    return linesOf(file, opened.fp);
+std::optional<std::vector<std::string>> inputFileLinesIfAny(const std::filesystem::path& file) {
+    std::FILE* fp = openedOrThrown(file, true);
+    if (fp == nullptr) return std::nullopt;
+    std::vector<std::string> lines;
+    forEachLine(file, fp, [&lines](int, std::string& text) { lines.push_back(std::move(text)); });
+    return lines;
 }
 
-std::optional<std::vector<std::string>> inputFileLinesIfAny(const std::filesystem::path& file) {
-    const OpenedInput opened = openInputFile(file);
-    if (opened.missing) return std::nullopt;
-    if (opened.fp == nullptr) throw InputError(file.string(), 0, opened.problem);
-    return linesOf(file, opened.fp);
+std::size_t readCsvRows(const std::filesystem::path& file, const std::vector<std::string>& headers,
+                        const std::function<void(const CsvRow&)>& onRow) {
+    return *readRows(file, headers, false, onRow);
+}
+
+std::optional<std::size_t> readCsvRowsIfAny(const std::filesystem::path& file,
+                                            const std::vector<std::string>& headers,
+                                            const std::function<void(const CsvRow&)>& onRow) {
+    return readRows(file, headers, true, onRow);
 }
 
 std::string printableExcerpt(const std::string& text) {
@@ -125,42 +181,6 @@ std::string joinedHeader(const std::vector<std::string>& columnNames) {
     std::string header;
     for (const auto& name : columnNames) header += (header.empty() ? "" : ",") + name;
     return header;
-}
-
-CsvFile csvFromLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& headers) {
-    const std::string name = file.string();
-    std::string expected = "\"" + headers.front() + "\"";
-    for (std::size_t i = 1; i < headers.size(); ++i) expected += " or \"" + headers[i] + "\"";
-    if (lines.empty()) throw InputError(name, 1, "empty file, expected the header " + expected);
-
-    CsvFile csv;
-    csv.header = headers.size();
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        if (lines[0] == headers[i]) csv.header = i;
-    if (csv.header == headers.size()) {
-        throw InputError(
-            name, 1,
-            "expected the header " + expected + ", found \"" + printableExcerpt(lines[0]) + "\"");
-    }
-    const std::size_t nbColumns = splitAtCommas(headers[csv.header]).size();
-    csv.rows.reserve(lines.size() - 1);
-    for (int line = 2; line <= static_cast<int>(lines.size()); ++line) {
-        const std::string& text = lines[line - 1];
-        if (text.empty()) throw InputError(name, line, "empty line");
-        std::vector<std::string> fields = splitAtCommas(text);
-        if (fields.size() != nbColumns) {
-            throw InputError(name, line,
-                             "expected " + std::to_string(nbColumns) + " fields, found " +
-                                 std::to_string(fields.size()));
-        }
-        csv.rows.push_back(CsvRow{line, std::move(fields)});
-    }
-    return csv;
-}
-
-std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header) {
-    return csvFromLines(file, inputFileLines(file), {header}).rows;
 }
 
 int wholeNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,

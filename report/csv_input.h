@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,32 +12,29 @@ struct CsvRow {
     std::vector<std::string> fields;
 };
 
-// The lines of an input file without their line ends (LF or CRLF); line n is
-// element n - 1. Only a regular file is read. Every line must end with a line
-// end: a missing one means the writer was cut off mid-line. Throws InputError
-// naming the file when it cannot be opened or read, is not a regular file,
-// starts with a byte-order mark, holds an overlong line or was cut short.
-std::vector<std::string> inputFileLines(const std::filesystem::path& file);
+// Input files are read line by line without their line ends (LF or CRLF).
+// Only a regular file is read. Every line must end with a line end: a missing
+// one means the writer was cut off mid-line. The readers throw InputError
+// naming the file (and the line) when it cannot be opened or read, is not a
+// regular file, starts with a byte-order mark, holds an overlong line or was
+// cut short.
 
-// The same for an input that older runs did not write: nothing when there is
-// no entry of that name at all. Anything else that keeps it from being read
+// The lines of an input that older runs did not write, or nothing when there
+// is no entry of that name at all. Anything else that keeps it from being read
 // (no permission, a loop of links, a link to nothing) is an error.
 std::optional<std::vector<std::string>> inputFileLinesIfAny(const std::filesystem::path& file);
 
-struct CsvFile {
-    std::size_t header;  // which of the accepted headers the file has
-    std::vector<CsvRow> rows;
-};
+// Reads a comma-separated file whose first line must be one of `headers`,
+// handing each row to onRow as it is read; rows must have as many fields as
+// that header. Returns which header the file has.
+std::size_t readCsvRows(const std::filesystem::path& file, const std::vector<std::string>& headers,
+                        const std::function<void(const CsvRow&)>& onRow);
 
-// The lines of a comma-separated file whose first line must be one of
-// `headers`. Rows must have as many fields as that header. Throws InputError
-// naming the file and the first offending line.
-CsvFile csvFromLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
-                     const std::vector<std::string>& headers);
-
-// Reads a comma-separated file (see inputFileLines) whose first line must be
-// exactly `header`.
-std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header);
+// The same for a file that older runs did not write: nothing when there is no
+// entry of that name at all.
+std::optional<std::size_t> readCsvRowsIfAny(const std::filesystem::path& file,
+                                            const std::vector<std::string>& headers,
+                                            const std::function<void(const CsvRow&)>& onRow);
 
 // Field readers for rows of `file`: the whole field must be the number, with
 // nothing before or after it. Each throws InputError naming the field's column.

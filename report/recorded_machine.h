@@ -15,6 +15,8 @@ struct Machine {
     std::vector<std::string> details;
     // The identifier of the run that wrote the file; older runs wrote none.
     std::optional<std::string> runId;
+    // Why the count comes from this machine, when it does.
+    std::string countedBecause = "no out_environment.txt";
 };
 
 // Reads DIR/out_environment.txt; nothing when there is no such file, since

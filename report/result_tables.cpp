@@ -23,12 +23,9 @@ constexpr double realEfficacityDivisor = 4;
 
 std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                                           const std::vector<std::string>& columns) {
-    const std::vector<CsvRow> rows = readCsvFile(file, joinedHeader(columns));
-    if (rows.empty()) throw InputError(file.string(), 2, "no measurements after the header");
-
     std::vector<Measurement> measurements;
     std::map<std::pair<int, int>, int> seen;
-    for (const CsvRow& row : rows) {
+    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
         const int nbThreads = wholeNumberField(file, row, 0, columns);
         const int size = wholeNumberField(file, row, 1, columns);
         if (nbThreads < 1) {
@@ -64,6 +61,9 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                                  std::to_string(earlier->second) + ")");
         }
         measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
+    });
+    if (measurements.empty()) {
+        throw InputError(file.string(), 2, "no measurements after the header");
     }
     std::sort(measurements.begin(), measurements.end(),
               [](const Measurement& a, const Measurement& b) {

@@ -109,6 +109,7 @@ struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
     std::optional<RecordedRuns> runs;
     std::optional<Machine> recordedMachine;
+    bool environmentSetAside = false;
     std::vector<std::string> notes;
     std::vector<std::string> problems;
 };
@@ -150,7 +151,10 @@ Inputs readInputs(const std::filesystem::path& directory) {
     for (std::size_t i = 0; i < inputs.benchmarks.size(); ++i)
         if (membership.keepBenchmark[i]) kept.push_back(std::move(inputs.benchmarks[i]));
     inputs.benchmarks = std::move(kept);
-    if (!membership.keepEnvironment) inputs.recordedMachine.reset();
+    if (!membership.keepEnvironment) {
+        inputs.recordedMachine.reset();
+        inputs.environmentSetAside = true;
+    }
     if (inputs.benchmarks.empty()) {
         inputs.problems = membership.setAside;
         return inputs;
@@ -192,8 +196,14 @@ int report(const CommandLine& command) {
 
     // Results are often read on another machine than the one that measured
     // them: its own record of the processors comes first.
-    const Machine machine =
-        inputs.recordedMachine ? *inputs.recordedMachine : Machine{processorCount(), {}, {}, {}};
+    Machine machine;
+    if (inputs.recordedMachine) {
+        machine = *inputs.recordedMachine;
+    } else {
+        machine.nbProcessors = processorCount();
+        if (inputs.environmentSetAside)
+            machine.countedBecause = "out_environment.txt is another run's";
+    }
     const std::optional<std::filesystem::path> runsFile =
         inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {

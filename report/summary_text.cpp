@@ -5,7 +5,6 @@
 #include <string>
 
 #include "harness/printable_text.h"
-#include "harness/result_files.h"
 #include "report/speedup_analysis.h"
 #include "report/text_format.h"
 
@@ -99,7 +98,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
     const std::string source =
         machine.environmentFile
             ? "recorded in " + escapedControls(machine.environmentFile->string())
-            : std::string("counted on this machine: no ") + environmentFileName;
+            : "counted on this machine: " + machine.countedBecause;
     out << "processors: " << nbProcessors << " (" << source << "); teams of more than "
         << nbProcessors << " threads are oversubscribed (marked *)\n";
     for (const std::string& detail : machine.details) out << detail << "\n";

@@ -56,51 +56,51 @@ double meanOf(const std::vector<double>& values) {
 
 std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory) {
     const std::filesystem::path file = directory / "out_runs.csv";
-    const std::optional<std::vector<std::string>> lines = inputFileLinesIfAny(file);
-    if (!lines) return std::nullopt;
-    const CsvFile csv =
-        csvFromLines(file, *lines, {joinedHeader(runColumns), joinedHeader(unnamedRunColumns)});
-
     RecordedRuns recorded;
     recorded.file = file;
-    recorded.namesItsRuns = csv.header == 0;
     std::vector<RecordedRun>& runs = recorded.runs;
-    runs.reserve(csv.rows.size());
     std::map<std::tuple<std::string, int, int, int>, int> seen;
-    for (const CsvRow& row : csv.rows) {
-        const std::string& benchmark = row.fields[0];
-        if (benchmark != "vector" && benchmark != "pi") {
-            throw InputError(file.string(), row.line,
-                             "field 1 (benchmark): expected vector or pi, found \"" +
-                                 printableExcerpt(benchmark) + "\"");
-        }
-        RecordedRun run{benchmark,
-                        atLeast(1, file, row, 1),
-                        atLeast(1, file, row, 2),
-                        atLeast(1, file, row, 3),
-                        0,
-                        atLeast(1, file, row, 5),
-                        row.line,
-                        {}};
-        run.seconds = boundedNumberField(file, row, 4, runColumns, longestRun,
-                                         "no timed run of a sweep lasts a day");
-        if (recorded.namesItsRuns) {
-            run.runId = row.fields[6];
-            if (run.runId.empty()) {
+    const std::optional<std::size_t> header = readCsvRowsIfAny(
+        file, {joinedHeader(runColumns), joinedHeader(unnamedRunColumns)}, [&](const CsvRow& row) {
+            // Only the new header has the seventh column.
+            recorded.namesItsRuns = row.fields.size() == runColumns.size();
+            const std::string& benchmark = row.fields[0];
+            if (benchmark != "vector" && benchmark != "pi") {
                 throw InputError(file.string(), row.line,
-                                 "field 7 (runId): expected the run's identifier, found nothing");
+                                 "field 1 (benchmark): expected vector or pi, found \"" +
+                                     printableExcerpt(benchmark) + "\"");
             }
-        }
-        const auto [earlier, isNew] = seen.emplace(
-            std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
-        if (!isNew) {
-            throw InputError(file.string(), row.line,
-                             "run " + row.fields[3] + " of " + benchmark + " size " +
-                                 row.fields[1] + " with " + row.fields[2] +
-                                 " threads is already on line " + std::to_string(earlier->second));
-        }
-        runs.push_back(std::move(run));
-    }
+            RecordedRun run{benchmark,
+                            atLeast(1, file, row, 1),
+                            atLeast(1, file, row, 2),
+                            atLeast(1, file, row, 3),
+                            0,
+                            atLeast(1, file, row, 5),
+                            row.line,
+                            {}};
+            run.seconds = boundedNumberField(file, row, 4, runColumns, longestRun,
+                                             "no timed run of a sweep lasts a day");
+            if (recorded.namesItsRuns) {
+                run.runId = row.fields[6];
+                if (run.runId.empty()) {
+                    throw InputError(
+                        file.string(), row.line,
+                        "field 7 (runId): expected the run's identifier, found nothing");
+                }
+            }
+            const auto [earlier, isNew] = seen.emplace(
+                std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
+            if (!isNew) {
+                throw InputError(file.string(), row.line,
+                                 "run " + row.fields[3] + " of " + benchmark + " size " +
+                                     row.fields[1] + " with " + row.fields[2] +
+                                     " threads is already on line " +
+                                     std::to_string(earlier->second));
+            }
+            runs.push_back(std::move(run));
+        });
+    if (!header) return std::nullopt;
+    recorded.namesItsRuns = *header == 0;
     return recorded;
 }
 

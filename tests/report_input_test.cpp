@@ -107,6 +107,50 @@ INSTANTIATE_TEST_SUITE_P(
                     withLine("out_pi.csv", 4, "4,100000,0.000000,inf,inf,inf,3.141593"),
                     "results/out_pi.csv:4: field 4 (speedUp): expected a finite decimal number, "
                     "found \"inf\""},
+        // NaN compares false with everything: a check written as "value < 0"
+        // or "value > limit" lets it through.
+        BrokenInput{"NaNTime", "out_vector.csv",
+                    withLine("out_vector.csv", 3, "3,100000,nan,0.510000,0.170000,0.127500"),
+                    "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
+                    "number, found \"nan\""},
+        BrokenInput{"NaNSpeedUp", "out_pi.csv",
+                    withLine("out_pi.csv", 3, "3,100000,0.000261,NaN,0.510000,0.382500,3.141593"),
+                    "results/out_pi.csv:3: field 4 (speedUp): expected a finite decimal number, "
+                    "found \"NaN\""},
+        BrokenInput{"NaNRunTime", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,100000,1,1,nan,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 5 (seconds): expected a finite decimal number, "
+                    "found \"nan\""},
+        // Finite, but beyond anything a run measures: gnuplot overflows on them.
+        BrokenInput{"TimeOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,1e308,1.360000,0.680000,0.340000,3.141593"),
+                    "results/out_pi.csv:2: field 3 (executionTime): 1e308 cannot have been "
+                    "measured (no timed run of a sweep lasts a day)"},
+        BrokenInput{"TimeAboveADay", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,86400.5,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 3 (executionTime): 86400.5 cannot have been "
+                    "measured (no timed run of a sweep lasts a day)"},
+        BrokenInput{"SpeedUpOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,0.000294,1e308,0.680000,0.340000,3.141593"),
+                    "results/out_pi.csv:2: field 4 (speedUp): 1e308 cannot have been measured (a "
+                    "team of 2 is at most 128 times as fast as one thread)"},
+        BrokenInput{"SpeedUpAbove64PerThread", "out_vector.csv",
+                    withLine("out_vector.csv", 4, "4,100000,0.000094,256.5,0.106250,0.106250"),
+                    "results/out_vector.csv:4: field 4 (speedUp): 256.5 cannot have been measured "
+                    "(a team of 4 is at most 256 times as fast as one thread)"},
+        BrokenInput{"EfficacityAbove64", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,64.5,0.170000"),
+                    "results/out_vector.csv:2: field 5 (efficacity): 64.5 cannot have been "
+                    "measured (it is the speed-up per thread, at most 64)"},
+        BrokenInput{"RealEfficacityOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,1e308,3.141593"),
+                    "results/out_pi.csv:2: field 6 (realEfficacity): 1e308 cannot have been "
+                    "measured (it is a quarter of the speed-up, a team of 2 is at most 128 times "
+                    "as fast as one thread)"},
+        BrokenInput{"RunOfMoreThanADay", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,100000,1,1,90000,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 5 (seconds): 90000 cannot have been measured "
+                    "(no timed run of a sweep lasts a day)"},
         BrokenInput{"FractionalTeamSize", "out_vector.csv",
                     withLine("out_vector.csv", 2, "2.5,100000,0.000059,0.680000,0.340000,0.170000"),
                     "results/out_vector.csv:2: field 1 (nbThreads): expected a whole number, found "
@@ -119,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativeSize", "out_pi.csv",
             withLine("out_pi.csv", 2, "2,-100000,0.000294,1.360000,0.680000,0.340000,3.141593"),
             "results/out_pi.csv:2: field 2 (nbPas): expected a positive size, found -100000"},
+        BrokenInput{"SizeZero", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,0,0.000059,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 2 (size): expected a positive size, found 0"},
+        BrokenInput{"RunOfSizeZero", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,0,1,1,0.000040800,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 2 (size): expected at least 1, found 0"},
         BrokenInput{"NegativeTime", "out_vector.csv",
                     withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
                     "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
@@ -133,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),
             "results/out_vector.csv:1: expected the header \"" + vectorHeader +
                 "\", found \"nbThreads,size,executionTime,speedUp,efficiency,realEfficacity\""},
+        // An editor's byte-order mark before a header that is otherwise right:
+        // shown again, the two headers would look the same.
+        BrokenInput{"HeaderAfterAByteOrderMark", "out_vector.csv",
+                    "\xEF\xBB\xBF" + fixtureText("out_vector.csv"),
+                    "results/out_vector.csv:1: starts with a UTF-8 byte-order mark (bytes EF BB "
+                    "BF), which omp-speedup never writes"},
+        BrokenInput{"RunsAfterAUtf16ByteOrderMark", "out_runs.csv",
+                    "\xFF\xFE" + fixtureText("out_runs.csv"),
+                    "results/out_runs.csv:1: starts with a UTF-16 byte-order mark (bytes FF FE), "
+                    "which omp-speedup never writes"},
+        BrokenInput{"EnvironmentAfterAByteOrderMark", "out_environment.txt",
+                    "\xEF\xBB\xBF" + fixtureText("out_environment.txt"),
+                    "results/out_environment.txt:1: starts with a UTF-8 byte-order mark (bytes EF "
+                    "BB BF), which omp-speedup never writes"},
+        BrokenInput{"ControlCharactersInAHeader", "out_pi.csv",
+                    withLine("out_pi.csv", 1, "nbThreads\x1b[2J,nbPas\x7f"),
+                    "results/out_pi.csv:1: expected the header \"" + piHeader +
+                        "\", found \"nbThreads\\x1b[2J,nbPas\\x7f\""},
+        BrokenInput{"AnEndlessLine", "out_runs.csv", std::string(3 << 20, '\0'),
+                    "results/out_runs.csv:1: a line longer than 1048576 bytes: not a file "
+                    "omp-speedup writes"},
         BrokenInput{"VectorHeaderInThePiFile", "out_pi.csv",
                     vectorHeader + "\n2,100000,0.000294,1.360000,0.680000,0.340000\n",
                     "results/out_pi.csv:1: expected the header \"" + piHeader + "\", found \"" +
