@@ -70,6 +70,24 @@ void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
     }
 }
 
+// Faster than one unit per thread is possible (a team's caches hold what one
+// core's cannot, a disturbed serial run) but asks for an explanation: the
+// summary points at it rather than refusing it.
+void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
+    int nbBeyond = 0;
+    const Measurement* first = nullptr;
+    for (const auto& m : results.measurements) {
+        if (m.speedUp <= m.nbThreads) continue;
+        if (nbBeyond++ == 0) first = &m;
+    }
+    if (first != nullptr) {
+        out << "note: the speed-up exceeds the team size in " << nbBeyond << " of the "
+            << results.measurements.size() << " measurements (first at size " << first->size << ": "
+            << fixed(first->speedUp, 2) << " with " << first->nbThreads
+            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
+    }
+}
+
 void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbProcessors,
                     const std::optional<std::filesystem::path>& runsFile) {
     const std::vector<int> sizes = results.sizes();
@@ -86,6 +104,7 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbPr
                    fixed(s.serialFractionAtTwo, 2), fixed(s.serialFractionAtBest, 2));
     }
     writeSmallerTeams(out, results);
+    writeBeyondTheTeamSize(out, results);
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "report/chart_script.h"
 #include "report/result_tables.h"
 #include "report/speedup_analysis.h"
+#include "report/summary_text.h"
 
 namespace {
 
@@ -170,6 +172,36 @@ TEST(ChartPlan, DrawsAtMostSoManyLinesAndSaysWhatItLeavesOut) {
                   std::string::npos);
         // The heat map has one labelled row per size drawn.
         EXPECT_EQ(occurrences(plan.dataFiles.at(1).content, "\n") - 1, c.sizesDrawn * c.teamsDrawn);
+    }
+}
+
+// A speed-up beyond the team size is possible but wants explaining: the
+// summary flags it, with the first such measurement, and goes on.
+TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
+    struct Case {
+        std::vector<Measurement> rows;
+        std::string note;  // empty: no such line
+    };
+    const Case cases[] = {
+        {{row(2, 1000, 1, 2.0), row(4, 1000, 1, 3.9)}, ""},
+        {{row(2, 1000, 1, 1.9), row(2, 2000, 1, 2.3), row(4, 2000, 1, 4.5)},
+         "note: the speed-up exceeds the team size in 2 of the 3 measurements (first at size "
+         "2000: 2.30 with 2 threads); caches a team shares out, or a disturbed serial run, can "
+         "explain it"},
+    };
+    for (const Case& c : cases) {
+        BenchmarkResults r = results(c.rows);
+        r.title = "pi";
+        std::ostringstream out;
+        Machine machine;
+        machine.nbProcessors = 4;
+        writeSummary(out, {r}, machine, std::nullopt, {});
+        const std::string text = out.str();
+        const bool flagged = text.find("note: the speed-up exceeds") != std::string::npos;
+        EXPECT_EQ(flagged, !c.note.empty()) << text;
+        if (!c.note.empty()) {
+            EXPECT_NE(text.find(c.note + "\n"), std::string::npos) << text;
+        }
     }
 }
 

@@ -133,6 +133,22 @@ TEST(ReportOutputs, PlantedLinksAreNeverWrittenThrough) {
     }
 }
 
+// A new file is new: an entry of that name, a link above all, is never opened.
+TEST(ReportOutputs, ANewFileIsNeverAnExistingOne) {
+    ScratchDirectory scratch;
+    const auto secret = scratch / "secret";
+    writeFile(secret, "kept\n");
+    fs::create_symlink(secret, scratch / "link");
+    fs::create_symlink(scratch / "nowhere", scratch / "dangling");
+    EXPECT_EQ(writeNewFile(scratch / "link", "written\n"), "exists");
+    EXPECT_EQ(writeNewFile(scratch / "dangling", "written\n"), "exists");
+    EXPECT_EQ(writeNewFile(secret, "written\n"), "exists");
+    EXPECT_EQ(readFile(secret), "kept\n");
+    EXPECT_FALSE(fs::exists(scratch / "nowhere"));
+    EXPECT_EQ(writeNewFile(scratch / "fresh", "written\n"), "");
+    EXPECT_EQ(readFile(scratch / "fresh"), "written\n");
+}
+
 // Under umask 000 a directory made with the usual mode is open to everyone
 // until it is changed; the report's is private from the moment it exists.
 TEST(ReportOutputs, TheWorkDirectoryIsPrivateFromTheStart) {
@@ -454,12 +470,14 @@ TEST(GnuplotOutput, OnlyItsFirstLinesReachTheMessage) {
 TEST(ReportTemporaries, AnEmptyTmpdirCountsAsUnset) {
     ScratchDirectory scratch;
     copyReportFixture(scratch.path());
-    fakeGnuplot(scratch / "bin", drawingEveryChart());
+    fakeGnuplot(scratch / "bin", "dirname \"$1\" > '" + (scratch / "work").string() + "'\n" +
+                                     drawingEveryChart());
     const ProcessOutcome outcome =
         runReportIn(scratch.path(), {}, {pathOnly(scratch / "bin"), {"TMPDIR", ""}});
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(readFile(scratch / "pi_time.svg"), "new pi_time.svg\n");
+    EXPECT_EQ(fs::path(readLines(scratch / "work").at(0)).parent_path(), fs::path("/tmp"));
 }
 
 // Memory runs out while a large but valid file is read: one line naming it
