@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "report/report_files.h"
 
@@ -42,7 +44,9 @@ OpenedInput openInputFile(const std::filesystem::path& file) {
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         opened.missing = isMissing(error);
-        opened.problem = "cannot open: " + systemMessage(error);
+        // The C library's words for a missing file, as on every other platform.
+        opened.problem = "cannot open: " + (opened.missing ? std::string(std::strerror(ENOENT))
+                                                           : systemMessage(error));
         return opened;
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {

@@ -80,10 +80,11 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
             for (std::size_t i = 0; i < benchmarks.size(); ++i) {
                 if (benchmarks[i].name != "pi") continue;
                 membership.keepBenchmark[i] = false;
-                membership.setAside.push_back(
-                    benchmarks[i].file.string() + ": set aside: " + vector->file.string() +
-                    " was cut short, and omp-speedup writes out_pi.csv only after a whole vector "
-                    "sweep, so an earlier run wrote it");
+                membership.setAside.emplace_back(benchmarks[i].file.string(),
+                                                 vector->file.string() +
+                                                     " was cut short, and omp-speedup writes "
+                                                     "out_pi.csv only after a whole vector "
+                                                     "sweep, so an earlier run wrote it");
             }
         }
         if (environmentId) {
@@ -104,9 +105,9 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
     const std::vector<std::string> ids = runIdsOf(*runs, nullptr);
     if (environmentId && runs->namesItsRuns && !ids.empty() && !contains(ids, *environmentId)) {
         membership.keepEnvironment = false;
-        membership.setAside.push_back(environmentName + ": set aside: it names run " +
-                                      *environmentId + ", and " + runsName + " holds runs of " +
-                                      listed(ids) + " only");
+        membership.setAside.emplace_back(environmentName,
+                                         "it names run " + *environmentId + ", and " + runsName +
+                                             " holds runs of " + listed(ids) + " only");
     }
     const bool checkEnvironmentId = membership.keepEnvironment && environmentId.has_value() &&
                                     runs->namesItsRuns && !ids.empty();
@@ -130,7 +131,7 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
         }
         if (!why.empty()) {
             membership.keepBenchmark[i] = false;
-            membership.setAside.push_back(results.file.string() + ": set aside: " + why);
+            membership.setAside.emplace_back(results.file.string(), why);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/recorded_machine.h"
@@ -17,8 +18,9 @@
 struct RunMembership {
     std::vector<bool> keepBenchmark;  // one per benchmark given
     bool keepEnvironment = true;
-    std::string runLine;                // "run: ..." for the summary
-    std::vector<std::string> setAside;  // "file: set aside: why", one per file
+    std::string runLine;  // "run: ..." for the summary
+    // One per file set aside: its name, and why it is not this run's.
+    std::vector<std::pair<std::string, std::string>> setAside;
 };
 
 RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks,

@@ -156,12 +156,14 @@ Inputs readInputs(const std::filesystem::path& directory) {
         inputs.environmentSetAside = true;
     }
     if (inputs.benchmarks.empty()) {
-        inputs.problems = membership.setAside;
+        for (const auto& [file, why] : membership.setAside)
+            inputs.problems.push_back(file + ": not summarised: " + why);
         return inputs;
     }
 
     inputs.notes.push_back(membership.runLine);
-    for (const auto& line : membership.setAside) inputs.notes.push_back("set aside: " + line);
+    for (const auto& [file, why] : membership.setAside)
+        inputs.notes.push_back("set aside: " + file + ": " + why);
     for (auto& results : inputs.benchmarks) {
         if (inputs.runs) {
             readOne(inputs, inputs.runs->file,

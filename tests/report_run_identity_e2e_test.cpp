@@ -116,25 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                           });
                       },
                       0,
-                      {"set aside: out_environment.txt: set aside: it names run " + otherRun +
+                      {"set aside: out_environment.txt: it names run " + otherRun +
                            ", and out_runs.csv holds runs of " + fixtureRun + " only",
                        "run: " + fixtureRun + ", named by out_runs.csv", vectorTable, piTable},
                       {}},
         // The pi runs in the runs file are another run's: out_pi.csv is that
         // run's too, and only the vector figures are this run's.
-        DirectoryCase{
-            "PiRunsOfAnotherRun",
-            true,
-            [](const fs::path& d) {
-                rewrite(d / "out_runs.csv", [](std::size_t, const std::string& l) {
-                    return l.rfind("pi,", 0) == 0 ? renamed(l, fixtureRun, otherRun) : l;
-                });
-            },
-            0,
-            {"set aside: out_pi.csv: set aside: its runs in out_runs.csv are of run " + otherRun +
-                 ", not of run " + fixtureRun + " that out_environment.txt names",
-             vectorTable},
-            {piTable}},
+        DirectoryCase{"PiRunsOfAnotherRun",
+                      true,
+                      [](const fs::path& d) {
+                          rewrite(d / "out_runs.csv", [](std::size_t, const std::string& l) {
+                              return l.rfind("pi,", 0) == 0 ? renamed(l, fixtureRun, otherRun) : l;
+                          });
+                      },
+                      0,
+                      {"set aside: out_pi.csv: its runs in out_runs.csv are of run " + otherRun +
+                           ", not of run " + fixtureRun + " that out_environment.txt names",
+                       vectorTable},
+                      {piTable}},
         // A series of larger sizes added on purpose, runs and all, by another
         // run: it belongs, and the run line says so.
         DirectoryCase{"SeriesAppendedOnPurpose",
@@ -154,21 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         // A new run that ended before its first measurement: the result
         // files beside its empty runs file are an earlier run's.
-        DirectoryCase{"RunsFileOfARunThatMeasuredNothing",
-                      true,
-                      [](const fs::path& d) {
-                          rewrite(d / "out_runs.csv", [](std::size_t line, const std::string& l) {
-                              return line == 1 ? l : std::string();
-                          });
-                      },
-                      2,
-                      {"omp-speedup-report: out_vector.csv: set aside: out_runs.csv holds no "
-                       "runs: the run that wrote it ended before its first measurement, and an "
-                       "earlier run wrote this file",
-                       "omp-speedup-report: out_pi.csv: set aside: out_runs.csv holds no runs: "
-                       "the run that wrote it ended before its first measurement, and an earlier "
-                       "run wrote this file"},
-                      {}},
+        DirectoryCase{
+            "RunsFileOfARunThatMeasuredNothing",
+            true,
+            [](const fs::path& d) {
+                rewrite(d / "out_runs.csv", [](std::size_t line, const std::string& l) {
+                    return line == 1 ? l : std::string();
+                });
+            },
+            2,
+            {"omp-speedup-report: out_vector.csv: not summarised: out_runs.csv holds no "
+             "runs: the run that wrote it ended before its first measurement, and an "
+             "earlier run wrote this file",
+             "omp-speedup-report: out_pi.csv: not summarised: out_runs.csv holds no runs: "
+             "the run that wrote it ended before its first measurement, and an earlier "
+             "run wrote this file"},
+            {}},
         // The run ended after the serial runs of its next size.
         DirectoryCase{"SerialRunsWithoutTheirRows",
                       true,
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       {"run: not identified (no out_runs.csv and no out_environment.txt, as older "
                        "runs left them): could not check that the result files come from one run",
-                       "set aside: out_pi.csv: set aside: out_vector.csv was cut short, and "
+                       "set aside: out_pi.csv: out_vector.csv was cut short, and "
                        "omp-speedup writes out_pi.csv only after a whole vector sweep, so an "
                        "earlier run wrote it",
                        "cut short: out_vector.csv: size 300000 has 1 of the 3 team sizes"},
@@ -249,7 +249,7 @@ TEST(RunIdentity, AfterARunKilledInItsVectorSweepThePiFileIsSetAside) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto lines = splitLines(outcome.out);
     EXPECT_TRUE(contains(lines,
-                         "set aside: out_pi.csv: set aside: out_runs.csv holds no runs of it, so "
+                         "set aside: out_pi.csv: out_runs.csv holds no runs of it, so "
                          "another run wrote it"))
         << outcome.out;
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
