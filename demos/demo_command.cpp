@@ -5,6 +5,7 @@
 #include "demos/demo_catalogue.h"
 #include "harness/console_output.h"
 #include "harness/output_error.h"
+#include "harness/printable_text.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ void printHelp() {
 }
 
 int refuse(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+    // The problem quotes the argument: a control character in it must not
+    // end the line or reach the terminal as a command.
+    std::fprintf(stderr, "%s: %s\n", programName, escapedControls(problem).c_str());
     std::fputs(usageLine, stderr);
     printCatalogue(stderr, "");
     return usageStatus;

@@ -1,6 +1,7 @@
 #include "harness/result_files.h"
 
 #include "harness/line_writer.h"
+#include "harness/run_identity.h"
 
 namespace {
 
@@ -48,18 +49,19 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 
 void writeRunsHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("benchmark,size,nbThreads,run,seconds,grantedThreads\n");
+    fp.print("benchmark,size,nbThreads,run,seconds,grantedThreads,runId\n");
     fp.close();
 }
 
 // Nine decimals: the counter resolves nanoseconds, and the spread of runs of a
-// few microseconds must survive the printing.
+// few microseconds must survive the printing. Every row names its run, so
+// that rows of another run can be told apart.
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns) {
     LineWriter fp(fileName, "a");
     for (std::size_t i = 0; i < nbRuns; ++i) {
-        fp.print("%s,%d,%d,%zu,%.9f,%d\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
-                 runs[i].grantedThreads);
+        fp.print("%s,%d,%d,%zu,%.9f,%d,%s\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
+                 runs[i].grantedThreads, runIdentifier().c_str());
     }
     fp.close();
 }

@@ -29,8 +29,9 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
                  float efficacity, float realEfficacity, double pi);
 
 // Every timed interval, one row each: the spread behind each mean and the team
-// the runtime really granted. Rows of one call are written whole or not at all;
-// they are numbered 1..nbRuns.
+// the runtime really granted, and the run's identifier (runIdentifier), which
+// out_environment.txt holds too. Rows of one call are written whole or not at
+// all; they are numbered 1..nbRuns.
 void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns);

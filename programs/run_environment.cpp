@@ -7,6 +7,7 @@
 
 #include "benchmarks/sweep.h"
 #include "harness/platform_info.h"
+#include "harness/run_identity.h"
 #include "programs/build_info.h"
 
 namespace {
@@ -112,6 +113,7 @@ const char* openmpVersionName(int openmpDate) {
 std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
     std::vector<EnvironmentFact> facts;
     facts.emplace_back(startTimeFact, utcTimeText(startTime));
+    facts.emplace_back("run id", runIdentifier());
     facts.emplace_back(processorsFact, std::to_string(omp_get_num_procs()));
     facts.emplace_back("processor model", processorModel());
     const std::vector<CacheLevel> caches = processorCaches();

@@ -4,16 +4,31 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "report/speedup_analysis.h"
+#include "report/text_format.h"
 
 namespace {
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+std::string number(double value) { return printed("%.9g", value); }
+
+// At most `most` of `all`, evenly spaced, the first and the last among them.
+std::vector<int> evenlyPicked(const std::vector<int>& all, std::size_t most) {
+    if (all.size() <= most) return all;
+    std::vector<int> picked;
+    for (std::size_t i = 0; i < most; ++i) {
+        const std::size_t at = (i * (all.size() - 1) + (most - 1) / 2) / (most - 1);
+        picked.push_back(all[at]);
+    }
+    return picked;
+}
+
+// A tic at every team size only while there are few enough to read.
+std::string teamTics(int fewest, int most) {
+    return most - fewest <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
 }
 
 // Evenly spaced colours along a perceptually uniform blue-green-yellow ramp,
@@ -59,25 +74,51 @@ struct Frame {
     int mostThreads;
     bool oversubscribed;  // some team had more threads than processors
     bool hasSpread;
+    std::vector<int> sizes;  // those drawn as lines or rows: all, or as many as can be told apart
+    std::vector<int> teams;  // likewise
 };
 
 Frame frameOf(const BenchmarkResults& results, int nbProcessors) {
     const std::vector<int> teams = results.teamSizes();
-    return Frame{teams.front(), teams.back(), isOversubscribed(teams.back(), nbProcessors),
-                 !results.runs.empty()};
+    return Frame{teams.front(),
+                 teams.back(),
+                 isOversubscribed(teams.back(), nbProcessors),
+                 !results.runs.empty(),
+                 evenlyPicked(results.sizes(), mostChartLines),
+                 evenlyPicked(teams, mostChartLines)};
+}
+
+struct BySize {
+    bool operator()(const Measurement& m, int size) const { return m.size < size; }
+    bool operator()(int size, const Measurement& m) const { return size < m.size; }
+};
+
+// The measurements of one size, by team size: found by halving, so that the
+// work per size does not grow with the number of sizes.
+std::pair<std::vector<Measurement>::const_iterator, std::vector<Measurement>::const_iterator>
+rowsOfSize(const BenchmarkResults& results, int size) {
+    return std::equal_range(results.measurements.begin(), results.measurements.end(), size,
+                            BySize{});
+}
+
+std::string shownWords(const std::vector<int>& shown, std::size_t all, const char* what) {
+    if (shown.size() == all) return "";
+    return std::to_string(shown.size()) + " of the " + std::to_string(all) + " " + what +
+           ", evenly spaced";
 }
 
 std::string spreadWords(const Frame& frame) {
     return frame.hasSpread ? "; bars: fastest and slowest run" : "";
 }
 
-DataFile speedUpData(const BenchmarkResults& results) {
+DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
     std::string content;
-    for (const int size : results.sizes()) {
+    for (const int size : frame.sizes) {
         const double serialTime = serialTimeOf(results, size);
         content += "# size " + std::to_string(size) + ": threads, speed-up, lowest, highest\n";
-        for (const auto& m : results.measurements) {
-            if (m.size != size) continue;
+        const auto [first, last] = rowsOfSize(results, size);
+        for (auto row = first; row != last; ++row) {
+            const Measurement& m = *row;
             double lowest = m.speedUp;
             double highest = m.speedUp;
             const auto spread = results.runs.find({m.size, m.nbThreads});
@@ -96,16 +137,18 @@ DataFile speedUpData(const BenchmarkResults& results) {
 std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, const Frame& frame,
                             const std::filesystem::path& data) {
     const std::string processors = std::to_string(nbProcessors) + " processors";
-    std::string c =
-        twoLineTitle(results.title + ": speed-up against team size",
-                     (frame.oversubscribed ? "shaded: more threads than the " + processors
-                                           : "no team outnumbers the " + processors) +
-                         "; grey line: as fast as serial" + spreadWords(frame));
+    const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
+    std::string c = twoLineTitle(
+        results.title + ": speed-up against team size" + (shown.empty() ? "" : " (" + shown + ")"),
+        (frame.oversubscribed ? "shaded: more threads than the " + processors
+                              : "no team outnumbers the " + processors) +
+            "; grey line: as fast as serial" + spreadWords(frame));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel 'speed-up (serial time / parallel time)'\n";
     c += "set xrange [" + number(std::min(1, frame.fewestThreads) - 0.5) + ":" +
          number(frame.mostThreads + 0.5) + "]\n";
-    c += "set xtics 1\nset yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
+    c += teamTics(std::min(1, frame.fewestThreads), frame.mostThreads);
+    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
     c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
     if (frame.oversubscribed) {
         c += "set object 1 rectangle from first " + number(nbProcessors + 0.5) +
@@ -120,7 +163,7 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
          " ? p : " + std::to_string(nbProcessors) + "\n";
     c += "plot ideal(x) with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
          gnuplotQuoted("ideal: min(p, " + std::to_string(nbProcessors) + ")");
-    const std::vector<int> sizes = results.sizes();
+    const std::vector<int>& sizes = frame.sizes;
     const std::string style =
         frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -131,36 +174,50 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
     return c + "\n";
 }
 
-DataFile efficiencyData(const BenchmarkResults& results) {
-    const std::vector<int> sizes = results.sizes();
-    std::string content = "# threads, row of the size, efficiency\n";
-    for (const auto& m : results.measurements) {
-        const auto row = std::lower_bound(sizes.begin(), sizes.end(), m.size) - sizes.begin();
-        content += std::to_string(m.nbThreads) + " " + std::to_string(row) + " " +
-                   number(m.speedUp / m.nbThreads) + "\n";
+DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
+    std::string content = "# column of the team, row of the size, efficiency\n";
+    for (std::size_t row = 0; row < frame.sizes.size(); ++row) {
+        const auto [first, last] = rowsOfSize(results, frame.sizes[row]);
+        for (auto m = first; m != last; ++m) {
+            const auto column =
+                std::lower_bound(frame.teams.begin(), frame.teams.end(), m->nbThreads);
+            if (column == frame.teams.end() || *column != m->nbThreads) continue;
+            content += std::to_string(column - frame.teams.begin()) + " " + std::to_string(row) +
+                       " " + number(m->speedUp / m->nbThreads) + "\n";
+        }
     }
     return DataFile{results.name + "_efficiency.dat", content};
 }
 
 std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors,
                                const Frame& frame, const std::filesystem::path& data) {
-    const std::vector<int> sizes = results.sizes();
+    const std::vector<int>& sizes = frame.sizes;
+    const std::vector<int>& teams = frame.teams;
     double highest = 1;
     for (const auto& m : results.measurements) highest = std::max(highest, m.speedUp / m.nbThreads);
-    // The dividing line only when it falls between two columns.
-    const bool dividingLine = frame.oversubscribed && nbProcessors >= frame.fewestThreads;
+    // Columns are the teams drawn, in order; the dividing line goes after the
+    // last of them that has a processor per thread, when it falls between two.
+    const auto fitting = std::upper_bound(teams.begin(), teams.end(), nbProcessors) - teams.begin();
+    const bool dividingLine = frame.oversubscribed && fitting > 0;
+    std::string shown = shownWords(sizes, results.sizes().size(), "sizes");
+    const std::string shownTeams = shownWords(teams, results.teamSizes().size(), "team sizes");
+    if (!shownTeams.empty()) shown += (shown.empty() ? "" : "; ") + shownTeams;
     std::string c = twoLineTitle(
-        results.title + ": parallel efficiency (speed-up / threads)",
+        results.title + ": parallel efficiency (speed-up / threads)" +
+            (shown.empty() ? "" : " (" + shown + ")"),
         "1 means every thread fully used" +
             std::string(dividingLine ? "; right of the dashed line: more threads than the " +
                                            std::to_string(nbProcessors) + " processors"
                                      : ""));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel " + gnuplotQuoted(results.sizeWords) + "\n";
-    c += "set xrange [" + number(frame.fewestThreads - 0.5) + ":" +
-         number(frame.mostThreads + 0.5) + "]\n";
+    c += "set xrange [-0.5:" + number(teams.size() - 0.5) + "]\n";
     c += "set yrange [-0.5:" + number(sizes.size() - 0.5) + "]\n";
-    c += "set xtics 1 scale 0\nset ytics scale 0 (";
+    c += "set xtics scale 0 (";
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        c += (i > 0 ? ", '" : "'") + std::to_string(teams[i]) + "' " + std::to_string(i);
+    }
+    c += ")\nset ytics scale 0 (";
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         c += (i > 0 ? ", '" : "'") + std::to_string(sizes[i]) + "' " + std::to_string(i);
     }
@@ -170,8 +227,8 @@ std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors
     c += "set palette defined (0 '#fff7bc', 0.5 '#7fcdbb', 1 '#2c7fb8')\n";
     c += "unset key\n";
     if (dividingLine) {
-        c += "set arrow 1 from first " + number(nbProcessors + 0.5) + ", graph 0 to first " +
-             number(nbProcessors + 0.5) +
+        c += "set arrow 1 from first " + number(fitting - 0.5) + ", graph 0 to first " +
+             number(fitting - 0.5) +
              ", graph 1 nohead front linewidth 2 dashtype 2 lc rgb '#000000'\n";
     }
     const std::string file = gnuplotQuoted(data.string());
@@ -193,16 +250,21 @@ TimeUnit timeUnitFor(double longest) {
     return {1, "s"};
 }
 
-DataFile timeData(const BenchmarkResults& results, const TimeUnit& unit) {
+DataFile timeData(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit) {
     std::string content = "# serial: size, time\n";
     for (const int size : results.sizes()) {
         content += std::to_string(size) + " " +
                    number(serialTimeOf(results, size) * unit.perSecond) + "\n";
     }
-    for (const int team : results.teamSizes()) {
-        content += "\n\n# " + std::to_string(team) + " threads: size, time, fastest, slowest\n";
-        for (const auto& m : results.measurements) {
-            if (m.nbThreads != team) continue;
+    // One pass over the rows, each to the block of its team.
+    std::map<int, std::string> blocks;
+    for (const int team : frame.teams)
+        blocks[team] = "\n\n# " + std::to_string(team) + " threads: size, time, fastest, slowest\n";
+    for (const auto& m : results.measurements) {
+        const auto block = blocks.find(m.nbThreads);
+        if (block == blocks.end()) continue;
+        std::string& text = block->second;
+        {
             double fastest = m.executionTime;
             double slowest = m.executionTime;
             const auto spread = results.runs.find({m.size, m.nbThreads});
@@ -210,11 +272,12 @@ DataFile timeData(const BenchmarkResults& results, const TimeUnit& unit) {
                 fastest = spread->second.fastest;
                 slowest = spread->second.slowest;
             }
-            content += std::to_string(m.size) + " " + number(m.executionTime * unit.perSecond) +
-                       " " + number(fastest * unit.perSecond) + " " +
-                       number(slowest * unit.perSecond) + "\n";
+            text += std::to_string(m.size) + " " + number(m.executionTime * unit.perSecond) + " " +
+                    number(fastest * unit.perSecond) + " " + number(slowest * unit.perSecond) +
+                    "\n";
         }
     }
+    for (const auto& [team, text] : blocks) content += text;
     return DataFile{results.name + "_time.dat", content};
 }
 
@@ -229,8 +292,10 @@ struct TimeRange {
 std::string timeCommands(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit,
                          const TimeRange& range, const std::filesystem::path& data) {
     const bool logarithmic = range.logarithmic();
+    const std::string shown = shownWords(frame.teams, results.teamSizes().size(), "team sizes");
     std::string c = twoLineTitle(
-        results.title + ": execution time against problem size",
+        results.title + ": execution time against problem size" +
+            (shown.empty() ? "" : " (" + shown + ")"),
         std::string(results.writtenWithMeans ? "serial: one run; teams: mean of the runs"
                                              : "serial and teams: median of the runs") +
             spreadWords(frame) + (logarithmic ? "; logarithmic time axis" : ""));
@@ -245,15 +310,18 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
         const double bottom = range.shortest * unit.perSecond / 1.25;
         c += "set logscale y\nset yrange [" + number(bottom) + ":" + number(top * 1.25) + "]\n";
         // Labels at 1, 2 and 5 of every decade: a decade or two of data would
-        // otherwise carry one or two labels.
-        std::string tics;
-        for (int decade = static_cast<int>(std::floor(std::log10(bottom)));
-             decade <= static_cast<int>(std::ceil(std::log10(top * 1.25))); ++decade) {
-            for (const double step : {1.0, 2.0, 5.0}) {
-                tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+        // otherwise carry one or two labels. Many decades carry enough as they are.
+        const int firstDecade = static_cast<int>(std::floor(std::log10(bottom)));
+        const int lastDecade = static_cast<int>(std::ceil(std::log10(top * 1.25)));
+        if (lastDecade - firstDecade <= 4) {
+            std::string tics;
+            for (int decade = firstDecade; decade <= lastDecade; ++decade) {
+                for (const double step : {1.0, 2.0, 5.0}) {
+                    tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+                }
             }
+            c += "set ytics (" + tics + ")\n";
         }
-        c += "set ytics (" + tics + ")\n";
     } else {
         c += "set yrange [0:" + number(top > 0 ? top * 1.08 : 1) + "]\n";
     }
@@ -262,7 +330,7 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
     c += "plot " + file +
          " index 0 using 1:2 with linespoints linewidth 3 pointtype 5 lc rgb '#000000' title "
          "'serial'";
-    const std::vector<int> teams = results.teamSizes();
+    const std::vector<int>& teams = frame.teams;
     const std::string style =
         frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
     for (std::size_t i = 0; i < teams.size(); ++i) {
@@ -325,7 +393,17 @@ ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
     }
     const TimeUnit unit = timeUnitFor(longest);
 
-    plan.dataFiles = {speedUpData(results), efficiencyData(results), timeData(results, unit)};
+    plan.dataFiles = {speedUpData(results, frame), efficiencyData(results, frame),
+                      timeData(results, frame, unit)};
+    const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
+    const std::string shownTeams =
+        shownWords(frame.teams, results.teamSizes().size(), "team sizes");
+    if (!shownSizes.empty() || !shownTeams.empty()) {
+        plan.note = results.name + " charts: lines for " + shownSizes +
+                    (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
+                    " (a chart tells at most " + std::to_string(mostChartLines) +
+                    " lines apart)";
+    }
     const std::string commands[] = {
         speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),

@@ -10,6 +10,10 @@
 inline constexpr int chartWidth = 960;
 inline constexpr int chartHeight = 600;
 
+// A chart tells at most this many lines (sizes, or team sizes) apart; beyond
+// it, that many are drawn, evenly spaced, and the chart says so.
+inline constexpr std::size_t mostChartLines = 20;
+
 // The charts of one benchmark, named <benchmark>_<chart>.png and .svg.
 inline const std::vector<std::string> chartNames{"speedup", "efficiency", "time"};
 
@@ -28,6 +32,7 @@ struct DataFile {
 struct ChartPlan {
     std::vector<DataFile> dataFiles;
     std::string commands;
+    std::string note;  // what the charts leave out, if anything
 };
 
 ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,

@@ -4,65 +4,128 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <system_error>
 
 #include "report/chart_script.h"
 #include "report/child_process.h"
+#include "report/report_files.h"
 #include "report/temporary_directory.h"
+#include "report/text_format.h"
 
 namespace {
 
-void writeTextFile(const std::filesystem::path& file, const std::string& content) {
-    errno = 0;
-    std::FILE* fp = std::fopen(file.string().c_str(), "wb");
-    bool written = fp != nullptr;
-    int error = errno;
-    if (written) {
-        written = std::fwrite(content.data(), 1, content.size(), fp) == content.size();
-        if (!written) error = errno;
-        if (std::fclose(fp) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-    }
-    if (!written) {
-        throw ChartError("cannot write " + file.string() + ": " +
-                         (error != 0 ? std::strerror(error) : "unknown error"));
-    }
+// Enough for the lines a message keeps; the rest of a chatty gnuplot's output
+// is read and dropped.
+constexpr std::size_t keptGnuplotOutput = 16384;
+constexpr std::size_t longestGnuplotLine = 300;
+
+void writeWorkFile(const std::filesystem::path& file, const std::string& content) {
+    const std::string problem = writeNewFile(file, content);
+    if (!problem.empty()) throw ChartError("cannot write " + file.string() + ": " + problem);
 }
 
 std::string fileText(const std::filesystem::path& file) {
     std::string text;
-    if (std::FILE* fp = std::fopen(file.string().c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, got);
-        std::fclose(fp);
+    errno = 0;
+    std::FILE* fp = std::fopen(file.string().c_str(), "rb");
+    if (fp == nullptr) {
+        throw ChartError("cannot read " + file.string() + ": " + std::strerror(errno));
     }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed) throw ChartError("cannot read " + file.string());
     return text;
 }
 
-// Copies a chart next to its final name, then renames it into place: a reader
-// of the directory sees the old chart or the new one, never half of one.
-void moveIntoPlace(const std::filesystem::path& drawn, const std::filesystem::path& destination) {
-    std::filesystem::path partial = destination;
-    partial += ".part";
-    std::error_code error;
-    std::filesystem::copy_file(drawn, partial, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (!error) std::filesystem::rename(partial, destination, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        throw ChartError("cannot write " + destination.string() + ": " + error.message());
+// The first lines of what gnuplot said, each cut to a readable length.
+std::vector<std::string> firstLines(const ProgramRun& run) {
+    std::vector<std::string> lines;
+    std::string::size_type begin = 0;
+    const std::string& text = run.output;
+    bool more = run.outputCut;
+    while (begin < text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        if (lines.size() == gnuplotLinesKept) {
+            more = true;
+            break;
+        }
+        std::string line = text.substr(begin, std::min(end - begin, longestGnuplotLine));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end - begin > longestGnuplotLine) line += "...";
+        lines.push_back(line);
+        begin = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (more) lines.push_back("[the rest of gnuplot's output is left out]");
+    return lines;
+}
+
+std::string secondsText(std::chrono::milliseconds duration) {
+    return printed("%g s", static_cast<double>(duration.count()) / 1000);
+}
+
+// A fresh file beside each chart's name, holding the new chart; renamed over
+// the old one only when every chart is staged.
+struct StagedChart {
+    std::filesystem::path staged;
+    std::filesystem::path destination;
+};
+
+std::filesystem::path stage(const std::string& content, const std::filesystem::path& destination,
+                            std::random_device& entropy) {
+    std::string problem;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path staged = destination;
+        staged += printed(".%08x.part", static_cast<unsigned>(entropy()));
+        problem = writeNewFile(staged, content);
+        if (problem.empty()) return staged;
+        if (problem != "exists") break;
+    }
+    throw ChartError("cannot write " + destination.string() + ": " +
+                     (problem == "exists" ? "every name tried beside it is taken" : problem));
+}
+
+void removeStaged(const std::vector<StagedChart>& charts, std::size_t from) {
+    std::error_code ignored;
+    for (std::size_t i = from; i < charts.size(); ++i)
+        std::filesystem::remove(charts[i].staged, ignored);
+}
+
+void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::string>& names,
+                   const std::filesystem::path& outputDirectory) {
+    std::random_device entropy;
+    std::vector<StagedChart> charts;
+    try {
+        for (const auto& name : names) {
+            const std::filesystem::path destination = outputDirectory / name;
+            charts.push_back({stage(fileText(work / name), destination, entropy), destination});
+        }
+    } catch (const ChartError&) {
+        removeStaged(charts, 0);
+        throw;
+    }
+    // A rename replaces a link of that name, and never writes through it.
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        std::error_code error;
+        std::filesystem::rename(charts[i].staged, charts[i].destination, error);
+        if (error) {
+            removeStaged(charts, i);
+            throw ChartError("cannot write " + charts[i].destination.string() + ": " +
+                             error.message());
+        }
     }
 }
 
 }  // namespace
 
-std::vector<std::string> drawCharts(const std::vector<BenchmarkResults>& benchmarks,
-                                    int nbProcessors,
-                                    const std::filesystem::path& outputDirectory) {
+DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, int nbProcessors,
+                       const std::filesystem::path& outputDirectory,
+                       std::chrono::milliseconds timeLimit) {
     const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
     if (!gnuplot) return {};
 
@@ -73,45 +136,52 @@ std::vector<std::string> drawCharts(const std::vector<BenchmarkResults>& benchma
         throw ChartError(error.what());
     }
     std::string script;
-    std::vector<std::string> names;
+    DrawnCharts drawn;
     try {
         script = scriptPreamble();
         for (const auto& results : benchmarks) {
             const ChartPlan plan = planCharts(results, nbProcessors, work->path());
             for (const DataFile& data : plan.dataFiles) {
-                writeTextFile(work->path() / data.name, data.content);
+                writeWorkFile(work->path() / data.name, data.content);
             }
             script += plan.commands;
+            if (!plan.note.empty()) drawn.notes.push_back(plan.note);
             for (const auto& chart : chartNames) {
-                names.push_back(results.name + "_" + chart + ".png");
-                names.push_back(results.name + "_" + chart + ".svg");
+                drawn.files.push_back(results.name + "_" + chart + ".png");
+                drawn.files.push_back(results.name + "_" + chart + ".svg");
             }
         }
     } catch (const std::invalid_argument& error) {
         throw ChartError(std::string("cannot draw the charts: ") + error.what());
     }
     const std::filesystem::path scriptFile = work->path() / "charts.gp";
-    writeTextFile(scriptFile, script);
+    writeWorkFile(scriptFile, script);
 
-    const std::filesystem::path log = work->path() / "gnuplot.log";
-    int status = 0;
+    ProgramRun run;
     try {
-        status = runProgram(*gnuplot, {scriptFile.string()}, log);
+        run = runProgram(*gnuplot, {scriptFile.string()}, timeLimit, keptGnuplotOutput);
+    } catch (const Interrupted&) {
+        throw;
     } catch (const std::runtime_error& error) {
         throw ChartError(error.what());
     }
-    if (status != 0) {
-        std::string said = fileText(log);
-        while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-        throw ChartError(gnuplot->string() + " failed with exit status " + std::to_string(status) +
-                         (said.empty() ? "" : ", saying:\n" + said));
+    if (run.timedOut) {
+        throw ChartError(gnuplot->string() + " did not finish the charts within " +
+                         secondsText(timeLimit) +
+                         " and was stopped (--time-limit SECONDS gives it longer)");
+    }
+    if (run.status != 0) {
+        std::vector<std::string> said = firstLines(run);
+        throw ChartError(gnuplot->string() + " failed with exit status " +
+                             std::to_string(run.status) + (said.empty() ? "" : ", saying:"),
+                         said);
     }
 
-    for (const auto& name : names) {
+    for (const auto& name : drawn.files) {
         if (!std::filesystem::exists(work->path() / name)) {
             throw ChartError(gnuplot->string() + " did not draw " + name);
         }
     }
-    for (const auto& name : names) moveIntoPlace(work->path() / name, outputDirectory / name);
-    return names;
+    moveIntoPlace(work->path(), drawn.files, outputDirectory);
+    return drawn;
 }

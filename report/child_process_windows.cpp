@@ -1,7 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "report/child_process.h"
 
@@ -75,8 +78,9 @@ std::optional<std::filesystem::path> findProgramOnPath(const std::string& name) 
     return std::filesystem::path(found);
 }
 
-int runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& outputFile) {
+ProgramRun runProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds timeLimit, std::size_t keptOutput) {
     std::string commandLine = quotedArgument(program.string());
     for (const auto& argument : arguments) commandLine += " " + quotedArgument(argument);
 
@@ -85,29 +89,69 @@ int runProgram(const std::filesystem::path& program, const std::vector<std::stri
     inheritable.bInheritHandle = TRUE;
     Handle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    Handle output(CreateFileA(outputFile.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!input.valid() || !output.valid()) {
-        throw std::runtime_error("cannot open " + outputFile.string() + ": " +
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!input.valid() || !CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        throw std::runtime_error("cannot start " + program.string() + ": " +
                                  systemMessage(GetLastError()));
     }
+    Handle reading(readEnd);
+    auto writing = std::make_unique<Handle>(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    // A job holds the program and whatever it starts, so that ending the job
+    // ends them all.
+    Handle job(CreateJobObjectA(nullptr, nullptr));
+    if (!job.valid()) {
+        throw std::runtime_error("cannot start " + program.string() + ": " +
+                                 systemMessage(GetLastError()));
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = output.get();
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
     PROCESS_INFORMATION started{};
     if (!CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &started)) {
         throw std::runtime_error("cannot start " + program.string() + ": " +
                                  systemMessage(GetLastError()));
     }
     Handle process(started.hProcess);
     Handle thread(started.hThread);
-    WaitForSingleObject(process.get(), INFINITE);
+    AssignProcessToJobObject(job.get(), process.get());
+    ResumeThread(thread.get());
+    writing.reset();
+
+    // Anonymous pipes cannot be waited on with a time limit: a thread reads
+    // until every writer is gone, which ending the job ensures.
+    ProgramRun run;
+    std::thread reader([&run, readEnd, keptOutput]() {
+        char buffer[65536];
+        DWORD got = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            const std::size_t room = keptOutput - std::min(keptOutput, run.output.size());
+            run.output.append(buffer, std::min<std::size_t>(room, got));
+            if (got > room) run.outputCut = true;
+        }
+    });
+    const auto milliseconds = std::min<long long>(timeLimit.count(), INFINITE - 1);
+    const DWORD waited = WaitForSingleObject(process.get(), static_cast<DWORD>(milliseconds));
+    TerminateJobObject(job.get(), 1);
+    if (waited != WAIT_OBJECT_0) WaitForSingleObject(process.get(), INFINITE);
+    reader.join();
+    if (waited != WAIT_OBJECT_0) {
+        run.timedOut = true;
+        return run;
+    }
     DWORD exitCode = 1;
     if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = 1;
-    return static_cast<int>(exitCode);
+    run.status = static_cast<int>(exitCode);
+    return run;
 }

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "harness/printable_text.h"
 #include "report/input_error.h"
+#include "report/report_files.h"
 
 namespace {
 
@@ -26,53 +29,150 @@ std::string fieldName(std::size_t column, const std::vector<std::string>& names)
     return "field " + std::to_string(column + 1) + " (" + names.at(column) + ")";
 }
 
-std::string inputFileContent(const std::filesystem::path& file) {
+// No line omp-speedup writes comes near this; a longer one means the file is
+// something else, and reading on would only fill the memory.
+constexpr std::size_t longestLine = 1 << 20;
+
+struct ByteOrderMark {
+    const char* bytes;
+    std::size_t length;
+    const char* description;
+};
+
+// Editors add these, and a line shown again in a message hides them.
+const ByteOrderMark byteOrderMarks[] = {
+    {"\xEF\xBB\xBF", 3, "a UTF-8 byte-order mark (bytes EF BB BF)"},
+    {"\xFF\xFE", 2, "a UTF-16 byte-order mark (bytes FF FE)"},
+    {"\xFE\xFF", 2, "a UTF-16 byte-order mark (bytes FE FF)"},
+};
+
+void checkFirstLine(const std::string& name, const std::string& line) {
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if (line.compare(0, mark.length, mark.bytes, mark.length) == 0) {
+            throw InputError(name, 1,
+                             std::string("starts with ") + mark.description +
+                                 ", which omp-speedup never writes");
+        }
+    }
+}
+
+// Hands each line to onLine as it is read, so that a large file is never held
+// whole; the line's text may be moved from.
+void forEachLine(const std::filesystem::path& file, std::FILE* opened,
+                 const std::function<void(int, std::string&)>& onLine) {
     const std::string name = file.string();
-    errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(std::fopen(name.c_str(), "rb"),
-                                                       &std::fclose);
-    if (!fp) throw InputError(name, 0, std::string("cannot open: ") + std::strerror(errno));
-    std::string content;
-    char buffer[65536];
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(opened, &std::fclose);
+    int nbLines = 0;
+    std::string current;
+    std::vector<char> buffer(65536);
     for (;;) {
         errno = 0;
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, fp.get());
-        content.append(buffer, got);
-        if (got == sizeof buffer) continue;
-        if (std::ferror(fp.get())) {
-            throw InputError(name, 0, std::string("cannot read: ") + std::strerror(errno));
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), fp.get());
+        if (got == 0) {
+            if (std::ferror(fp.get())) {
+                throw InputError(name, 0, std::string("cannot read: ") + std::strerror(errno));
+            }
+            break;
         }
-        return content;
+        std::size_t begin = 0;
+        while (begin < got) {
+            const char* start = buffer.data() + begin;
+            const auto* end = static_cast<const char*>(std::memchr(start, '\n', got - begin));
+            const std::size_t length =
+                end != nullptr ? static_cast<std::size_t>(end - start) : got - begin;
+            if (current.size() + length > longestLine) {
+                throw InputError(name, nbLines + 1,
+                                 "a line longer than " + std::to_string(longestLine) +
+                                     " bytes: not a file omp-speedup writes");
+            }
+            current.append(start, length);
+            begin += length;
+            if (end == nullptr) break;
+            ++begin;
+            if (!current.empty() && current.back() == '\r') current.pop_back();
+            if (nbLines == 0) checkFirstLine(name, current);
+            onLine(++nbLines, current);
+            current.clear();
+        }
     }
+    if (!current.empty()) {
+        if (nbLines == 0) checkFirstLine(name, current);
+        throw InputError(name, nbLines + 1,
+                         "the last line has no line end (the file was cut short)");
+    }
+}
+
+std::FILE* openedOrThrown(const std::filesystem::path& file, bool mayBeMissing) {
+    const OpenedInput opened = openInputFile(file);
+    if (opened.missing && mayBeMissing) return nullptr;
+    if (opened.fp == nullptr) throw InputError(file.string(), 0, opened.problem);
+    return opened.fp;
+}
+
+std::optional<std::size_t> readRows(const std::filesystem::path& file,
+                                    const std::vector<std::string>& headers, bool mayBeMissing,
+                                    const std::function<void(const CsvRow&)>& onRow) {
+    std::FILE* fp = openedOrThrown(file, mayBeMissing);
+    if (fp == nullptr) return std::nullopt;
+    const std::string name = file.string();
+    std::string expected = "\"" + headers.front() + "\"";
+    for (std::size_t i = 1; i < headers.size(); ++i) expected += " or \"" + headers[i] + "\"";
+
+    std::size_t header = headers.size();
+    std::size_t nbColumns = 0;
+    CsvRow row{0, {}};
+    forEachLine(file, fp, [&](int line, std::string& text) {
+        if (line == 1) {
+            for (std::size_t i = 0; i < headers.size(); ++i)
+                if (text == headers[i]) header = i;
+            if (header == headers.size()) {
+                throw InputError(name, 1,
+                                 "expected the header " + expected + ", found \"" +
+                                     printableExcerpt(text) + "\"");
+            }
+            nbColumns = splitAtCommas(headers[header]).size();
+            return;
+        }
+        if (text.empty()) throw InputError(name, line, "empty line");
+        row.line = line;
+        row.fields = splitAtCommas(text);
+        if (row.fields.size() != nbColumns) {
+            throw InputError(name, line,
+                             "expected " + std::to_string(nbColumns) + " fields, found " +
+                                 std::to_string(row.fields.size()));
+        }
+        onRow(row);
+    });
+    if (header == headers.size()) {
+        throw InputError(name, 1, "empty file, expected the header " + expected);
+    }
+    return header;
 }
 
 }  // namespace
 
-std::vector<std::string> inputFileLines(const std::filesystem::path& file) {
-    const std::string content = inputFileContent(file);
+std::optional<std::vector<std::string>> inputFileLinesIfAny(const std::filesystem::path& file) {
+    std::FILE* fp = openedOrThrown(file, true);
+    if (fp == nullptr) return std::nullopt;
     std::vector<std::string> lines;
-    std::string::size_type begin = 0;
-    while (begin < content.size()) {
-        const auto end = content.find('\n', begin);
-        if (end == std::string::npos) {
-            throw InputError(file.string(), static_cast<int>(lines.size()) + 1,
-                             "the last line has no line end (the file was cut short)");
-        }
-        std::string text = content.substr(begin, end - begin);
-        begin = end + 1;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        lines.push_back(std::move(text));
-    }
+    forEachLine(file, fp, [&lines](int, std::string& text) { lines.push_back(std::move(text)); });
     return lines;
+}
+
+std::size_t readCsvRows(const std::filesystem::path& file, const std::vector<std::string>& headers,
+                        const std::function<void(const CsvRow&)>& onRow) {
+    return *readRows(file, headers, false, onRow);
+}
+
+std::optional<std::size_t> readCsvRowsIfAny(const std::filesystem::path& file,
+                                            const std::vector<std::string>& headers,
+                                            const std::function<void(const CsvRow&)>& onRow) {
+    return readRows(file, headers, true, onRow);
 }
 
 std::string printableExcerpt(const std::string& text) {
     constexpr std::size_t longest = 80;
-    std::string shown;
-    for (const char c : text.substr(0, longest)) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7f ? '?' : c;
-    }
+    std::string shown = escapedControls(text.substr(0, longest));
     if (text.size() > longest) shown += "...";
     return shown;
 }
@@ -81,36 +181,6 @@ std::string joinedHeader(const std::vector<std::string>& columnNames) {
     std::string header;
     for (const auto& name : columnNames) header += (header.empty() ? "" : ",") + name;
     return header;
-}
-
-std::vector<CsvRow> readCsvFile(const std::filesystem::path& file, const std::string& header) {
-    const std::string name = file.string();
-    const std::vector<std::string> lines = inputFileLines(file);
-    if (lines.empty())
-        throw InputError(name, 1, "empty file, expected the header \"" + header + "\"");
-
-    const std::size_t nbColumns = splitAtCommas(header).size();
-    std::vector<CsvRow> rows;
-    for (int line = 1; line <= static_cast<int>(lines.size()); ++line) {
-        const std::string& text = lines[line - 1];
-        if (line == 1) {
-            if (text != header) {
-                throw InputError(name, line,
-                                 "expected the header \"" + header + "\", found \"" +
-                                     printableExcerpt(text) + "\"");
-            }
-            continue;
-        }
-        if (text.empty()) throw InputError(name, line, "empty line");
-        std::vector<std::string> fields = splitAtCommas(text);
-        if (fields.size() != nbColumns) {
-            throw InputError(name, line,
-                             "expected " + std::to_string(nbColumns) + " fields, found " +
-                                 std::to_string(fields.size()));
-        }
-        rows.push_back(CsvRow{line, std::move(fields)});
-    }
-    return rows;
 }
 
 int wholeNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
@@ -138,6 +208,24 @@ double finiteNumberField(const std::filesystem::path& file, const CsvRow& row, s
                          fieldName(column, columnNames) +
                              ": expected a finite decimal number, found \"" +
                              printableExcerpt(text) + "\"");
+    }
+    return value;
+}
+
+double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                          const std::vector<std::string>& columnNames, double highest,
+                          const std::string& why) {
+    const double value = finiteNumberField(file, row, column, columnNames);
+    if (value < 0) {
+        throw InputError(file.string(), row.line,
+                         fieldName(column, columnNames) + ": must not be negative, found " +
+                             printableExcerpt(row.fields[column]));
+    }
+    if (value > highest) {
+        throw InputError(file.string(), row.line,
+                         fieldName(column, columnNames) + ": " +
+                             printableExcerpt(row.fields[column]) + " cannot have been measured (" +
+                             why + ")");
     }
     return value;
 }

@@ -1,7 +1,6 @@
 #include "report/recorded_machine.h"
 
 #include <charconv>
-#include <system_error>
 
 #include "harness/result_files.h"
 #include "report/csv_input.h"
@@ -10,6 +9,7 @@
 namespace {
 
 constexpr const char* processorsName = "processors available";
+constexpr const char* runIdName = "run id";
 
 bool isDetail(const std::string& name) {
     return name == "processor model" || name == "cache" || name.rfind("cache ", 0) == 0;
@@ -41,11 +41,11 @@ int processorCountIn(const std::string& text, const std::string& fileName, int l
 
 std::optional<Machine> readRecordedMachine(const std::filesystem::path& directory) {
     const std::filesystem::path file = directory / environmentFileName;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    const std::optional<std::vector<std::string>> found = inputFileLinesIfAny(file);
+    if (!found) return std::nullopt;
 
     const std::string name = file.string();
-    const std::vector<std::string> lines = inputFileLines(file);
+    const std::vector<std::string>& lines = *found;
     Machine machine;
     machine.environmentFile = file;
     int processorsLine = 0;
@@ -67,6 +67,12 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
             }
             machine.nbProcessors = processorCountIn(value, name, line);
             processorsLine = line;
+        } else if (factName == runIdName) {
+            if (machine.runId) {
+                throw InputError(name, line, std::string("a second \"") + runIdName + "\" line");
+            }
+            if (value.empty()) throw InputError(name, line, "no run identifier after \"run id: \"");
+            machine.runId = value;
         } else if (isDetail(factName)) {
             machine.details.push_back(withoutControls(text));
         }

@@ -13,10 +13,15 @@ struct Machine {
     std::optional<std::filesystem::path> environmentFile;
     // The processor model and cache lines of that file, as "name: value".
     std::vector<std::string> details;
+    // The identifier of the run that wrote the file; older runs wrote none.
+    std::optional<std::string> runId;
+    // Why the count comes from this machine, when it does.
+    std::string countedBecause = "no out_environment.txt";
 };
 
-// Reads DIR/out_environment.txt; nothing when the file is not there, since
-// older runs did not write it. Throws InputError when it is there but broken:
-// a line that is not "name: value", no "processors available" line or two of
-// them, or a count that is not a whole number of at least 1.
+// Reads DIR/out_environment.txt; nothing when there is no such file, since
+// older runs did not write it. Throws InputError when it is there but cannot
+// be read or is broken: a line that is not "name: value", no "processors
+// available" line or two of them, a count that is not a whole number of at
+// least 1, two "run id" lines.
 std::optional<Machine> readRecordedMachine(const std::filesystem::path& directory);

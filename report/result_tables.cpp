@@ -5,6 +5,7 @@
 
 #include "report/csv_input.h"
 #include "report/input_error.h"
+#include "report/text_format.h"
 
 namespace {
 
@@ -13,25 +14,18 @@ const std::vector<std::string> vectorColumns{"nbThreads", "size",       "executi
 const std::vector<std::string> piColumns{
     "nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"};
 
-double nonNegativeField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                        const std::vector<std::string>& columns) {
-    const double value = finiteNumberField(file, row, column, columns);
-    if (value < 0) {
-        throw InputError(file.string(), row.line,
-                         "field " + std::to_string(column + 1) + " (" + columns[column] +
-                             "): must not be negative, found " + row.fields[column]);
-    }
-    return value;
-}
+// Bounds on what a run can have measured. A timed interval of the sweep takes
+// microseconds to seconds; a speed-up beyond 64 times the threads would need
+// each thread to outrun the serial loop 64 times over, which no cache does.
+constexpr double longestTime = 86400;
+constexpr double mostSpeedUpPerThread = 64;
+constexpr double realEfficacityDivisor = 4;
 
 std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                                           const std::vector<std::string>& columns) {
-    const std::vector<CsvRow> rows = readCsvFile(file, joinedHeader(columns));
-    if (rows.empty()) throw InputError(file.string(), 2, "no measurements after the header");
-
     std::vector<Measurement> measurements;
     std::map<std::pair<int, int>, int> seen;
-    for (const CsvRow& row : rows) {
+    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
         const int nbThreads = wholeNumberField(file, row, 0, columns);
         const int size = wholeNumberField(file, row, 1, columns);
         if (nbThreads < 1) {
@@ -44,10 +38,18 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                 file.string(), row.line,
                 "field 2 (" + columns[1] + "): expected a positive size, found " + row.fields[1]);
         }
-        const double executionTime = nonNegativeField(file, row, 2, columns);
-        const double speedUp = nonNegativeField(file, row, 3, columns);
-        nonNegativeField(file, row, 4, columns);
-        nonNegativeField(file, row, 5, columns);
+        const double mostSpeedUp = mostSpeedUpPerThread * nbThreads;
+        const std::string speedUpLimit = "a team of " + row.fields[0] + " is at most " +
+                                         printed("%g", mostSpeedUp) +
+                                         " times as fast as one thread";
+        const double executionTime = boundedNumberField(file, row, 2, columns, longestTime,
+                                                        "no timed run of a sweep lasts a day");
+        const double speedUp = boundedNumberField(file, row, 3, columns, mostSpeedUp, speedUpLimit);
+        boundedNumberField(
+            file, row, 4, columns, mostSpeedUpPerThread,
+            "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
+        boundedNumberField(file, row, 5, columns, mostSpeedUp / realEfficacityDivisor,
+                           "it is a quarter of the speed-up, " + speedUpLimit);
         for (std::size_t column = 6; column < columns.size(); ++column) {
             finiteNumberField(file, row, column, columns);
         }
@@ -59,6 +61,9 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                                  std::to_string(earlier->second) + ")");
         }
         measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
+    });
+    if (measurements.empty()) {
+        throw InputError(file.string(), 2, "no measurements after the header");
     }
     std::sort(measurements.begin(), measurements.end(),
               [](const Measurement& a, const Measurement& b) {
@@ -70,9 +75,11 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
 }  // namespace
 
 std::vector<int> BenchmarkResults::sizes() const {
-    std::set<int> found;
-    for (const auto& m : measurements) found.insert(m.size);
-    return {found.begin(), found.end()};
+    // The measurements are ordered by size.
+    std::vector<int> found;
+    for (const auto& m : measurements)
+        if (found.empty() || found.back() != m.size) found.push_back(m.size);
+    return found;
 }
 
 std::vector<int> BenchmarkResults::teamSizes() const {

@@ -37,6 +37,9 @@ struct BenchmarkResults {
     // Files written before the benchmark took medians hold one serial run per
     // size, and their rows are the means of their runs.
     bool writtenWithMeans = false;
+    // A size whose serial runs are in out_runs.csv but none of its rows: the
+    // run ended between the two. 0 when there is none.
+    int sizeWithoutRows = 0;
 
     std::vector<int> sizes() const;
     std::vector<int> teamSizes() const;

@@ -1,7 +1,12 @@
 #include "report/run_report.h"
 
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -9,58 +14,163 @@
 
 #include "harness/console_output.h"
 #include "harness/output_error.h"
+#include "harness/printable_text.h"
 #include "report/charts.h"
+#include "report/child_process.h"
 #include "report/input_error.h"
 #include "report/processor_count.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
+#include "report/run_membership.h"
 #include "report/summary_text.h"
 #include "report/timed_runs.h"
 
 namespace {
 
 constexpr const char* programName = "omp-speedup-report";
-constexpr const char* usage = "usage: omp-speedup-report [DIR]";
+constexpr const char* usage = "usage: omp-speedup-report [--time-limit SECONDS] [DIR]";
+constexpr const char* timeLimitVariable = "SPEEDUP_REPORT_TIME_LIMIT";
+// A week: beyond any chart, and well inside what the clocks can count.
+constexpr double longestTimeLimit = 7 * 86400;
+
+// One line on standard error; whatever came from outside (a path, gnuplot's
+// words) cannot end the line early or drive the terminal.
+void complain(const std::string& message) {
+    std::cerr << programName << ": " << escapedControls(message) << "\n";
+}
+
+struct CommandLine {
+    std::filesystem::path directory;
+    std::chrono::milliseconds timeLimit{defaultChartTimeLimit};
+    bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::chrono::milliseconds timeLimitFrom(const std::string& text, const std::string& source) {
+    double seconds = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, seconds);
+    if (error != std::errc() || end != last || text.empty() || !(seconds > 0) ||
+        seconds > longestTimeLimit) {
+        throw UsageError(source + ": expected a number of seconds above 0 and at most " +
+                         std::to_string(static_cast<long>(longestTimeLimit)) + ", found \"" + text +
+                         "\"");
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+CommandLine commandLineOf(int argc, char** argv) {
+    CommandLine command;
+    if (const char* set = std::getenv(timeLimitVariable); set != nullptr && *set != '\0') {
+        command.timeLimit = timeLimitFrom(set, timeLimitVariable);
+    }
+    bool optionsOver = false;
+    std::optional<std::filesystem::path> directory;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!optionsOver && (argument == "-h" || argument == "--help")) {
+            command.help = true;
+        } else if (!optionsOver && argument == "--time-limit") {
+            if (i + 1 == argc) throw UsageError("--time-limit needs a number of seconds");
+            command.timeLimit = timeLimitFrom(argv[++i], "--time-limit");
+        } else if (!optionsOver && argument == "--") {
+            optionsOver = true;
+        } else if (!optionsOver && argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option " + argument);
+        } else if (directory) {
+            throw UsageError("expected at most one directory");
+        } else {
+            directory = argument;
+        }
+    }
+    if (directory) command.directory = *directory;
+    return command;
+}
+
+// Why DIR cannot be read, in the words that are true of it; empty when it can.
+std::string directoryProblem(const std::filesystem::path& directory) {
+    if (directory.empty()) return "";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(directory, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such directory";
+    if (error) return "cannot reach it: " + error.message();
+    if (status.type() != std::filesystem::file_type::directory) return "not a directory";
+    // Entering it is what reading its files needs.
+    (void)std::filesystem::status(directory / ".", error);
+    if (error) return "cannot enter the directory: " + error.message();
+    return "";
+}
 
 struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
-    std::optional<std::filesystem::path> runsFile;
+    std::optional<RecordedRuns> runs;
     std::optional<Machine> recordedMachine;
+    bool environmentSetAside = false;
+    std::vector<std::string> notes;
     std::vector<std::string> problems;
 };
+
+// Throws in place of std::bad_alloc, saying what was being read.
+class OutOfMemory : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+template <typename Read>
+void readOne(Inputs& inputs, const std::filesystem::path& file, Read read) {
+    try {
+        read();
+    } catch (const InputError& error) {
+        inputs.problems.push_back(error.what());
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("out of memory reading " + file.string());
+    }
+}
 
 // Everything is read and checked before anything is printed, so a broken file
 // never yields half a report.
 Inputs readInputs(const std::filesystem::path& directory) {
     Inputs inputs;
-    std::optional<std::vector<RecordedRun>> runs;
-    using Reader = BenchmarkResults (*)(const std::filesystem::path&);
-    for (const Reader read : {Reader{&readVectorResults}, Reader{&readPiResults}}) {
-        try {
-            inputs.benchmarks.push_back(read(directory));
-        } catch (const InputError& error) {
-            inputs.problems.push_back(error.what());
+    readOne(inputs, directory / "out_vector.csv",
+            [&] { inputs.benchmarks.push_back(readVectorResults(directory)); });
+    readOne(inputs, directory / "out_pi.csv",
+            [&] { inputs.benchmarks.push_back(readPiResults(directory)); });
+    readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
+    readOne(inputs, directory / "out_environment.txt",
+            [&] { inputs.recordedMachine = readRecordedMachine(directory); });
+    if (!inputs.problems.empty()) return inputs;
+
+    const RunMembership membership =
+        judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine);
+    const std::size_t nbTeams = nbTeamSizes(inputs.benchmarks);
+    std::vector<BenchmarkResults> kept;
+    for (std::size_t i = 0; i < inputs.benchmarks.size(); ++i)
+        if (membership.keepBenchmark[i]) kept.push_back(std::move(inputs.benchmarks[i]));
+    inputs.benchmarks = std::move(kept);
+    if (!membership.keepEnvironment) {
+        inputs.recordedMachine.reset();
+        inputs.environmentSetAside = true;
+    }
+    if (inputs.benchmarks.empty()) {
+        for (const auto& [file, why] : membership.setAside)
+            inputs.problems.push_back(file + ": not summarised: " + why);
+        return inputs;
+    }
+
+    inputs.notes.push_back(membership.runLine);
+    for (const auto& [file, why] : membership.setAside)
+        inputs.notes.push_back("set aside: " + file + ": " + why);
+    for (auto& results : inputs.benchmarks) {
+        if (inputs.runs) {
+            readOne(inputs, inputs.runs->file,
+                    [&] { attachRuns(results, inputs.runs->runs, inputs.runs->file); });
         }
-    }
-    try {
-        runs = readTimedRuns(directory);
-    } catch (const InputError& error) {
-        inputs.problems.push_back(error.what());
-    }
-    try {
-        inputs.recordedMachine = readRecordedMachine(directory);
-    } catch (const InputError& error) {
-        inputs.problems.push_back(error.what());
-    }
-    if (runs) {
-        inputs.runsFile = directory / "out_runs.csv";
-        for (auto& results : inputs.benchmarks) {
-            try {
-                attachRuns(results, *runs, *inputs.runsFile);
-            } catch (const InputError& error) {
-                inputs.problems.push_back(error.what());
-            }
-        }
+        const std::string cutShort = cutShortNote(results, nbTeams);
+        if (!cutShort.empty()) inputs.notes.push_back(cutShort);
     }
     return inputs;
 }
@@ -68,60 +178,103 @@ Inputs readInputs(const std::filesystem::path& directory) {
 std::string chartsLine(const std::vector<std::string>& files, const std::filesystem::path& dir) {
     std::string line = "charts:";
     for (const auto& file : files) line += " " + file;
-    return line + " in " + (dir.empty() ? std::string("the current directory") : dir.string());
+    return line + " in " +
+           (dir.empty() ? std::string("the current directory") : escapedControls(dir.string()));
 }
 
-}  // namespace
-
-int runReport(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-        std::cout << usage << "\n"
-                  << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv "
-                     "and out_environment.txt in DIR (default: the current directory) and "
-                     "draws their charts there.\n";
-        return 0;
-    }
-    if (argc > 2) {
-        std::cerr << programName << ": expected at most one argument\n" << usage << "\n";
-        return 2;
-    }
-    const std::filesystem::path directory = argc == 2 ? argv[1] : "";
-    std::error_code error;
-    if (!directory.empty() && !std::filesystem::is_directory(directory, error)) {
-        std::cerr << programName << ": " << directory.string() << ": not a directory\n";
+int report(const CommandLine& command) {
+    const std::filesystem::path& directory = command.directory;
+    const std::string problem = directoryProblem(directory);
+    if (!problem.empty()) {
+        complain(directory.string() + ": " + problem);
         return 2;
     }
 
     Inputs inputs = readInputs(directory);
     if (!inputs.problems.empty()) {
-        for (const auto& problem : inputs.problems)
-            std::cerr << programName << ": " << problem << "\n";
+        for (const auto& problem : inputs.problems) complain(problem);
         return 2;
     }
 
     // Results are often read on another machine than the one that measured
     // them: its own record of the processors comes first.
-    const Machine machine =
-        inputs.recordedMachine ? *inputs.recordedMachine : Machine{processorCount(), {}, {}};
+    Machine machine;
+    if (inputs.recordedMachine) {
+        machine = *inputs.recordedMachine;
+    } else {
+        machine.nbProcessors = processorCount();
+        if (inputs.environmentSetAside)
+            machine.countedBecause = "out_environment.txt is another run's";
+    }
+    const std::optional<std::filesystem::path> runsFile =
+        inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {
-        writeSummary(std::cout, inputs.benchmarks, machine, inputs.runsFile);
+        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes);
         std::cout << "\n";
         // The summary is out before gnuplot takes its time.
         flushConsole();
-        const std::vector<std::string> charts =
-            drawCharts(inputs.benchmarks, machine.nbProcessors, directory);
-        if (charts.empty()) {
+        const DrawnCharts charts =
+            drawCharts(inputs.benchmarks, machine.nbProcessors, directory, command.timeLimit);
+        if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
-            std::cout << chartsLine(charts, directory) << "\n";
+            std::cout << chartsLine(charts.files, directory) << "\n";
+            for (const auto& note : charts.notes) std::cout << note << "\n";
         }
         flushConsole();
     } catch (const ChartError& failure) {
-        std::cerr << programName << ": " << failure.what() << "\n";
+        std::cout.flush();
+        complain(failure.what());
+        for (const auto& line : failure.output) std::cerr << escapedControls(line) << "\n";
         return 1;
     } catch (const OutputError& failure) {
-        std::cerr << programName << ": " << failure.what() << "\n";
+        complain(failure.what());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int runReport(int argc, char** argv) {
+    try {
+        CommandLine command;
+        try {
+            command = commandLineOf(argc, argv);
+        } catch (const UsageError& error) {
+            complain(error.what());
+            std::cerr << usage << "\n";
+            return 2;
+        }
+        if (command.help) {
+            std::cout << usage << "\n"
+                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv "
+                         "and out_environment.txt in DIR (default: the current directory) and "
+                         "draws their charts there with gnuplot, which gets --time-limit seconds "
+                         "(default "
+                      << defaultChartTimeLimit.count() << ", or " << timeLimitVariable
+                      << ") to draw them.\n";
+            flushConsole();
+            return 0;
+        }
+        return report(command);
+    } catch (const OutputError& failure) {
+        complain(failure.what());
+        return 1;
+    } catch (const OutOfMemory& failure) {
+        complain(failure.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        complain("out of memory for the summary and the charts");
+        return 1;
+    } catch (const Interrupted& interruption) {
+        // The temporary files are gone and gnuplot has ended: now stop as the
+        // signal asked, so that whoever sent it sees it obeyed.
+        complain("stopped by signal " + std::to_string(interruption.signal) +
+                 " while gnuplot drew the charts; no chart was changed");
+        std::cerr.flush();
+        std::signal(interruption.signal, SIG_DFL);
+        std::raise(interruption.signal);
+        return 128 + interruption.signal;
+    }
 }

@@ -7,20 +7,20 @@
 #include <iterator>
 #include <limits>
 
+#include "report/text_format.h"
+
 namespace {
 
 constexpr double undefined = std::numeric_limits<double>::quiet_NaN();
 
-std::string formatted(const char* format, double a, int b) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
+// The measurements are ordered by size: a size's rows are found by halving,
+// so that the work per size does not grow with the number of sizes.
 std::vector<const Measurement*> measurementsOfSize(const BenchmarkResults& results, int size) {
+    const auto& all = results.measurements;
+    auto m = std::lower_bound(all.begin(), all.end(), size,
+                              [](const Measurement& a, int b) { return a.size < b; });
     std::vector<const Measurement*> found;
-    for (const auto& m : results.measurements)
-        if (m.size == size) found.push_back(&m);
+    for (; m != all.end() && m->size == size; ++m) found.push_back(&*m);
     return found;
 }
 
@@ -72,8 +72,8 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
         sizes.begin(), sizes.end(),
         [](const SizeSummary& a, const SizeSummary& b) { return a.bestSpeedUp < b.bestSpeedUp; });
     if (overall->bestSpeedUp <= 1) {
-        return formatted("No team beat the serial run at any size (best: %.2fx with %d threads",
-                         overall->bestSpeedUp, overall->bestThreads) +
+        return printed("No team beat the serial run at any size (best: %.2fx with %d threads",
+                       overall->bestSpeedUp, overall->bestThreads) +
                ", at size " + std::to_string(overall->size) +
                "): forming and joining a team costs more than it saves at these sizes.";
     }
@@ -105,16 +105,16 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
     const std::string atLargest = "at size " + std::to_string(largest.size) + " the speed-up ";
     if (curve.size() == 1) {
         parts.push_back(atLargest +
-                        formatted("is %.2fx with %d threads", widest->speedUp, widest->nbThreads));
+                        printed("is %.2fx with %d threads", widest->speedUp, widest->nbThreads));
     } else if (levelling == widest) {
-        parts.push_back(atLargest + formatted("still grows at the largest team (%.2fx with %d "
-                                              "threads)",
-                                              widest->speedUp, widest->nbThreads));
+        parts.push_back(atLargest + printed("still grows at the largest team (%.2fx with %d "
+                                            "threads)",
+                                            widest->speedUp, widest->nbThreads));
     } else {
         parts.push_back(atLargest +
-                        formatted("stops growing at %.2fx with %d threads", levelling->speedUp,
-                                  levelling->nbThreads) +
-                        formatted(" (%.2fx with %d)", widest->speedUp, widest->nbThreads));
+                        printed("stops growing at %.2fx with %d threads", levelling->speedUp,
+                                levelling->nbThreads) +
+                        printed(" (%.2fx with %d)", widest->speedUp, widest->nbThreads));
     }
 
     if (isOversubscribed(widest->nbThreads, nbProcessors)) {

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "harness/result_files.h"
+#include "harness/printable_text.h"
 #include "report/speedup_analysis.h"
+#include "report/text_format.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ std::string fixed(double value, int decimals) {
     // A value that rounds to zero prints without a minus sign.
     const double scale = std::pow(10.0, decimals);
     if (std::round(value * scale) == 0) value = 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return printed("%.*f", decimals, value);
 }
 
 std::string teamColumn(int nbThreads, int nbProcessors) {
@@ -26,11 +25,8 @@ std::string teamColumn(int nbThreads, int nbProcessors) {
 std::string row(const std::string& size, const std::string& serial, const std::string& best,
                 const std::string& threads, const std::string& efficiency, const std::string& atTwo,
                 const std::string& atBest) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %10s %10s\n", size.c_str(),
-                  serial.c_str(), best.c_str(), threads.c_str(), efficiency.c_str(), atTwo.c_str(),
-                  atBest.c_str());
-    return text;
+    return printed("%10s %10s %8s %8s %11s %10s %10s\n", size.c_str(), serial.c_str(), best.c_str(),
+                   threads.c_str(), efficiency.c_str(), atTwo.c_str(), atBest.c_str());
 }
 
 std::string spreadLine(const BenchmarkResults& results,
@@ -44,16 +40,17 @@ std::string spreadLine(const BenchmarkResults& results,
     }
     const std::size_t nbMeasurements = results.measurements.size();
     if (results.runs.empty())
-        return "spread: not shown (no runs of it in " + runsFile->string() + ")";
+        return "spread: not shown (no runs of it in " + escapedControls(runsFile->string()) + ")";
     const std::string figures = results.writtenWithMeans
                                     ? "; rows are their means, over one serial run per size"
                                     : "; rows are their medians";
     if (sameCount && results.runs.size() == nbMeasurements) {
         return "spread: " + std::to_string(nbRuns) + " runs per measurement from " +
-               runsFile->string() + figures;
+               escapedControls(runsFile->string()) + figures;
     }
-    return "spread: from " + runsFile->string() + ", for " + std::to_string(results.runs.size()) +
-           " of the " + std::to_string(nbMeasurements) + " measurements" + figures;
+    return "spread: from " + escapedControls(runsFile->string()) + ", for " +
+           std::to_string(results.runs.size()) + " of the " + std::to_string(nbMeasurements) +
+           " measurements" + figures;
 }
 
 void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
@@ -73,14 +70,32 @@ void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
     }
 }
 
+// Faster than one unit per thread is possible (a team's caches hold what one
+// core's cannot, a disturbed serial run) but asks for an explanation: the
+// summary points at it rather than refusing it.
+void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
+    int nbBeyond = 0;
+    const Measurement* first = nullptr;
+    for (const auto& m : results.measurements) {
+        if (m.speedUp <= m.nbThreads) continue;
+        if (nbBeyond++ == 0) first = &m;
+    }
+    if (first != nullptr) {
+        out << "note: the speed-up exceeds the team size in " << nbBeyond << " of the "
+            << results.measurements.size() << " measurements (first at size " << first->size << ": "
+            << fixed(first->speedUp, 2) << " with " << first->nbThreads
+            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
+    }
+}
+
 void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbProcessors,
                     const std::optional<std::filesystem::path>& runsFile) {
     const std::vector<int> sizes = results.sizes();
     const std::vector<int> teams = results.teamSizes();
     out << "\n"
-        << results.title << ": " << results.file.string() << ", " << results.measurements.size()
-        << " measurements, sizes " << sizes.front() << " to " << sizes.back() << ", teams of "
-        << teams.front() << " to " << teams.back() << " threads\n";
+        << results.title << ": " << escapedControls(results.file.string()) << ", "
+        << results.measurements.size() << " measurements, sizes " << sizes.front() << " to "
+        << sizes.back() << ", teams of " << teams.front() << " to " << teams.back() << " threads\n";
     out << spreadLine(results, runsFile) << "\n";
     out << row("size", "serial ms", "best S", "threads", "efficiency", "e at p=2", "e at best");
     for (const SizeSummary& s : summariseSizes(results)) {
@@ -89,20 +104,24 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbPr
                    fixed(s.serialFractionAtTwo, 2), fixed(s.serialFractionAtBest, 2));
     }
     writeSmallerTeams(out, results);
+    writeBeyondTheTeamSize(out, results);
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 
 }  // namespace
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
-                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile) {
+                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
+                  const std::vector<std::string>& runNotes) {
     const int nbProcessors = machine.nbProcessors;
     const std::string source =
-        machine.environmentFile ? "recorded in " + machine.environmentFile->string()
-                                : std::string("counted on this machine: no ") + environmentFileName;
+        machine.environmentFile
+            ? "recorded in " + escapedControls(machine.environmentFile->string())
+            : "counted on this machine: " + machine.countedBecause;
     out << "processors: " << nbProcessors << " (" << source << "); teams of more than "
         << nbProcessors << " threads are oversubscribed (marked *)\n";
     for (const std::string& detail : machine.details) out << detail << "\n";
+    for (const std::string& note : runNotes) out << escapedControls(note) << "\n";
     out << "S: speed-up, serial time / parallel time; e: serial fraction (Karp-Flatt), "
            "(1/S - 1/p) / (1 - 1/p)\n";
     for (const auto& results : benchmarks) writeBenchmark(out, results, nbProcessors, runsFile);

@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
-// The report's text: the machine, then one table per benchmark with a line of
-// reading. `runsFile` is where the spread came from, if anywhere.
+// The report's text: the machine, what is known of the run (`runNotes`: which
+// files belong to it, which were set aside, where it was cut short), then one
+// table per benchmark with a line of reading. `runsFile` is where the spread
+// came from, if anywhere.
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
-                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile);
+                  const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
+                  const std::vector<std::string>& runNotes);

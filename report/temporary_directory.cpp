@@ -5,27 +5,28 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "report/report_files.h"
+
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix) {
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::temp_directory_path(error);
-    if (error) throw std::runtime_error("no temporary directory: " + error.message());
+    const std::filesystem::path parent = temporaryParent();
     std::random_device entropy;
     // Creating the directory fails when the name is taken, so nobody else's
-    // directory (or a link planted in its place) is ever used.
+    // directory (or a link planted in its place) is ever used; and it is
+    // private from the start, so nobody can put anything into it meanwhile.
+    std::string problem;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(entropy()));
         const std::filesystem::path candidate = parent / (prefix + suffix);
-        if (std::filesystem::create_directory(candidate, error)) {
+        problem = makePrivateDirectory(candidate);
+        if (problem.empty()) {
             root = candidate;
-            std::filesystem::permissions(root, std::filesystem::perms::owner_all, error);
             return;
         }
-        if (error && error != std::errc::file_exists) break;
-        error.clear();
+        if (problem != "exists") break;
     }
     throw std::runtime_error("cannot make a directory in " + parent.string() + ": " +
-                             (error ? error.message() : std::string("every name tried is taken")));
+                             (problem == "exists" ? "every name tried is taken" : problem));
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

@@ -10,11 +10,17 @@
 #include "harness/median.h"
 #include "report/csv_input.h"
 #include "report/input_error.h"
+#include "report/text_format.h"
 
 namespace {
 
-const std::vector<std::string> runColumns{"benchmark", "size",    "nbThreads",
-                                          "run",       "seconds", "grantedThreads"};
+const std::vector<std::string> runColumns{"benchmark", "size",           "nbThreads", "run",
+                                          "seconds",   "grantedThreads", "runId"};
+// Runs files written before runs carried their run's identifier.
+const std::vector<std::string> unnamedRunColumns(runColumns.begin(), runColumns.end() - 1);
+
+// No timed interval of a sweep can last this long.
+constexpr double longestRun = 86400;
 
 int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
     const int value = wholeNumberField(file, row, column, runColumns);
@@ -27,11 +33,7 @@ int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, s
     return value;
 }
 
-std::string secondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f s", seconds);
-    return text;
-}
+std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
 
 std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
     return results.name + " size " + std::to_string(size) +
@@ -52,43 +54,54 @@ double meanOf(const std::vector<double>& values) {
 
 }  // namespace
 
-std::optional<std::vector<RecordedRun>> readTimedRuns(const std::filesystem::path& directory) {
+std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory) {
     const std::filesystem::path file = directory / "out_runs.csv";
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
-
-    std::vector<RecordedRun> runs;
+    RecordedRuns recorded;
+    recorded.file = file;
+    std::vector<RecordedRun>& runs = recorded.runs;
     std::map<std::tuple<std::string, int, int, int>, int> seen;
-    for (const CsvRow& row : readCsvFile(file, joinedHeader(runColumns))) {
-        const std::string& benchmark = row.fields[0];
-        if (benchmark != "vector" && benchmark != "pi") {
-            throw InputError(file.string(), row.line,
-                             "field 1 (benchmark): expected vector or pi, found \"" +
-                                 printableExcerpt(benchmark) + "\"");
-        }
-        RecordedRun run{benchmark,
-                        atLeast(1, file, row, 1),
-                        atLeast(1, file, row, 2),
-                        atLeast(1, file, row, 3),
-                        0,
-                        atLeast(1, file, row, 5),
-                        row.line};
-        run.seconds = finiteNumberField(file, row, 4, runColumns);
-        if (run.seconds < 0) {
-            throw InputError(file.string(), row.line,
-                             "field 5 (seconds): must not be negative, found " + row.fields[4]);
-        }
-        const auto [earlier, isNew] = seen.emplace(
-            std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
-        if (!isNew) {
-            throw InputError(file.string(), row.line,
-                             "run " + row.fields[3] + " of " + benchmark + " size " +
-                                 row.fields[1] + " with " + row.fields[2] +
-                                 " threads is already on line " + std::to_string(earlier->second));
-        }
-        runs.push_back(run);
-    }
-    return runs;
+    const std::optional<std::size_t> header = readCsvRowsIfAny(
+        file, {joinedHeader(runColumns), joinedHeader(unnamedRunColumns)}, [&](const CsvRow& row) {
+            // Only the new header has the seventh column.
+            recorded.namesItsRuns = row.fields.size() == runColumns.size();
+            const std::string& benchmark = row.fields[0];
+            if (benchmark != "vector" && benchmark != "pi") {
+                throw InputError(file.string(), row.line,
+                                 "field 1 (benchmark): expected vector or pi, found \"" +
+                                     printableExcerpt(benchmark) + "\"");
+            }
+            RecordedRun run{benchmark,
+                            atLeast(1, file, row, 1),
+                            atLeast(1, file, row, 2),
+                            atLeast(1, file, row, 3),
+                            0,
+                            atLeast(1, file, row, 5),
+                            row.line,
+                            {}};
+            run.seconds = boundedNumberField(file, row, 4, runColumns, longestRun,
+                                             "no timed run of a sweep lasts a day");
+            if (recorded.namesItsRuns) {
+                run.runId = row.fields[6];
+                if (run.runId.empty()) {
+                    throw InputError(
+                        file.string(), row.line,
+                        "field 7 (runId): expected the run's identifier, found nothing");
+                }
+            }
+            const auto [earlier, isNew] = seen.emplace(
+                std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
+            if (!isNew) {
+                throw InputError(file.string(), row.line,
+                                 "run " + row.fields[3] + " of " + benchmark + " size " +
+                                     row.fields[1] + " with " + row.fields[2] +
+                                     " threads is already on line " +
+                                     std::to_string(earlier->second));
+            }
+            runs.push_back(std::move(run));
+        });
+    if (!header) return std::nullopt;
+    recorded.namesItsRuns = *header == 0;
+    return recorded;
 }
 
 void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
@@ -99,6 +112,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         measured[{m.size, m.nbThreads}] = &m;
         sizes.insert(m.size);
     }
+    const int lastSize = sizes.empty() ? 0 : *sizes.rbegin();
 
     std::map<std::pair<int, int>, RunSpread> spreads;
     std::map<std::pair<int, int>, std::vector<double>> seconds;
@@ -107,6 +121,13 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         const bool serial = run.nbThreads == 1;
         const bool known =
             serial ? sizes.count(run.size) > 0 : measured.count({run.size, run.nbThreads}) > 0;
+        // A run ended after the serial runs of its next size and before that
+        // size's first row: the rows of that size were never written.
+        if (!known && serial && run.size > lastSize) {
+            if (results.sizeWithoutRows == 0 || run.size < results.sizeWithoutRows)
+                results.sizeWithoutRows = run.size;
+            continue;
+        }
         if (!known) {
             throw InputError(runsFile.string(), run.line,
                              cellWords(results, run.size, run.nbThreads) + " is not in " +

@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
             "NamesAreCaseSensitive", {"helloteam"}, "unknown demonstration \"helloteam\""},
         BadCommandLine{"EmptyName", {"helloTeam", ""}, "unknown demonstration \"\""},
         BadCommandLine{"UnknownOption", {"-v"}, "unknown option -v"},
+        // A name that would turn the terminal red and start a line of its own.
+        BadCommandLine{"ControlCharactersInAName",
+                       {"\x1b[31mhello\nTeam\t\xc2\x9b"},
+                       "unknown demonstration \"\\x1b[31mhello\\nTeam\\t\\xc2\\x9b\""},
+        BadCommandLine{"ControlCharactersInAnOption", {"-\x7f\r"}, "unknown option -\\x7f\\r"},
         BadCommandLine{
             "ListWithANameAfterIt", {"--list", "helloTeam"}, "--list takes no other arguments"},
         BadCommandLine{

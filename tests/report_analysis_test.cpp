@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "report/chart_script.h"
 #include "report/result_tables.h"
 #include "report/speedup_analysis.h"
+#include "report/summary_text.h"
 
 namespace {
 
@@ -124,6 +126,83 @@ TEST(Reading, SaysWhenTheSpeedUpStillGrows) {
     EXPECT_EQ(reading,
               "A team beat the serial run at every size; at size 1000 the speed-up still grows at "
               "the largest team (6.00x with 8 threads).");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Beyond what a chart can tell apart, it draws that many lines, evenly spaced
+// and with the first and last among them, and the plan says what it left out.
+TEST(ChartPlan, DrawsAtMostSoManyLinesAndSaysWhatItLeavesOut) {
+    struct Case {
+        int nbSizes;
+        int nbTeams;
+        std::size_t sizesDrawn;
+        std::size_t teamsDrawn;
+        std::string note;
+    };
+    const Case cases[] = {
+        {10, 8, 10, 8, ""},
+        {20, 20, 20, 20, ""},
+        {21, 8, 20, 8,
+         "pi charts: lines for 20 of the 21 sizes, evenly spaced (a chart tells at most 20 lines "
+         "apart)"},
+        {1000, 30, 20, 20,
+         "pi charts: lines for 20 of the 1000 sizes, evenly spaced; for 20 of the 30 team sizes, "
+         "evenly spaced (a chart tells at most 20 lines apart)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nbSizes) + " sizes, " + std::to_string(c.nbTeams) + " teams");
+        std::vector<Measurement> rows;
+        for (int size = 1; size <= c.nbSizes; ++size)
+            for (int team = 2; team < 2 + c.nbTeams; ++team)
+                rows.push_back(row(team, size, 1, 1.5));
+        const BenchmarkResults r = results(rows);
+        const ChartPlan plan = planCharts(r, 4, "work");
+        EXPECT_EQ(plan.note, c.note);
+        EXPECT_EQ(occurrences(plan.commands, "_speedup.dat' index "), c.sizesDrawn);
+        EXPECT_EQ(occurrences(plan.commands, "_time.dat' index "), 1 + c.teamsDrawn);
+        EXPECT_NE(plan.commands.find("title '1'"), std::string::npos);
+        EXPECT_NE(plan.commands.find("title '" + std::to_string(c.nbSizes) + "'"),
+                  std::string::npos);
+        EXPECT_NE(plan.commands.find("title '" + std::to_string(1 + c.nbTeams) + " threads'"),
+                  std::string::npos);
+        // The heat map has one labelled row per size drawn.
+        EXPECT_EQ(occurrences(plan.dataFiles.at(1).content, "\n") - 1, c.sizesDrawn * c.teamsDrawn);
+    }
+}
+
+// A speed-up beyond the team size is possible but wants explaining: the
+// summary flags it, with the first such measurement, and goes on.
+TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
+    struct Case {
+        std::vector<Measurement> rows;
+        std::string note;  // empty: no such line
+    };
+    const Case cases[] = {
+        {{row(2, 1000, 1, 2.0), row(4, 1000, 1, 3.9)}, ""},
+        {{row(2, 1000, 1, 1.9), row(2, 2000, 1, 2.3), row(4, 2000, 1, 4.5)},
+         "note: the speed-up exceeds the team size in 2 of the 3 measurements (first at size "
+         "2000: 2.30 with 2 threads); caches a team shares out, or a disturbed serial run, can "
+         "explain it"},
+    };
+    for (const Case& c : cases) {
+        BenchmarkResults r = results(c.rows);
+        r.title = "pi";
+        std::ostringstream out;
+        Machine machine;
+        machine.nbProcessors = 4;
+        writeSummary(out, {r}, machine, std::nullopt, {});
+        const std::string text = out.str();
+        const bool flagged = text.find("note: the speed-up exceeds") != std::string::npos;
+        EXPECT_EQ(flagged, !c.note.empty()) << text;
+        if (!c.note.empty()) {
+            EXPECT_NE(text.find(c.note + "\n"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(GnuplotQuoting, DoublesQuotesAndLeavesEverythingElseLiteral) {

@@ -253,6 +253,31 @@ TEST(ReportInput, WithoutTheRunsFileThereIsNoSpreadButAReport) {
     expectCharts(scratch.path());
 }
 
+// Reading and summarising grow with the rows, not with their square: 200000
+// sizes took minutes when every size searched all rows, and take about a
+// second now. The minute runReportIn allows is the only bound.
+TEST(ReportInput, TwoHundredThousandSizesAreSummarisedWithinAMinute) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    std::filesystem::remove(scratch / "out_runs.csv");
+    constexpr int nbSizes = 200000;
+    std::string rows = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi\n";
+    for (int size = 1; size <= nbSizes; ++size) {
+        const std::string text = std::to_string(size);
+        rows += "2," + text + ",0.000300,1.500000,0.750000,0.375000,3.141593\n";
+        rows += "3," + text + ",0.000250,1.800000,0.600000,0.450000,3.141593\n";
+    }
+    std::ofstream(scratch / "out_pi.csv", std::ios::binary) << rows;
+    std::filesystem::create_directory(scratch / "bin");
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    EXPECT_TRUE(contains(lines, summaryRow("200000", "0.450", "1.80", 3, "0.60", "0.33", "0.33")))
+        << outcome.err;
+}
+
 class RecordedProcessors : public ::testing::TestWithParam<int> {};
 
 // The results directory's own record of its machine decides which teams had

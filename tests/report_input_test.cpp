@@ -107,6 +107,50 @@ INSTANTIATE_TEST_SUITE_P(
                     withLine("out_pi.csv", 4, "4,100000,0.000000,inf,inf,inf,3.141593"),
                     "results/out_pi.csv:4: field 4 (speedUp): expected a finite decimal number, "
                     "found \"inf\""},
+        // NaN compares false with everything: a check written as "value < 0"
+        // or "value > limit" lets it through.
+        BrokenInput{"NaNTime", "out_vector.csv",
+                    withLine("out_vector.csv", 3, "3,100000,nan,0.510000,0.170000,0.127500"),
+                    "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
+                    "number, found \"nan\""},
+        BrokenInput{"NaNSpeedUp", "out_pi.csv",
+                    withLine("out_pi.csv", 3, "3,100000,0.000261,NaN,0.510000,0.382500,3.141593"),
+                    "results/out_pi.csv:3: field 4 (speedUp): expected a finite decimal number, "
+                    "found \"NaN\""},
+        BrokenInput{"NaNRunTime", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,100000,1,1,nan,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 5 (seconds): expected a finite decimal number, "
+                    "found \"nan\""},
+        // Finite, but beyond anything a run measures: gnuplot overflows on them.
+        BrokenInput{"TimeOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,1e308,1.360000,0.680000,0.340000,3.141593"),
+                    "results/out_pi.csv:2: field 3 (executionTime): 1e308 cannot have been "
+                    "measured (no timed run of a sweep lasts a day)"},
+        BrokenInput{"TimeAboveADay", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,86400.5,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 3 (executionTime): 86400.5 cannot have been "
+                    "measured (no timed run of a sweep lasts a day)"},
+        BrokenInput{"SpeedUpOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,0.000294,1e308,0.680000,0.340000,3.141593"),
+                    "results/out_pi.csv:2: field 4 (speedUp): 1e308 cannot have been measured (a "
+                    "team of 2 is at most 128 times as fast as one thread)"},
+        BrokenInput{"SpeedUpAbove64PerThread", "out_vector.csv",
+                    withLine("out_vector.csv", 4, "4,100000,0.000094,256.5,0.106250,0.106250"),
+                    "results/out_vector.csv:4: field 4 (speedUp): 256.5 cannot have been measured "
+                    "(a team of 4 is at most 256 times as fast as one thread)"},
+        BrokenInput{"EfficacityAbove64", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,64.5,0.170000"),
+                    "results/out_vector.csv:2: field 5 (efficacity): 64.5 cannot have been "
+                    "measured (it is the speed-up per thread, at most 64)"},
+        BrokenInput{"RealEfficacityOf1e308", "out_pi.csv",
+                    withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,1e308,3.141593"),
+                    "results/out_pi.csv:2: field 6 (realEfficacity): 1e308 cannot have been "
+                    "measured (it is a quarter of the speed-up, a team of 2 is at most 128 times "
+                    "as fast as one thread)"},
+        BrokenInput{"RunOfMoreThanADay", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,100000,1,1,90000,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 5 (seconds): 90000 cannot have been measured "
+                    "(no timed run of a sweep lasts a day)"},
         BrokenInput{"FractionalTeamSize", "out_vector.csv",
                     withLine("out_vector.csv", 2, "2.5,100000,0.000059,0.680000,0.340000,0.170000"),
                     "results/out_vector.csv:2: field 1 (nbThreads): expected a whole number, found "
@@ -119,6 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativeSize", "out_pi.csv",
             withLine("out_pi.csv", 2, "2,-100000,0.000294,1.360000,0.680000,0.340000,3.141593"),
             "results/out_pi.csv:2: field 2 (nbPas): expected a positive size, found -100000"},
+        BrokenInput{"SizeZero", "out_vector.csv",
+                    withLine("out_vector.csv", 2, "2,0,0.000059,0.680000,0.340000,0.170000"),
+                    "results/out_vector.csv:2: field 2 (size): expected a positive size, found 0"},
+        BrokenInput{"RunOfSizeZero", "out_runs.csv",
+                    withLine("out_runs.csv", 2, "vector,0,1,1,0.000040800,1,5f3c9a1e7b2d4c80"),
+                    "results/out_runs.csv:2: field 2 (size): expected at least 1, found 0"},
         BrokenInput{"NegativeTime", "out_vector.csv",
                     withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
                     "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
@@ -133,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),
             "results/out_vector.csv:1: expected the header \"" + vectorHeader +
                 "\", found \"nbThreads,size,executionTime,speedUp,efficiency,realEfficacity\""},
+        // An editor's byte-order mark before a header that is otherwise right:
+        // shown again, the two headers would look the same.
+        BrokenInput{"HeaderAfterAByteOrderMark", "out_vector.csv",
+                    "\xEF\xBB\xBF" + fixtureText("out_vector.csv"),
+                    "results/out_vector.csv:1: starts with a UTF-8 byte-order mark (bytes EF BB "
+                    "BF), which omp-speedup never writes"},
+        BrokenInput{"RunsAfterAUtf16ByteOrderMark", "out_runs.csv",
+                    "\xFF\xFE" + fixtureText("out_runs.csv"),
+                    "results/out_runs.csv:1: starts with a UTF-16 byte-order mark (bytes FF FE), "
+                    "which omp-speedup never writes"},
+        BrokenInput{"EnvironmentAfterAByteOrderMark", "out_environment.txt",
+                    "\xEF\xBB\xBF" + fixtureText("out_environment.txt"),
+                    "results/out_environment.txt:1: starts with a UTF-8 byte-order mark (bytes EF "
+                    "BB BF), which omp-speedup never writes"},
+        BrokenInput{"ControlCharactersInAHeader", "out_pi.csv",
+                    withLine("out_pi.csv", 1, "nbThreads\x1b[2J,nbPas\x7f"),
+                    "results/out_pi.csv:1: expected the header \"" + piHeader +
+                        "\", found \"nbThreads\\x1b[2J,nbPas\\x7f\""},
+        BrokenInput{"AnEndlessLine", "out_runs.csv", std::string(3 << 20, '\0'),
+                    "results/out_runs.csv:1: a line longer than 1048576 bytes: not a file "
+                    "omp-speedup writes"},
         BrokenInput{"VectorHeaderInThePiFile", "out_pi.csv",
                     vectorHeader + "\n2,100000,0.000294,1.360000,0.680000,0.340000\n",
                     "results/out_pi.csv:1: expected the header \"" + piHeader + "\", found \"" +
@@ -149,20 +220,21 @@ INSTANTIATE_TEST_SUITE_P(
             "results/out_vector.csv:10: the last line has no line end (the file was cut short)"},
         BrokenInput{"MissingFile", "out_pi.csv", "-",
                     "results/out_pi.csv: cannot open: No such file or directory"},
-        BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2"),
-                    "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
-                    "\"vectors\""},
+        BrokenInput{
+            "UnknownBenchmarkInRuns", "out_runs.csv",
+            withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
+            "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
+            "\"vectors\""},
         BrokenInput{"RunTwice", "out_runs.csv",
-                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2"),
+                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
                     "on line 7"},
         BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5"),
+                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
                     "results/out_vector.csv"},
         BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
-                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3"),
+                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3,5f3c9a1e7b2d4c80"),
                     "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
                     "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
                     "files from different runs?)"},
@@ -172,24 +244,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"EnvironmentEmpty", "out_environment.txt", "",
                     "results/out_environment.txt: no \"processors available\" line"},
         BrokenInput{"ProcessorCountInWords", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: eight"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: eight"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"eight\""},
         BrokenInput{"NoProcessors", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: 0"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: 0"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"0\""},
         BrokenInput{"ProcessorCountWithTrailingText", "out_environment.txt",
-                    withLine("out_environment.txt", 2, "processors available: 8 cores"),
-                    "results/out_environment.txt:2: processors available: expected a whole number "
+                    withLine("out_environment.txt", 3, "processors available: 8 cores"),
+                    "results/out_environment.txt:3: processors available: expected a whole number "
                     "of at least 1, found \"8 cores\""},
         BrokenInput{"ProcessorCountTwice", "out_environment.txt",
-                    withLine("out_environment.txt", 4, "processors available: 2"),
-                    "results/out_environment.txt:4: a second \"processors available\" line (the "
-                    "first is on line 2)"},
+                    withLine("out_environment.txt", 5, "processors available: 2"),
+                    "results/out_environment.txt:5: a second \"processors available\" line (the "
+                    "first is on line 3)"},
         BrokenInput{"EnvironmentLineWithoutSeparator", "out_environment.txt",
-                    withLine("out_environment.txt", 3, "processor model AMD Ryzen 7"),
-                    "results/out_environment.txt:3: expected \"name: value\", found \"processor "
+                    withLine("out_environment.txt", 4, "processor model AMD Ryzen 7"),
+                    "results/out_environment.txt:4: expected \"name: value\", found \"processor "
                     "model AMD Ryzen 7\""},
         BrokenInput{"EnvironmentCutShort", "out_environment.txt",
                     "start time: 2026-11-02T14:05:09Z\nprocessors available: 8",
@@ -204,12 +276,13 @@ TEST(Report, ChecksARunsFileAgainstTheFigureItWasWrittenWith) {
     struct Case {
         const char* fixture;
         std::size_t line;  // run 1 of vector size 100000 with 2 threads
+        const char* fastRun;
         int exitStatus;
         std::string err;
     };
     const Case cases[] = {
-        {"report", 7, 0, ""},
-        {"report_one_serial_run", 3, 2,
+        {"report", 7, "vector,100000,2,1,0.000010000,2,5f3c9a1e7b2d4c80", 0, ""},
+        {"report_one_serial_run", 3, "vector,100000,2,1,0.000010000,2", 2,
          "omp-speedup-report: results/out_runs.csv:3: the 5 runs of vector size 100000 with 2 "
          "threads average 0.000050 s, but results/out_vector.csv:2 says 0.000059 s (are the files "
          "from different runs?)\n"},
@@ -219,8 +292,7 @@ TEST(Report, ChecksARunsFileAgainstTheFigureItWasWrittenWith) {
         ScratchDirectory scratch;
         const auto results = scratch / "results";
         copyReportFixture(results, c.fixture);
-        writeFile(results / "out_runs.csv",
-                  withLine("out_runs.csv", c.line, "vector,100000,2,1,0.000010000,2", c.fixture));
+        writeFile(results / "out_runs.csv", withLine("out_runs.csv", c.line, c.fastRun, c.fixture));
         std::filesystem::create_directory(scratch / "bin");
         const ProcessOutcome outcome =
             runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "bin").string()}});
@@ -249,11 +321,11 @@ TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
     ScratchDirectory scratch;
     ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: not a directory\n"));
+    EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: no such directory\n"));
 
     outcome = runReportIn(scratch.path(), {"a", "b"});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one argument");
+    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one directory");
 }
 
 }  // namespace

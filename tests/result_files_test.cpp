@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "harness/run_identity.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
@@ -50,10 +51,17 @@ TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
     const TimedRun runs[] = {{2.4e-9, 2}, {0.25, 1}};
     appendRunRows(r.c_str(), "pi", 100000, 1, &serial, 1);
     appendRunRows(r.c_str(), "vector", 1000000, 2, runs, 2);
-    EXPECT_EQ(readFile(r), storedAsText("benchmark,size,nbThreads,run,seconds,grantedThreads\n"
-                                        "pi,100000,1,1,0.000123457,1\n"
-                                        "vector,1000000,2,1,0.000000002,2\n"
-                                        "vector,1000000,2,2,0.250000000,1\n"));
+    const std::string id = runIdentifier();
+    EXPECT_EQ(readFile(r),
+              storedAsText("benchmark,size,nbThreads,run,seconds,grantedThreads,runId\n"
+                           "pi,100000,1,1,0.000123457,1," +
+                           id +
+                           "\n"
+                           "vector,1000000,2,1,0.000000002,2," +
+                           id +
+                           "\n"
+                           "vector,1000000,2,2,0.250000000,1," +
+                           id + "\n"));
 }
 
 TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {

@@ -27,6 +27,7 @@ struct RunRow {
     int run;
     double seconds;
     int grantedThreads;
+    std::string runId;
 };
 
 std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
@@ -34,9 +35,9 @@ std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
     std::vector<RunRow> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = splitFields(lines[i]);
-        if (f.size() != 6) throw std::runtime_error("bad runs row: " + lines[i]);
+        if (f.size() != 7) throw std::runtime_error("bad runs row: " + lines[i]);
         rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]),
-                        std::stoi(f[5])});
+                        std::stoi(f[5]), f[6]});
     }
     return rows;
 }
@@ -108,7 +109,7 @@ TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto lines = readLines(scratch->path() / "out_runs.csv");
     ASSERT_EQ(lines.size(), 901u);
-    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads");
+    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
     const auto rows = readRunRows(scratch->path() / "out_runs.csv");
     std::size_t index = 0;
     for (const char* benchmark : {"vector", "pi"}) {
@@ -220,6 +221,23 @@ TEST_F(RunRecord, EnvironmentFileHoldsTheConditionsTheBlockShows) {
     EXPECT_LE(startedBefore, start);
     EXPECT_LE(start, endedAfter);
     EXPECT_NE(only("processor model"), "");
+}
+
+// The environment file and every row of the runs file name the same run, one
+// of its own: another run in another directory names another.
+TEST_F(RunRecord, EveryFileOfTheRunNamesTheSameRun) {
+    ASSERT_EQ(outcome->exitStatus, 0);
+    const auto ids = valuesNamed(readFacts(scratch->path() / "out_environment.txt"), "run id");
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(std::regex_match(ids[0], std::regex("[0-9a-f]{16}"))) << ids[0];
+    for (const RunRow& run : readRunRows(scratch->path() / "out_runs.csv"))
+        ASSERT_EQ(run.runId, ids[0]) << run.benchmark << " " << run.size << " " << run.nbThreads;
+
+    ScratchDirectory other;
+    ASSERT_EQ(runOmpSpeedupIn(other.path()).exitStatus, 0);
+    const auto otherIds = valuesNamed(readFacts(other / "out_environment.txt"), "run id");
+    ASSERT_EQ(otherIds.size(), 1u);
+    EXPECT_NE(otherIds[0], ids[0]);
 }
 
 // Each cache level its own line, or one line saying the system did not tell.

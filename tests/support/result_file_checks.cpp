@@ -25,7 +25,9 @@ void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = splitFields(lines[i]);
         ASSERT_EQ(fields.size(), nbFields) << "line " << i + 1 << ": " << lines[i];
-        for (std::size_t f = (file.filename() == "out_runs.csv" ? 1 : 0); f < fields.size(); ++f) {
+        // out_runs.csv names its benchmark first and its run last.
+        const bool runs = file.filename() == "out_runs.csv";
+        for (std::size_t f = runs ? 1 : 0; f < fields.size() - (runs ? 1 : 0); ++f) {
             char* end = nullptr;
             std::strtod(fields[f].c_str(), &end);
             EXPECT_TRUE(!fields[f].empty() && *end == '\0') << "line " << i + 1 << ": " << lines[i];
@@ -36,5 +38,5 @@ void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
 void expectWholeRowsInAllFiles(const std::filesystem::path& directory) {
     expectWholeRows(directory / "out_vector.csv", 6);
     expectWholeRows(directory / "out_pi.csv", 7);
-    expectWholeRows(directory / "out_runs.csv", 6);
+    expectWholeRows(directory / "out_runs.csv", 7);
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Text from outside (a path, an argument, a file's line) as it may appear in
+// a message on a terminal: control characters, which could end the line or
+// drive the terminal, are written as escapes (\n, \t, \r, \x1b, and \xc2\x9b
+// for the two bytes of a C1 control); everything else is left as it is.
+std::string escapedControls(const std::string& text);

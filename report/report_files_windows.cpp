@@ -1,0 +1,113 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "report/report_files.h"
+
+namespace {
+
+std::string systemMessage(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+bool isMissing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+OpenedInput openInputFile(const std::filesystem::path& file) {
+    OpenedInput opened;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        opened.problem = "a directory, not a regular file: only regular files are read";
+        return opened;
+    }
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        opened.missing = isMissing(error);
+        // The C library's words for a missing file, as on every other platform.
+        opened.problem = "cannot open: " + (opened.missing ? std::string(std::strerror(ENOENT))
+                                                           : systemMessage(error));
+        return opened;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        opened.problem = "a device, not a regular file: only regular files are read";
+        return opened;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        opened.problem = "cannot open: no file descriptor left";
+        return opened;
+    }
+    opened.fp = _fdopen(fd, "rb");
+    if (opened.fp == nullptr) {
+        _close(fd);
+        opened.problem = "cannot open: no stream left";
+    }
+    return opened;
+}
+
+std::string writeNewFile(const std::filesystem::path& file, const std::string& content) {
+    // CREATE_NEW fails on any existing entry of that name, a link included.
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? "exists"
+                                                                           : systemMessage(error);
+    }
+    std::size_t done = 0;
+    DWORD error = 0;
+    while (done < content.size() && error == 0) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, content.data() + done, chunk, &written, nullptr) || written == 0) {
+            error = GetLastError();
+            if (error == 0) error = ERROR_WRITE_FAULT;
+        }
+        done += written;
+    }
+    if (!CloseHandle(handle) && error == 0) error = GetLastError();
+    if (error != 0) {
+        DeleteFileW(file.c_str());
+        return systemMessage(error);
+    }
+    return "";
+}
+
+std::string makePrivateDirectory(const std::filesystem::path& directory) {
+    // The new directory takes the permissions of the user's temporary
+    // directory, which only that user may use.
+    if (CreateDirectoryW(directory.c_str(), nullptr)) return "";
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? "exists" : systemMessage(error);
+}
+
+std::filesystem::path temporaryParent() {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    if (length == 0 || length > MAX_PATH) return std::filesystem::path(L"C:\\Windows\\Temp");
+    return std::filesystem::path(std::wstring(path, length));
+}
