@@ -11,6 +11,7 @@
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/platform_expectations.h"
+#include "tests/support/result_file_checks.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
@@ -35,6 +36,12 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     const auto console = splitLines(outcome.out);
     ASSERT_EQ(console.size(), 80u);
     for (const auto& line : console) EXPECT_EQ(line.rfind("Pas=", 0), 0u) << line;
+    // The runs and the conditions of this run only, not of earlier runs too.
+    EXPECT_EQ(lineCount(directory / "out_runs.csv"), 901u);
+    std::size_t nbStartTimes = 0;
+    for (const auto& line : readLines(directory / "out_environment.txt"))
+        if (line.rfind("start time: ", 0) == 0) ++nbStartTimes;
+    EXPECT_EQ(nbStartTimes, 1u);
 }
 
 // Standard input here is /dev/null: the run must end without waiting for a key.
