@@ -41,6 +41,7 @@ int runOmpSpeedup() {
         // What can already be known to stop the run stops it here, before
         // anything is written or measured; the lock then keeps a second run
         // out of the directory until this one's files are done.
+        checkConsoleAtStart();
         const auto lock = claimResultDirectory(
             programName, {environmentFileName, runsFileName, vectorFileName, piFileName});
         describeEnvironment(stderr, environment);

@@ -109,6 +109,23 @@ TEST(FileSizeLimit, StopsTheRunWithOneLineAndWholeRows) {
     expectWholeRowsInAllFiles(scratch.path());
 }
 
+// `omp-speedup >&-`: known at the start, so the previous results stay as
+// they were, and no result file takes the closed descriptor's place.
+TEST(ClosedStandardOutput, IsReportedBeforeAnyFileIsWritten) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{"/bin/sh",
+                               {"-c", std::string("exec '") + OMP_SPEEDUP_EXE + "' >&-"},
+                               scratch.path(),
+                               {},
+                               {}});
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, std::string("omp-speedup: cannot write standard output: ") +
+                               std::strerror(EBADF) + "\n");
+    EXPECT_TRUE(contentsOf(scratch.path()).empty());
+}
+
 struct BlockedEntry {
     const char* description;
     const char* fileName;
