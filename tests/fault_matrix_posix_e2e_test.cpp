@@ -89,6 +89,23 @@ TEST(UnwritableDirectory, IsReportedByNameBeforeAnythingIsMeasured) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// The working directory removed while the shell that starts the run is in it.
+TEST(RemovedDirectory, IsReportedBeforeAnythingElse) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runProcess(ProcessSpec{
+        "/bin/sh",
+        {"-c",
+         std::string("mkdir gone && cd gone && rmdir \"$PWD\" && exec '") + OMP_SPEEDUP_EXE + "'"},
+        scratch.path(),
+        {},
+        {}});
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, std::string("omp-speedup: cannot use the working directory: ") +
+                               std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
 // ulimit -f: the row that crosses the limit is cut back, the run stops with
 // one line, and no signal ends it half-way through a row.
 TEST(FileSizeLimit, StopsTheRunWithOneLineAndWholeRows) {
