@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "demos/demo_catalogue.h"
+#include "demos/team_limit.h"
 #include "harness/console_output.h"
 #include "harness/output_error.h"
+#include "harness/output_signals.h"
 #include "harness/printable_text.h"
 
 namespace {
@@ -69,6 +71,7 @@ void runNamedDemos(const std::vector<std::string>& names) {
 }  // namespace
 
 int runOmpDemos(const std::vector<std::string>& arguments) {
+    reportOutputFailuresAsErrors();
     try {
         if (arguments.size() == 1 && arguments[0] == "--help") {
             printHelp();
@@ -77,6 +80,11 @@ int runOmpDemos(const std::vector<std::string>& arguments) {
         } else {
             const std::string problem = problemWith(arguments);
             if (!problem.empty()) return refuse(problem);
+            const std::string teamProblem = impossibleDefaultTeam();
+            if (!teamProblem.empty()) {
+                std::fprintf(stderr, "%s: %s\n", programName, teamProblem.c_str());
+                return 1;
+            }
             runNamedDemos(arguments);
         }
         flushConsole();

@@ -10,6 +10,7 @@
 #include "harness/console_output.h"
 #include "harness/median.h"
 #include "harness/output_error.h"
+#include "harness/output_signals.h"
 #include "harness/stopwatch.h"
 #include "kernel_bench/reference_loops.h"
 
@@ -148,6 +149,7 @@ void measureReferenceSpeedUp(Stopwatch& timer) {
 }  // namespace
 
 int runKernelBench() {
+    reportOutputFailuresAsErrors();
     Stopwatch timer;
     try {
         if (!measureStepCost(timer)) return 1;

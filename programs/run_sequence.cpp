@@ -9,6 +9,8 @@
 #include "harness/console_output.h"
 #include "harness/console_pause.h"
 #include "harness/output_error.h"
+#include "harness/output_signals.h"
+#include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "programs/run_environment.h"
 
@@ -33,9 +35,16 @@ void runBothBenchmarks(const std::vector<EnvironmentFact>& environment) {
 }  // namespace
 
 int runOmpSpeedup() {
+    reportOutputFailuresAsErrors();
     const std::vector<EnvironmentFact> environment = environmentFacts(std::time(nullptr));
-    describeEnvironment(stderr, environment);
     try {
+        // What can already be known to stop the run stops it here, before
+        // anything is written or measured; the lock then keeps a second run
+        // out of the directory until this one's files are done.
+        checkConsoleAtStart();
+        const auto lock = claimResultDirectory(
+            programName, {environmentFileName, runsFileName, vectorFileName, piFileName});
+        describeEnvironment(stderr, environment);
         runBothBenchmarks(environment);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());

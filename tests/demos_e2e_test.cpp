@@ -255,11 +255,11 @@ TEST(OmpDemos, AnUnknownNameEndsWithStatusTwoAndRunsNothing) {
     EXPECT_EQ(outcome.err.rfind(expectedStart, 0), 0u) << outcome.err;
 }
 
-class FullStandardOutput : public ::testing::TestWithParam<const char*> {};
+class FailingStandardOutput : public ::testing::TestWithParam<const char*> {};
 
 // timeParallelLoop prints from worker threads: the failure must still reach
 // the main thread's check.
-TEST_P(FullStandardOutput, IsAFailure) {
+TEST_P(FailingStandardOutput, OnAFullDiskIsAFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ScratchDirectory scratch;
     // The shell only redirects here; the program itself is started directly.
@@ -276,7 +276,21 @@ TEST_P(FullStandardOutput, IsAFailure) {
     EXPECT_EQ(outcome.err, "omp-demos: cannot write standard output: No space left on device\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(OmpDemos, FullStandardOutput,
+// As in `omp-demos helloTeam | head -1`, with the reader gone before the
+// first line.
+TEST_P(FailingStandardOutput, InAPipeWithoutAReaderIsAFailure) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_DEMOS_EXE, {GetParam()}, scratch.path(), {}, {}}, 1min,
+                   StandardOutput::closedPipe);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("omp-demos: cannot write standard output: ", 0), 0u) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(OmpDemos, FailingStandardOutput,
                          ::testing::Values("--list", "--help", "helloTeam", "timeParallelLoop"),
                          [](const auto& info) {
                              std::string name;

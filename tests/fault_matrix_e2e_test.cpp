@@ -66,8 +66,13 @@ TEST(KilledRun, DuringThePiSweepLeavesTheVectorFileCompleteAndWholePiRows) {
     EXPECT_GE(piLines, 3u);
     EXPECT_LT(piLines, 81u);
     expectWholeRowsInAllFiles(scratch.path());
-    // Every pi row was printed on the console too, before the next was measured.
-    EXPECT_EQ(splitLines(outcome.out).size(), piLines - 1);
+    // Each row is filed before its console line is printed, and that line is
+    // out before the next row is measured: the kill may fall between the row
+    // and its line, but no earlier row is without one.
+    const std::size_t nbRows = piLines - 1;
+    const std::size_t nbConsoleLines = splitLines(outcome.out).size();
+    EXPECT_LE(nbConsoleLines, nbRows);
+    EXPECT_GE(nbConsoleLines, nbRows - 1);
 }
 
 struct OmpSetting {

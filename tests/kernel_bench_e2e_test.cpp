@@ -43,4 +43,19 @@ TEST(KernelBench, PrintsTheStepCostsAndAReferenceSpeedUpPerSize) {
     }
 }
 
+// As in `omp-speedup-kernel-bench | head -1`, with the reader gone before
+// the first line.
+TEST(KernelBench, AStandardOutputPipeWithoutAReaderIsAFailure) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, {}, scratch.path(), {}, {}},
+                   std::chrono::minutes(2), StandardOutput::closedPipe);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("omp-speedup-kernel-bench: cannot write standard output: ", 0), 0u)
+        << lines[0];
+}
+
 }  // namespace

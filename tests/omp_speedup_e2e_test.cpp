@@ -1,6 +1,7 @@
 // The real omp-speedup executable, run in fresh directories.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/platform_expectations.h"
+#include "tests/support/result_file_checks.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
@@ -35,6 +37,12 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     const auto console = splitLines(outcome.out);
     ASSERT_EQ(console.size(), 80u);
     for (const auto& line : console) EXPECT_EQ(line.rfind("Pas=", 0), 0u) << line;
+    // The runs and the conditions of this run only, not of earlier runs too.
+    EXPECT_EQ(lineCount(directory / "out_runs.csv"), 901u);
+    std::size_t nbStartTimes = 0;
+    for (const auto& line : readLines(directory / "out_environment.txt"))
+        if (line.rfind("start time: ", 0) == 0) ++nbStartTimes;
+    EXPECT_EQ(nbStartTimes, 1u);
 }
 
 // Standard input here is /dev/null: the run must end without waiting for a key.
@@ -76,6 +84,15 @@ struct UnwritableCase {
     std::size_t vectorLinesKept;  // lines of out_vector.csv left afterwards
 };
 
+// A directory in the way is found before anything is written or measured.
+void expectNothingWritten(const ProcessOutcome& outcome, const std::filesystem::path& directory,
+                          const char* entryInTheWay) {
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(environmentBlock(outcome.err), std::vector<std::string>{});
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_EQ(entry.path().filename(), entryInTheWay) << "written before the refusal";
+}
+
 void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.description; }
 
 class UnwritableResultFile : public ::testing::TestWithParam<UnwritableCase> {};
@@ -94,6 +111,7 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
     ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_NE(outcome.exitStatus, 0);
     EXPECT_EQ(messages(outcome.err), std::vector<std::string>{c.expectedError});
+    if (c.directory) expectNothingWritten(outcome, scratch.path(), c.fileName);
     if (c.vectorLinesKept > 0) {
         EXPECT_EQ(readLines(scratch / "out_vector.csv").size(), c.vectorLinesKept);
         EXPECT_EQ(outcome.out, "") << "the pi sweep must not have started";
@@ -101,7 +119,7 @@ TEST_P(UnwritableResultFile, StopsWithOneErrorLineAndAFailureStatus) {
 }
 
 std::string cannotOpenDirectory(const std::string& fileName) {
-    return "omp-speedup: cannot open " + fileName + ": " + std::strerror(errorOpeningADirectory());
+    return "omp-speedup: cannot open " + fileName + ": " + std::strerror(EISDIR);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"VectorFileIsADirectory", "out_vector.csv", true,
                        cannotOpenDirectory("out_vector.csv"), 0},
         UnwritableCase{"PiFileIsADirectory", "out_pi.csv", true, cannotOpenDirectory("out_pi.csv"),
-                       81},
+                       0},
         UnwritableCase{"VectorFileOnAFullDisk", "out_vector.csv", false,
                        "omp-speedup: cannot write out_vector.csv: No space left on device", 0},
         UnwritableCase{"PiFileOnAFullDisk", "out_pi.csv", false,
@@ -141,6 +159,47 @@ TEST(OmpSpeedup, AFullStandardOutputIsAFailure) {
     EXPECT_EQ(messages(outcome.err),
               std::vector<std::string>{
                   "omp-speedup: cannot write standard output: No space left on device"});
+}
+
+// As in `omp-speedup | head -1`, with the reader gone before the first line.
+TEST(OmpSpeedup, AStandardOutputPipeWithoutAReaderIsAFailure) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runProcess(
+        ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}}, 2min, StandardOutput::closedPipe);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = messages(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("omp-speedup: cannot write standard output: ", 0), 0u) << lines[0];
+    // The row of the line that could not be shown is on record.
+    EXPECT_EQ(lineCount(scratch / "out_vector.csv"), 81u);
+    EXPECT_EQ(lineCount(scratch / "out_pi.csv"), 2u);
+    expectWholeRowsInAllFiles(scratch.path());
+}
+
+// Two runs started together in one directory: one runs to the end while the
+// other refuses at once, before it describes its environment or writes.
+TEST(OmpSpeedup, OfTwoRunsInOneDirectoryOneCompletesAndTheOtherRefuses) {
+    ScratchDirectory scratch;
+    const ProcessSpec spec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}};
+    Subprocess first(spec);
+    Subprocess second(spec);
+    const ProcessOutcome outcomes[] = {first.wait(2min), second.wait(2min)};
+    const std::string refusal = "omp-speedup: another run is writing its results in " +
+                                std::filesystem::canonical(scratch.path()).u8string();
+    int nbCompleted = 0;
+    for (const ProcessOutcome& outcome : outcomes) {
+        ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+        if (outcome.exitStatus == 0) {
+            ++nbCompleted;
+            expectCompleteRun(outcome, scratch.path());
+        } else {
+            EXPECT_EQ(outcome.exitStatus, 1);
+            EXPECT_EQ(outcome.err, storedAsText(refusal + "\n"));
+            EXPECT_EQ(outcome.out, "");
+        }
+    }
+    EXPECT_EQ(nbCompleted, 1);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/fake_counter.h"
 
 namespace {
@@ -64,6 +67,26 @@ TEST(PerformanceCounter, IsMonotonicWithAPositiveRate) {
     Stopwatch timer;
     timer.start();
     EXPECT_GE(timer.elapsed(), 0.0);
+}
+
+// A sleep lasts about as long as asked or longer: the counter must advance by
+// that much, and the stopwatch must measure it. A counter that stands still,
+// or runs slower than the rate it reports, falls short. (Windows may wake a
+// sleeper a little before its timer tick: the bound leaves it a tenth.)
+TEST(PerformanceCounter, AdvancesAtLeastAsFarAsASleepLasts) {
+    const auto sleep = std::chrono::milliseconds(50);
+    const double sleepSeconds = 0.9 * std::chrono::duration<double>(sleep).count();
+    Stopwatch timer;
+    const std::int64_t before = PerformanceCounter::ticks();
+    timer.start();
+    std::this_thread::sleep_for(sleep);
+    const double measured = timer.elapsed();
+    const std::int64_t after = PerformanceCounter::ticks();
+
+    const double counted = static_cast<double>(after - before) /
+                           static_cast<double>(PerformanceCounter::ticksPerSecond());
+    EXPECT_GE(counted, sleepSeconds);
+    EXPECT_GE(measured, sleepSeconds);
 }
 
 }  // namespace

@@ -35,12 +35,13 @@ ProcessOutcome Subprocess::wait(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     describeEnd(outcome);
-    outcome.out = readFile(captureDirectory / "stdout");
+    outcome.out = outputSoFar();
     outcome.err = readFile(captureDirectory / "stderr");
     return outcome;
 }
 
-ProcessOutcome runProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout) {
-    Subprocess process(spec);
+ProcessOutcome runProcess(const ProcessSpec& spec, std::chrono::milliseconds timeout,
+                          StandardOutput output) {
+    Subprocess process(spec, StandardInput::null, output);
     return process.wait(timeout);
 }

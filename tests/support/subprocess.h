@@ -17,11 +17,18 @@ struct ProcessSpec {
     std::filesystem::path workingDirectory;
     std::vector<std::pair<std::string, std::string>> setEnvironment;
     std::vector<std::string> unsetEnvironment;
+    // When the tests run as root, the child runs as an unprivileged user, for
+    // whom permissions hold (root writes where the mode bits say no). POSIX.
+    bool withoutPrivileges = false;
 };
 
 // Where the child's standard input comes from: the null device, or a terminal
 // the test types on (only where canProvideTerminal()).
 enum class StandardInput { null, terminal };
+
+// Where the child's standard output goes: a file the test reads, or a pipe
+// whose reader has gone before the child starts.
+enum class StandardOutput { captured, closedPipe };
 
 // Whether this platform's Subprocess can give a child a terminal (POSIX
 // pseudo-terminals); Windows consoles cannot be driven that way.
@@ -41,7 +48,8 @@ struct ProcessOutcome {
 // can look at them while it runs and after it ends.
 class Subprocess {
 public:
-    explicit Subprocess(const ProcessSpec& spec, StandardInput input = StandardInput::null);
+    explicit Subprocess(const ProcessSpec& spec, StandardInput input = StandardInput::null,
+                        StandardOutput output = StandardOutput::captured);
     ~Subprocess();
     Subprocess(const Subprocess&) = delete;
     Subprocess& operator=(const Subprocess&) = delete;
@@ -77,4 +85,5 @@ private:
 
 // Starts, waits and collects in one call.
 ProcessOutcome runProcess(const ProcessSpec& spec,
-                          std::chrono::milliseconds timeout = std::chrono::minutes(2));
+                          std::chrono::milliseconds timeout = std::chrono::minutes(2),
+                          StandardOutput output = StandardOutput::captured);

@@ -1,6 +1,6 @@
-#include "tests/support/subprocess.h"
-
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/subprocess.h"
 
 extern char** environ;
 
@@ -55,11 +57,35 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     _exit(127);
 }
 
+// The user an unprivileged child runs as.
+struct UnprivilegedUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+};
+
+UnprivilegedUser unprivilegedUser() {
+    UnprivilegedUser user;
+    if (const passwd* nobody = getpwnam("nobody")) {
+        user.uid = nobody->pw_uid;
+        user.gid = nobody->pw_gid;
+    }
+    return user;
+}
+
+// A pipe with no reader left: the first write to its other end fails.
+int closedPipe() {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    close(ends[0]);
+    return ends[1];
+}
+
 }  // namespace
 
 bool canProvideTerminal() { return true; }
 
-Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input) : child(new Child) {
+Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input, StandardOutput output)
+    : child(new Child) {
     std::vector<std::string> argumentStrings{spec.program};
     argumentStrings.insert(argumentStrings.end(), spec.arguments.begin(), spec.arguments.end());
     std::vector<std::string> environmentStrings = childEnvironment(spec);
@@ -79,22 +105,36 @@ Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input) : child(new
         terminalName = ptsname(master);
     }
 
+    const bool dropPrivileges = spec.withoutPrivileges && geteuid() == 0;
+    const UnprivilegedUser user = dropPrivileges ? unprivilegedUser() : UnprivilegedUser{};
+    const int outputPipe = output == StandardOutput::closedPipe ? closedPipe() : -1;
+
     const pid_t pid = fork();
     if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0) {
         const int in = input == StandardInput::terminal ? open(terminalName.c_str(), O_RDWR)
                                                         : open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = outputPipe >= 0 ? outputPipe
+                                        : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) failInChild("cannot open standard streams: ");
         if (input == StandardInput::terminal) setsid();
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        // The child meets a closed pipe or a size limit the way a shell would
+        // start it, whatever this test process ignores.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        if (dropPrivileges &&
+            (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) {
+            failInChild("dropping privileges: ");
+        }
         if (chdir(directory.c_str()) != 0) failInChild("chdir: ");
         execve(argv[0], argv.data(), envp.data());
         failInChild("execve: ");
     }
+    if (outputPipe >= 0) close(outputPipe);
     child->pid = pid;
 }
 

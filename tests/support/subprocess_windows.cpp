@@ -121,9 +121,23 @@ public:
     InheritedHandle(const InheritedHandle&) = delete;
     InheritedHandle& operator=(const InheritedHandle&) = delete;
 
+    // The writing end of a pipe whose reading end is closed already.
+    static InheritedHandle closedPipe() {
+        SECURITY_ATTRIBUTES inheritable{};
+        inheritable.nLength = sizeof inheritable;
+        inheritable.bInheritHandle = TRUE;
+        HANDLE reading = nullptr;
+        HANDLE writing = nullptr;
+        if (CreatePipe(&reading, &writing, &inheritable, 0) == 0) failWithLastError("CreatePipe");
+        CloseHandle(reading);
+        return InheritedHandle(writing);
+    }
+
     HANDLE get() const { return handle; }
 
 private:
+    explicit InheritedHandle(HANDLE handle) : handle(handle) {}
+
     HANDLE handle;
 };
 
@@ -131,9 +145,13 @@ private:
 
 bool canProvideTerminal() { return false; }
 
-Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input) : child(new Child) {
+Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input, StandardOutput output)
+    : child(new Child) {
     if (input == StandardInput::terminal) {
         throw std::logic_error("Subprocess cannot give a child a terminal on Windows");
+    }
+    if (spec.withoutPrivileges) {
+        throw std::logic_error("Subprocess cannot start a child as another user on Windows");
     }
     // CreateProcessW runs exactly this file: no search of PATH, no added ".exe".
     const std::filesystem::path program = std::filesystem::absolute(spec.program);
@@ -143,8 +161,10 @@ Subprocess::Subprocess(const ProcessSpec& spec, StandardInput input) : child(new
     const std::wstring directory = spec.workingDirectory.wstring();
 
     const InheritedHandle in(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    const InheritedHandle out((captureDirectory / "stdout").wstring(), GENERIC_WRITE,
-                              CREATE_ALWAYS);
+    const InheritedHandle out = output == StandardOutput::closedPipe
+                                    ? InheritedHandle::closedPipe()
+                                    : InheritedHandle((captureDirectory / "stdout").wstring(),
+                                                      GENERIC_WRITE, CREATE_ALWAYS);
     const InheritedHandle err((captureDirectory / "stderr").wstring(), GENERIC_WRITE,
                               CREATE_ALWAYS);
     STARTUPINFOW startup{};

@@ -1,0 +1,10 @@
+#include <signal.h>
+
+#include "harness/output_signals.h"
+
+// Ignored, SIGPIPE and SIGXFSZ turn into EPIPE and EFBIG from the write, which
+// the writers already report.
+void reportOutputFailuresAsErrors() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

@@ -1,0 +1,73 @@
+#include "benchmarks/run_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/result_files.h"
+#include "tests/support/csv_lines.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+struct GrantCase {
+    const char* description;
+    std::vector<int> granted;  // per run of one cell of 4 threads at size 200000
+    std::string warning;       // "" when none is due
+};
+
+void PrintTo(const GrantCase& c, std::ostream* out) { *out << c.description; }
+
+class GrantedTeams : public ::testing::TestWithParam<GrantCase> {};
+
+CellRuns runsGranted(const std::vector<int>& granted) {
+    CellRuns runs{};
+    for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = TimedRun{0.001, granted.at(i)};
+    return runs;
+}
+
+// The warning stands for the whole cell: one limited run among full ones is
+// enough, and the team it names is the smallest that any run got.
+TEST_P(GrantedTeams, WarnWithTheSmallestTeamOfTheCell) {
+    ScratchDirectory scratch;
+    WorkingDirectory inScratch(scratch.path());
+    writeRunsHeader(runsFileName);
+    RunRecorder recorder("pi");
+    ::testing::internal::CaptureStderr();
+    recorder.parallelRuns(200000, 4, runsGranted(GetParam().granted));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().warning);
+    EXPECT_EQ(readLines(runsFileName).size(), 6u);
+}
+
+const std::string warningOfTwo =
+    "omp-speedup: warning: pi asked for teams of 4 threads, the runtime granted 2 (first at size "
+    "200000)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RunRecorder, GrantedTeams,
+    ::testing::Values(GrantCase{"EveryRunFull", {4, 4, 4, 4, 4}, ""},
+                      GrantCase{"OnlyTheSecondRunLimited", {4, 2, 4, 4, 4}, warningOfTwo},
+                      GrantCase{"OnlyTheFirstRunLimited", {2, 4, 4, 4, 4}, warningOfTwo},
+                      GrantCase{"TheLastRunLessLimitedThanAnother", {4, 2, 4, 4, 3}, warningOfTwo},
+                      GrantCase{"EveryRunLimited", {2, 2, 2, 2, 2}, warningOfTwo}),
+    [](const auto& info) { return std::string(info.param.description); });
+
+TEST(RunRecorder, WarnsOncePerTeamSizeAtTheFirstSizeLimited) {
+    ScratchDirectory scratch;
+    WorkingDirectory inScratch(scratch.path());
+    writeRunsHeader(runsFileName);
+    RunRecorder recorder("vector");
+    ::testing::internal::CaptureStderr();
+    recorder.parallelRuns(100000, 3, runsGranted({3, 3, 3, 3, 3}));
+    recorder.parallelRuns(200000, 3, runsGranted({3, 3, 1, 3, 3}));
+    recorder.parallelRuns(300000, 3, runsGranted({2, 2, 2, 2, 2}));
+    recorder.parallelRuns(300000, 5, runsGranted({5, 5, 5, 5, 2}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "omp-speedup: warning: vector asked for teams of 3 threads, the runtime granted 1 "
+              "(first at size 200000)\n"
+              "omp-speedup: warning: vector asked for teams of 5 threads, the runtime granted 2 "
+              "(first at size 300000)\n");
+}
+
+}  // namespace
