@@ -159,6 +159,7 @@ ProgramRun runProgram(const std::filesystem::path& program,
     sigemptyset(&defaults);
     for (const int signal : stopSignals) sigaddset(&defaults, signal);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setpgroup(&spawn.attributes, 0);
     posix_spawnattr_setsigmask(&spawn.attributes, &none);
     posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);

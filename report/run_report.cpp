@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "harness/console_output.h"
+#include "harness/directory_lock.h"
 #include "harness/output_error.h"
+#include "harness/output_signals.h"
 #include "harness/printable_text.h"
 #include "report/charts.h"
 #include "report/child_process.h"
@@ -189,6 +191,14 @@ int report(const CommandLine& command) {
         complain(directory.string() + ": " + problem);
         return 2;
     }
+    // A run still writing its files would be read half done, and the charts
+    // it is about to replace drawn from them: leave the directory to it.
+    const std::filesystem::path shown = directory.empty() ? "." : directory;
+    const DirectoryLock lock(shown);
+    if (lock.outcome() == DirectoryLock::Outcome::inUse) {
+        complain(shown.string() + ": a run is writing its results there; report when it ends");
+        return 1;
+    }
 
     Inputs inputs = readInputs(directory);
     if (!inputs.problems.empty()) {
@@ -237,6 +247,7 @@ int report(const CommandLine& command) {
 }  // namespace
 
 int runReport(int argc, char** argv) {
+    reportOutputFailuresAsErrors();
     try {
         CommandLine command;
         try {

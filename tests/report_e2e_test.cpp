@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "harness/directory_lock.h"
 #include "report/chart_script.h"
 #include "report/child_process.h"
 #include "report/processor_count.h"
@@ -162,6 +164,52 @@ TEST(ReportCharts, WithoutGnuplotTheSummaryStillComesWithAHint) {
     EXPECT_EQ(splitLines(outcome.out).back(),
               "charts need gnuplot: sudo apt-get install gnuplot-nox");
     EXPECT_FALSE(std::filesystem::exists(scratch / "pi_speedup.png"));
+}
+
+// As in `omp-speedup-report | head -1`, with the reader gone before the
+// summary: one line and a failure, not a silent death by signal.
+TEST(ReportOutput, AStandardOutputPipeWithoutAReaderIsAFailure) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    std::filesystem::create_directory(scratch / "empty-bin");
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE,
+                               {},
+                               scratch.path(),
+                               {{"PATH", (scratch / "empty-bin").string()}},
+                               {}},
+                   std::chrono::minutes(1), StandardOutput::closedPipe);
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("omp-speedup-report: cannot write standard output: ", 0), 0u)
+        << lines[0];
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A run holds its directory while it writes there: the report must neither
+// read its files half written nor replace charts under it.
+TEST(ReportInput, ADirectoryARunIsWritingIsLeftAlone) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    const DirectoryLock run(scratch.path());
+    ASSERT_EQ(run.outcome(), DirectoryLock::Outcome::held) << run.reason();
+    const auto entriesBefore = entriesOf(scratch.path());
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(entriesOf(scratch.path()), entriesBefore);
+    EXPECT_EQ(splitLines(outcome.err),
+              std::vector<std::string>{
+                  "omp-speedup-report: .: a run is writing its results there; report when it ends"});
 }
 
 TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
