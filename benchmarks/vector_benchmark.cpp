@@ -58,9 +58,9 @@ private:
 
 }  // namespace
 
-void runVectorBenchmark() {
+void runVectorBenchmark(const Study& study) {
     Stopwatch timer;
     VectorAddition benchmark;
     RunRecorder recorder("vector");
-    runSweep(benchmark, timer, recorder);
+    runSweep(benchmark, timer, recorder, study);
 }
