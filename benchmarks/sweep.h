@@ -44,7 +44,7 @@ struct CellFigures {
 struct Study {
     std::vector<int> sizes;
     std::vector<int> teamSizes;
-    int nbRuns;
+    int nbRuns = 1;
 };
 
 // The design's study, which omp-speedup runs and omp-speedup-sweep defaults to
