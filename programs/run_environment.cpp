@@ -161,14 +161,20 @@ void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& fac
             std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
 
     const int processors = std::atoi(processorsText.c_str());
-    const int smallestTeam = *std::min_element(teamSizes.begin(), teamSizes.end());
-    const int largestTeam = *std::max_element(teamSizes.begin(), teamSizes.end());
-    if (largestTeam > processors) {
-        const int firstOversubscribed = std::max(processors + 1, smallestTeam);
+    std::vector<int> oversubscribed;
+    for (const int nbThreads : teamSizes)
+        if (nbThreads > processors) oversubscribed.push_back(nbThreads);
+    if (oversubscribed.size() == 1) {
+        std::fprintf(out,
+                     "  note: a team of %d threads outnumbers the %d processors "
+                     "(oversubscribed): its speed-up cannot reach the team size\n",
+                     oversubscribed[0], processors);
+    } else if (!oversubscribed.empty()) {
         std::fprintf(out,
                      "  note: teams of %d to %d threads outnumber the %d processors "
                      "(oversubscribed): their speed-ups cannot reach the team size\n",
-                     firstOversubscribed, largestTeam, processors);
+                     *std::min_element(oversubscribed.begin(), oversubscribed.end()),
+                     *std::max_element(oversubscribed.begin(), oversubscribed.end()), processors);
     }
     if (!procBindSet) {
         std::fprintf(out,
