@@ -102,6 +102,23 @@ TEST(OmpSpeedupSweep, SmallStudyWritesEveryFileInTheOrderGiven) {
     }
 }
 
+// The report checks each row against the median of its runs: for an even
+// count, the mean of the middle two, with sizes and teams in any order.
+TEST(OmpSpeedupSweep, TheReportAcceptsAnEvenNumberOfRunsAndTeamsOutOfOrder) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(
+        runSweepIn(scratch.path(), {"--sizes", "2000,1000", "--threads", "4,2", "--runs", "4"})
+            .exitStatus,
+        0);
+    const ProcessOutcome report = runReportIn(scratch.path(), {});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    std::size_t nbSpreadLines = 0;
+    for (const auto& line : splitLines(report.out))
+        if (line == "spread: 4 runs per measurement from out_runs.csv; rows are their medians")
+            ++nbSpreadLines;
+    EXPECT_EQ(nbSpreadLines, 2u) << report.out;
+}
+
 struct OneBenchmarkCase {
     const char* benchmark;
     const char* resultFile;
