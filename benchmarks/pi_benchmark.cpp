@@ -60,9 +60,9 @@ private:
 
 }  // namespace
 
-void runPiBenchmark(const Study& study) {
+void runPiBenchmark(const Study& study, const char* programName) {
     Stopwatch timer;
     PiIntegration benchmark(study.nbRuns);
-    RunRecorder recorder("pi");
+    RunRecorder recorder("pi", programName);
     runSweep(benchmark, timer, recorder, study);
 }

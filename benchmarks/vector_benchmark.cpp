@@ -58,9 +58,9 @@ private:
 
 }  // namespace
 
-void runVectorBenchmark(const Study& study) {
+void runVectorBenchmark(const Study& study, const char* programName) {
     Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector");
+    RunRecorder recorder("vector", programName);
     runSweep(benchmark, timer, recorder, study);
 }

@@ -55,11 +55,11 @@ void runStudy(const SweepCommand& command) {
     writeRunsHeader(runsFileName);
     if (command.vector) {
         writeVectorHeader(vectorFileName);
-        runVectorBenchmark(command.study);
+        runVectorBenchmark(command.study, programName);
     }
     if (command.pi) {
         writePiHeader(piFileName);
-        runPiBenchmark(command.study);
+        runPiBenchmark(command.study, programName);
     }
     flushConsole();
 }

@@ -24,9 +24,12 @@ const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacit
 const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
 const char* const runsHeader = "benchmark,size,nbThreads,run,seconds,grantedThreads,runId";
 
-ProcessOutcome runSweepIn(const fs::path& directory, std::vector<std::string> arguments) {
-    return runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, {}, {}},
-                      std::chrono::minutes(2));
+ProcessOutcome runSweepIn(const fs::path& directory, std::vector<std::string> arguments,
+                          std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return runProcess(
+        ProcessSpec{
+            OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, std::move(environment), {}},
+        std::chrono::minutes(2));
 }
 
 std::vector<std::string> entriesOf(const fs::path& directory) {
@@ -117,6 +120,22 @@ TEST(OmpSpeedupSweep, TheReportAcceptsAnEvenNumberOfRunsAndTeamsOutOfOrder) {
         if (line == "spread: 4 runs per measurement from out_runs.csv; rows are their medians")
             ++nbSpreadLines;
     EXPECT_EQ(nbSpreadLines, 2u) << report.out;
+}
+
+// A smaller team than asked for is warned of once per benchmark and team, in
+// the sweep's own name.
+TEST(OmpSpeedupSweep, WarnsInItsOwnNameOfTeamsTheRuntimeCutDown) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--sizes", "1000,2000", "--threads", "2,3", "--runs", "1"},
+                   {{"OMP_THREAD_LIMIT", "2"}});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(messages(outcome.err),
+              (std::vector<std::string>{
+                  "omp-speedup-sweep: warning: vector asked for teams of 3 threads, the runtime "
+                  "granted 2 (first at size 1000)",
+                  "omp-speedup-sweep: warning: pi asked for teams of 3 threads, the runtime "
+                  "granted 2 (first at size 1000)"}));
 }
 
 struct OneBenchmarkCase {
