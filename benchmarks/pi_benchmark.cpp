@@ -13,8 +13,6 @@ namespace {
 
 class PiIntegration {
 public:
-    explicit PiIntegration(int nbRuns) : nbRuns(nbRuns) {}
-
     void prepare(int nbPas) {
         this->nbPas = nbPas;
         step = 1.0 / nbPas;
@@ -38,7 +36,7 @@ public:
     }
 
     void finishCell(const Cell& cell) {
-        const double meanEstimate = sumOfEstimates / nbRuns;
+        const double meanEstimate = sumOfEstimates / nbRepetitions;
         const CellFigures& figures = cell.figures;
         appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
                     figures.efficacity, figures.realEfficacity, meanEstimate);
@@ -51,7 +49,6 @@ public:
     void release() {}
 
 private:
-    int nbRuns;
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
@@ -60,9 +57,9 @@ private:
 
 }  // namespace
 
-void runPiBenchmark(const Study& study, const char* programName) {
+void runPiBenchmark() {
     Stopwatch timer;
-    PiIntegration benchmark(study.nbRuns);
-    RunRecorder recorder("pi", programName);
-    runSweep(benchmark, timer, recorder, study);
+    PiIntegration benchmark;
+    RunRecorder recorder("pi");
+    runSweep(benchmark, timer, recorder);
 }

@@ -58,9 +58,9 @@ private:
 
 }  // namespace
 
-void runVectorBenchmark(const Study& study, const char* programName) {
+void runVectorBenchmark() {
     Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector", programName);
-    runSweep(benchmark, timer, recorder, study);
+    RunRecorder recorder("vector");
+    runSweep(benchmark, timer, recorder);
 }

@@ -18,17 +18,17 @@ namespace {
 
 constexpr const char* programName = "omp-speedup";
 
-void runBothBenchmarks(const std::vector<EnvironmentFact>& environment, const Study& study) {
+void runBothBenchmarks(const std::vector<EnvironmentFact>& environment) {
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
     writeEnvironmentFile(environmentFileName, environment);
     writeRunsHeader(runsFileName);
     writeVectorHeader(vectorFileName);
-    runVectorBenchmark(study);
+    runVectorBenchmark();
     // Only now: out_pi.csv keeps the previous run's rows until this run has
     // finished its vector sweep.
     writePiHeader(piFileName);
-    runPiBenchmark(study);
+    runPiBenchmark();
     flushConsole();
 }
 
@@ -44,9 +44,8 @@ int runOmpSpeedup() {
         checkConsoleAtStart();
         const auto lock = claimResultDirectory(
             programName, {environmentFileName, runsFileName, vectorFileName, piFileName});
-        const Study study = designStudy();
-        describeEnvironment(stderr, environment, study.teamSizes);
-        runBothBenchmarks(environment, study);
+        describeEnvironment(stderr, environment);
+        runBothBenchmarks(environment);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;
