@@ -13,6 +13,8 @@ namespace {
 
 class PiIntegration {
 public:
+    explicit PiIntegration(int nbRuns) : nbRuns(nbRuns) {}
+
     void prepare(int nbPas) {
         this->nbPas = nbPas;
         step = 1.0 / nbPas;
@@ -36,7 +38,7 @@ public:
     }
 
     void finishCell(const Cell& cell) {
-        const double meanEstimate = sumOfEstimates / nbRepetitions;
+        const double meanEstimate = sumOfEstimates / nbRuns;
         const CellFigures& figures = cell.figures;
         appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
                     figures.efficacity, figures.realEfficacity, meanEstimate);
@@ -49,6 +51,7 @@ public:
     void release() {}
 
 private:
+    int nbRuns;
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
@@ -57,9 +60,9 @@ private:
 
 }  // namespace
 
-void runPiBenchmark() {
+void runPiBenchmark(const Study& study, const char* programName) {
     Stopwatch timer;
-    PiIntegration benchmark;
-    RunRecorder recorder("pi");
-    runSweep(benchmark, timer, recorder);
+    PiIntegration benchmark(study.nbRuns);
+    RunRecorder recorder("pi", programName);
+    runSweep(benchmark, timer, recorder, study);
 }

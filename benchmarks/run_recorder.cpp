@@ -19,8 +19,8 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
         [](const TimedRun& a, const TimedRun& b) { return a.grantedThreads < b.grantedThreads; });
     if (smallest->grantedThreads < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
         std::fprintf(stderr,
-                     "omp-speedup: warning: %s asked for teams of %d threads, the runtime "
+                     "%s: warning: %s asked for teams of %d threads, the runtime "
                      "granted %d (first at size %d)\n",
-                     benchmarkName, nbThreads, smallest->grantedThreads, size);
+                     programName, benchmarkName, nbThreads, smallest->grantedThreads, size);
     }
 }

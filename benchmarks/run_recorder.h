@@ -10,12 +10,15 @@
 // fewer threads than its nbThreads says.
 class RunRecorder {
 public:
-    explicit RunRecorder(const char* benchmarkName) : benchmarkName(benchmarkName) {}
+    // The warnings name the program that measures.
+    explicit RunRecorder(const char* benchmarkName, const char* programName = "omp-speedup")
+        : benchmarkName(benchmarkName), programName(programName) {}
 
     void serialRuns(int size, const CellRuns& runs);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs);
 
 private:
     const char* benchmarkName;
+    const char* programName;
     std::set<int> warnedTeamSizes;
 };

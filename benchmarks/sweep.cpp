@@ -4,6 +4,14 @@
 
 #include "harness/median.h"
 
+Study designStudy() {
+    Study study{{}, {}, nbRepetitions};
+    for (int size = firstSize; size <= lastSize; size += sizeStep) study.sizes.push_back(size);
+    for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads)
+        study.teamSizes.push_back(nbThreads);
+    return study;
+}
+
 CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads) {
     const float speedUp = static_cast<float>(serialTime / parallelTime);
     return CellFigures{static_cast<float>(parallelTime), speedUp,

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <vector>
 
 #include "harness/timed_run.h"
 
-// The sweep shared by both benchmarks: problem sizes 100000..1000000 and team
-// sizes 2..9, five timed serial runs per size and five timed parallel runs per
-// team size, each side summarised by the median of its runs. A benchmark
-// supplies what differs:
+// The sweep shared by both benchmarks: for each size of a study, its timed
+// serial runs, then for each team size its timed parallel runs, each side
+// summarised by the median of its runs. omp-speedup's study is the design's
+// (sizes 100000..1000000, teams 2..9, five runs); omp-speedup-sweep's is the
+// user's. A benchmark supplies what differs:
 //   prepare(size)              untimed set-up of the data for one size
 //   resetRun()                 untimed reset before every run
 //   beginCell()                untimed reset of a team size's accumulators
@@ -19,8 +21,8 @@
 //
 // A recorder takes every timed interval as it was measured, outside the
 // intervals themselves:
-//   serialRuns(size, runs)                the five serial runs of one size
-//   parallelRuns(size, nbThreads, runs)   the five runs of one cell
+//   serialRuns(size, runs)                the serial runs of one size
+//   parallelRuns(size, nbThreads, runs)   the runs of one cell
 
 inline constexpr int firstSize = 100000;
 inline constexpr int sizeStep = 100000;
@@ -37,7 +39,19 @@ struct CellFigures {
     float realEfficacity;
 };
 
-using CellRuns = std::array<TimedRun, nbRepetitions>;
+// What one sweep measures: sizes and team sizes in the order given, each
+// measured nbRuns times. Sizes and teams are at least 1, nbRuns at least 1.
+struct Study {
+    std::vector<int> sizes;
+    std::vector<int> teamSizes;
+    int nbRuns = 1;
+};
+
+// The design's study, which omp-speedup runs and omp-speedup-sweep defaults to
+// for its sizes and runs.
+Study designStudy();
+
+using CellRuns = std::vector<TimedRun>;
 
 struct Cell {
     int nbThreads;
@@ -55,8 +69,9 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
 double medianSeconds(const CellRuns& runs);
 
 template <typename Benchmark, typename Timer, typename Recorder>
-void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
-    for (int size = firstSize; size <= lastSize; size += sizeStep) {
+void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study) {
+    const auto nbRuns = static_cast<std::size_t>(study.nbRuns);
+    for (const int size : study.sizes) {
         benchmark.prepare(size);
 
         // An untimed pass first, so the timed serial runs do not pay for cold
@@ -64,7 +79,7 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
         benchmark.resetRun();
         benchmark.runSerial();
 
-        CellRuns serialRuns{};
+        CellRuns serialRuns(nbRuns);
         for (TimedRun& run : serialRuns) {
             benchmark.resetRun();
             timer.start();
@@ -75,14 +90,14 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
         const double serialTime = medianSeconds(serialRuns);
         recorder.serialRuns(size, serialRuns);
 
-        for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads) {
+        for (const int nbThreads : study.teamSizes) {
             // An untimed run at this team size first: the runtime creates the
             // threads of a new team size lazily, and that cost is not the loop's.
             benchmark.resetRun();
             benchmark.runParallel(nbThreads);
 
             benchmark.beginCell();
-            CellRuns runs{};
+            CellRuns runs(nbRuns);
             for (TimedRun& run : runs) {
                 benchmark.resetRun();
                 timer.start();
@@ -96,4 +111,9 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
         }
         benchmark.release();
     }
+}
+
+template <typename Benchmark, typename Timer, typename Recorder>
+void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
+    runSweep(benchmark, timer, recorder, designStudy());
 }

@@ -58,9 +58,9 @@ private:
 
 }  // namespace
 
-void runVectorBenchmark() {
+void runVectorBenchmark(const Study& study, const char* programName) {
     Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector");
-    runSweep(benchmark, timer, recorder);
+    RunRecorder recorder("vector", programName);
+    runSweep(benchmark, timer, recorder, study);
 }

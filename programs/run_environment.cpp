@@ -2,10 +2,10 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "benchmarks/sweep.h"
 #include "harness/platform_info.h"
 #include "harness/run_identity.h"
 #include "programs/build_info.h"
@@ -134,7 +134,8 @@ std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
     return facts;
 }
 
-void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts) {
+void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts,
+                         const std::vector<int>& teamSizes) {
     const std::string processorsText = valueOf(facts, processorsFact);
     std::fprintf(out, "omp-speedup environment:\n");
     std::fprintf(out, "  processors available: %s\n", processorsText.c_str());
@@ -160,14 +161,20 @@ void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& fac
             std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
 
     const int processors = std::atoi(processorsText.c_str());
-    const int largestTeam = maxThreads - 1;
-    if (largestTeam > processors) {
-        const int firstOversubscribed =
-            processors + 1 > firstTeamSize ? processors + 1 : firstTeamSize;
+    std::vector<int> oversubscribed;
+    for (const int nbThreads : teamSizes)
+        if (nbThreads > processors) oversubscribed.push_back(nbThreads);
+    if (oversubscribed.size() == 1) {
+        std::fprintf(out,
+                     "  note: a team of %d threads outnumbers the %d processors "
+                     "(oversubscribed): its speed-up cannot reach the team size\n",
+                     oversubscribed[0], processors);
+    } else if (!oversubscribed.empty()) {
         std::fprintf(out,
                      "  note: teams of %d to %d threads outnumber the %d processors "
                      "(oversubscribed): their speed-ups cannot reach the team size\n",
-                     firstOversubscribed, largestTeam, processors);
+                     *std::min_element(oversubscribed.begin(), oversubscribed.end()),
+                     *std::max_element(oversubscribed.begin(), oversubscribed.end()), processors);
     }
     if (!procBindSet) {
         std::fprintf(out,

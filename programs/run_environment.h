@@ -12,11 +12,12 @@
 // compiler and build. In the order out_environment.txt keeps them.
 std::vector<EnvironmentFact> environmentFacts(std::time_t startTime);
 
-// The same facts as a block of lines, with notes when the sweep's teams
+// The same facts as a block of lines, with notes when the study's teams
 // outnumber the processors and when threads are left unbound. Written to the
 // stream given (standard error in the program, so standard output keeps only
 // the measurements).
-void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts);
+void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts,
+                         const std::vector<int>& teamSizes);
 
 // The OpenMP version a _OPENMP date stands for ("4.5" for 201511), or "" when
 // the date is not one the standard has used.

@@ -18,17 +18,17 @@ namespace {
 
 constexpr const char* programName = "omp-speedup";
 
-void runBothBenchmarks(const std::vector<EnvironmentFact>& environment) {
+void runBothBenchmarks(const std::vector<EnvironmentFact>& environment, const Study& study) {
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
     writeEnvironmentFile(environmentFileName, environment);
     writeRunsHeader(runsFileName);
     writeVectorHeader(vectorFileName);
-    runVectorBenchmark();
+    runVectorBenchmark(study);
     // Only now: out_pi.csv keeps the previous run's rows until this run has
     // finished its vector sweep.
     writePiHeader(piFileName);
-    runPiBenchmark();
+    runPiBenchmark(study);
     flushConsole();
 }
 
@@ -44,8 +44,9 @@ int runOmpSpeedup() {
         checkConsoleAtStart();
         const auto lock = claimResultDirectory(
             programName, {environmentFileName, runsFileName, vectorFileName, piFileName});
-        describeEnvironment(stderr, environment);
-        runBothBenchmarks(environment);
+        const Study study = designStudy();
+        describeEnvironment(stderr, environment, study.teamSizes);
+        runBothBenchmarks(environment, study);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;

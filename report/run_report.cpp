@@ -1,5 +1,6 @@
 #include "report/run_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -133,17 +134,42 @@ void readOne(Inputs& inputs, const std::filesystem::path& file, Read read) {
     }
 }
 
+bool isMissing(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+// Whether the runs on record show the benchmark measured, or cannot tell.
+bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs, const char* benchmark) {
+    if (!runs || runs->runs.empty()) return true;
+    return std::any_of(runs->runs.begin(), runs->runs.end(),
+                       [&](const RecordedRun& run) { return run.benchmark == benchmark; });
+}
+
 // Everything is read and checked before anything is printed, so a broken file
 // never yields half a report.
 Inputs readInputs(const std::filesystem::path& directory) {
     Inputs inputs;
-    readOne(inputs, directory / "out_vector.csv",
-            [&] { inputs.benchmarks.push_back(readVectorResults(directory)); });
-    readOne(inputs, directory / "out_pi.csv",
-            [&] { inputs.benchmarks.push_back(readPiResults(directory)); });
+    const std::filesystem::path vectorFile = directory / "out_vector.csv";
+    const std::filesystem::path piFile = directory / "out_pi.csv";
+    const bool vectorMissing = isMissing(vectorFile);
+    const bool piMissing = isMissing(piFile);
+    const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
+    const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
+    if (!vectorMissing) readOne(inputs, vectorFile, readVector);
+    if (!piMissing) readOne(inputs, piFile, readPi);
     readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
     readOne(inputs, directory / "out_environment.txt",
             [&] { inputs.recordedMachine = readRecordedMachine(directory); });
+    // A study of one benchmark writes that benchmark's file only. A missing
+    // file is lost, and an error, when the runs show it was measured, when no
+    // runs tell, or when neither file is there.
+    const bool bothMissing = vectorMissing && piMissing;
+    if (vectorMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "vector")))
+        readOne(inputs, vectorFile, readVector);
+    if (piMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "pi")))
+        readOne(inputs, piFile, readPi);
     if (!inputs.problems.empty()) return inputs;
 
     const RunMembership membership =

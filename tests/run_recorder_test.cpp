@@ -22,7 +22,7 @@ void PrintTo(const GrantCase& c, std::ostream* out) { *out << c.description; }
 class GrantedTeams : public ::testing::TestWithParam<GrantCase> {};
 
 CellRuns runsGranted(const std::vector<int>& granted) {
-    CellRuns runs{};
+    CellRuns runs(granted.size());
     for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = TimedRun{0.001, granted.at(i)};
     return runs;
 }

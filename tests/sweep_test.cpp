@@ -174,6 +174,48 @@ TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
     }
 }
 
+// Another study: sizes and teams in the order given, not sorted, and its own
+// number of runs on each side; an even count takes the mean of the middle two.
+TEST(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
+    FakeCounter::now = 0;
+    FakeCounter::frequency = 1000000;
+    FakeStopwatch timer;
+    ScriptedBenchmark benchmark;
+    CollectingRecorder recorder;
+    runSweep(benchmark, timer, recorder, Study{{300000, 100000}, {5, 2}, 4});
+
+    std::vector<std::string> expected;
+    for (const int size : {300000, 100000}) {
+        expected.push_back("prepare " + std::to_string(size));
+        for (int i = 0; i < 5; ++i) expected.push_back("serial");  // a warm-up, four timed
+        for (const int nbThreads : {5, 2}) {
+            const std::string run = "parallel " + std::to_string(nbThreads);
+            expected.push_back(run);
+            expected.push_back("beginCell");
+            for (int i = 0; i < 4; ++i) expected.push_back(run);
+            expected.push_back("finishCell");
+        }
+        expected.push_back("release");
+    }
+    EXPECT_EQ(benchmark.calls, expected);
+
+    ASSERT_EQ(recorder.records.size(), 2u * 3);
+    const std::pair<int, int> order[] = {{300000, 1}, {300000, 5}, {300000, 2},
+                                         {100000, 1}, {100000, 5}, {100000, 2}};
+    for (std::size_t i = 0; i < recorder.records.size(); ++i) {
+        EXPECT_EQ(recorder.records[i].size, order[i].first);
+        EXPECT_EQ(recorder.records[i].nbThreads, order[i].second);
+        EXPECT_EQ(recorder.records[i].runs.size(), 4u);
+    }
+    // Scatter 5000, -1, 3, -2 around the median ticks: the middle two are -1 and 3.
+    ASSERT_EQ(benchmark.cells.size(), 4u);
+    const Cell& first = benchmark.cells[0];
+    EXPECT_EQ(first.size, 300000);
+    EXPECT_EQ(first.nbThreads, 5);
+    EXPECT_DOUBLE_EQ(first.medianTime,
+                     (ScriptedBenchmark::medianParallelTicks(300000, 5) + 1.0) / 1e6);
+}
+
 struct FiguresCase {
     double serialTime;
     double parallelTime;

@@ -1,0 +1,190 @@
+#include "programs/sweep_command_line.h"
+
+#include <algorithm>
+#include <set>
+
+#include "harness/printable_text.h"
+
+const char* const sweepUsage =
+    "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
+    "                         [--runs N] [--out DIR] [--help]\n"
+    "  --benchmark NAME  vector, pi or all (default all)\n"
+    "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
+    "                    (default 100000:1000000:100000)\n"
+    "  --threads LIST    team sizes or ranges FIRST:LAST[:STEP], comma-separated, from 2 to 1024\n"
+    "                    (default 2 up to the larger of 9 and twice the processors)\n"
+    "  --runs N          timed runs per measurement, serial and parallel (default 5)\n"
+    "  --out DIR         where the files go, created if missing (default the current directory)\n"
+    "  --help            this text\n"
+    "Each option is also accepted as --name=value.";
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + escapedControls(text) + "\""; }
+
+[[noreturn]] void misuse(const std::string& message) { throw SweepUsageError(message); }
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type begin = 0;
+    for (;;) {
+        const std::string::size_type end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end - begin));
+        if (end == std::string::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+// Digits only: no sign, blank or exponent. Anything past largest is reported
+// as such rather than wrapped, however many digits it has.
+std::int64_t numberIn(const std::string& option, const std::string& text, std::int64_t largest,
+                      const char* what) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        misuse(option + ": " + quoted(text) + " is not a whole number");
+    std::int64_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + (digit - '0');
+        if (value > largest)
+            misuse(option + ": " + what + " " + text + " is beyond " + std::to_string(largest));
+    }
+    return value;
+}
+
+struct ListRules {
+    const char* option;
+    const char* valueName;  // "size", "team"
+    std::int64_t largest;
+    bool stepRequired;
+};
+
+// Ranges are expanded in 64 bits: FIRST + STEP may pass 2147483647 on the
+// way to finding that it is past LAST.
+std::vector<int> expandedList(const std::string& text, const ListRules& rules) {
+    const std::string option = rules.option;
+    if (text.empty()) misuse(option + ": empty list");
+    std::vector<int> values;
+    std::set<int> seen;
+    for (const std::string& item : split(text, ',')) {
+        if (item.empty()) misuse(option + ": empty item in " + quoted(text));
+        const std::vector<std::string> bounds = split(item, ':');
+        const std::size_t nbBounds = bounds.size();
+        if (nbBounds > 3 || (nbBounds == 2 && rules.stepRequired)) {
+            misuse(option + ": " + quoted(item) + " is neither a " + rules.valueName +
+                   " nor a range FIRST:LAST" + (rules.stepRequired ? ":STEP" : "[:STEP]"));
+        }
+        const std::int64_t first = numberIn(option, bounds[0], rules.largest, rules.valueName);
+        std::int64_t last = first;
+        std::int64_t step = 1;
+        if (nbBounds > 1) {
+            last = numberIn(option, bounds[1], rules.largest, rules.valueName);
+            if (nbBounds == 3) step = numberIn(option, bounds[2], rules.largest, "step");
+            if (step == 0) misuse(option + ": step 0 in " + quoted(item));
+            if (first > last) misuse(option + ": range " + quoted(item) + " starts past its end");
+        }
+        for (std::int64_t value = first; value <= last; value += step) {
+            if (value < 1)
+                misuse(option + ": " + rules.valueName + " " + std::to_string(value) +
+                       " is below 1");
+            if (!seen.insert(static_cast<int>(value)).second)
+                misuse(option + ": " + std::to_string(value) + " appears twice");
+            if (values.size() == largestSweepList)
+                misuse(option + ": more than " + std::to_string(largestSweepList) + " values");
+            values.push_back(static_cast<int>(value));
+        }
+    }
+    return values;
+}
+
+const char* const optionNames[] = {"--benchmark", "--sizes", "--threads", "--runs", "--out"};
+
+}  // namespace
+
+std::uint64_t vectorBytes(int size) { return 3 * sizeof(float) * static_cast<std::uint64_t>(size); }
+
+SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors) {
+    std::string benchmark = "all";
+    std::string sizes = "100000:1000000:100000";
+    const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
+    std::string threads = "2:" + std::to_string(lastDefaultTeam);
+    std::string runs = "5";
+    std::string out;
+    std::set<std::string> given;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const std::string::size_type equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (name == "--help") {
+            if (equals != std::string::npos) misuse("--help takes no value");
+            SweepCommand help;
+            help.help = true;
+            return help;
+        }
+        if (argument.compare(0, 2, "--") != 0 || argument == "--")
+            misuse("unexpected argument " + quoted(argument));
+        if (std::find(std::begin(optionNames), std::end(optionNames), name) ==
+            std::end(optionNames)) {
+            misuse("unknown option " + quoted(name));
+        }
+        if (!given.insert(name).second) misuse(name + " given twice");
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size() && arguments[i + 1].compare(0, 2, "--") != 0) {
+            value = arguments[++i];
+        } else {
+            misuse(name + " needs a value");
+        }
+        if (name == "--benchmark") benchmark = value;
+        if (name == "--sizes") sizes = value;
+        if (name == "--threads") threads = value;
+        if (name == "--runs") runs = value;
+        if (name == "--out") {
+            if (value.empty()) misuse("--out: empty directory name");
+            out = value;
+        }
+    }
+
+    SweepCommand command;
+    if (benchmark == "vector") {
+        command.pi = false;
+    } else if (benchmark == "pi") {
+        command.vector = false;
+    } else if (benchmark != "all") {
+        misuse("--benchmark: expected vector, pi or all, found " + quoted(benchmark));
+    }
+    command.study.sizes = expandedList(sizes, {"--sizes", "size", largestSweepSize, true});
+    command.study.teamSizes = expandedList(threads, {"--threads", "team", largestSweepTeam, false});
+    // A one-thread region is not the serial run, but the runs file files the
+    // serial runs as a team of 1: a team of 1 would be taken for them.
+    if (std::find(command.study.teamSizes.begin(), command.study.teamSizes.end(), 1) !=
+        command.study.teamSizes.end()) {
+        misuse(
+            "--threads: a team of 1 is not measured (the runs file keeps 1 for the serial "
+            "runs); teams start at 2");
+    }
+    command.study.nbRuns = static_cast<int>(numberIn("--runs", runs, largestSweepSize, "count"));
+    if (command.study.nbRuns < 1) misuse("--runs: count 0 is below 1");
+    command.outDirectory = out;
+    return command;
+}
+
+void checkSweepFits(const SweepCommand& command, const MemoryLimit& memory,
+                    const ThreadLimit& threads) {
+    const int largestSize =
+        *std::max_element(command.study.sizes.begin(), command.study.sizes.end());
+    const std::uint64_t bytes = vectorBytes(largestSize);
+    if (command.vector && memory.nbBytes != 0 && bytes > memory.nbBytes) {
+        misuse("--sizes: the vectors of size " + std::to_string(largestSize) + " take " +
+               std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB, more than the " +
+               std::to_string(memory.nbBytes >> 20) + " MiB this process may use (" +
+               memory.source + ")");
+    }
+    const int largestTeam =
+        *std::max_element(command.study.teamSizes.begin(), command.study.teamSizes.end());
+    if (threads.nbThreads != 0 && largestTeam > threads.nbThreads) {
+        misuse("--threads: a team of " + std::to_string(largestTeam) +
+               " is more threads than this system lets a process have: at most " +
+               std::to_string(threads.nbThreads) + " (" + threads.source + ")");
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "benchmarks/sweep.h"
+#include "harness/memory_limit.h"
+#include "harness/thread_limit.h"
+
+// omp-speedup-sweep's command line: which benchmarks, the study, where the
+// files go.
+
+inline constexpr int largestSweepTeam = 1024;
+// The result files hold sizes as signed 32-bit integers.
+inline constexpr int largestSweepSize = 2147483647;
+// A list may hold this many values once its ranges are expanded: more sizes
+// than anyone waits for, and a bound on what a mistyped step can allocate.
+inline constexpr std::size_t largestSweepList = 100000;
+
+struct SweepCommand {
+    bool help = false;
+    bool vector = true;
+    bool pi = true;
+    Study study;
+    std::string outDirectory;  // empty: the current directory
+};
+
+// Misuse of the command line; the message names the problem in one line.
+class SweepUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern const char* const sweepUsage;
+
+// The command the arguments (without the program's name) ask for. The default
+// teams run from 2 up to the larger of 9 and twice nbProcessors. Throws
+// SweepUsageError.
+SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors);
+
+// Throws SweepUsageError when the vectors of the largest size would not fit in
+// the memory the process may use, or the largest team is more threads than
+// the process may have. A limit of 0 states nothing and passes everything.
+void checkSweepFits(const SweepCommand& command, const MemoryLimit& memory,
+                    const ThreadLimit& threads);
+
+// The bytes the vector benchmark holds at one size: three float vectors.
+std::uint64_t vectorBytes(int size);

@@ -1,0 +1,252 @@
+// The real omp-speedup-sweep executable, with small studies in fresh
+// directories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/report_fixture.h"
+#include "tests/support/csv_lines.h"
+#include "tests/support/omp_speedup_process.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
+const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
+const char* const runsHeader = "benchmark,size,nbThreads,run,seconds,grantedThreads,runId";
+
+ProcessOutcome runSweepIn(const fs::path& directory, std::vector<std::string> arguments,
+                          std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return runProcess(
+        ProcessSpec{
+            OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, std::move(environment), {}},
+        std::chrono::minutes(2));
+}
+
+std::vector<std::string> entriesOf(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string runIdIn(const fs::path& environmentFile) {
+    for (const auto& line : readLines(environmentFile))
+        if (line.rfind("run id: ", 0) == 0) return line.substr(8);
+    return "";
+}
+
+// Rows in the order given, sizes outside and teams inside, each in the
+// program's own printf format.
+TEST(OmpSpeedupSweep, SmallStudyWritesEveryFileInTheOrderGiven) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runSweepIn(
+        scratch.path(),
+        {"--sizes", "2000,1000", "--threads=3,2", "--runs", "3", "--out", "results/deep"});
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(messages(outcome.err), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{"results"});
+    const fs::path results = scratch / "results" / "deep";
+    EXPECT_EQ(entriesOf(results), (std::vector<std::string>{"out_environment.txt", "out_pi.csv",
+                                                            "out_runs.csv", "out_vector.csv"}));
+
+    const std::vector<std::pair<int, int>> cells = {{2000, 3}, {2000, 2}, {1000, 3}, {1000, 2}};
+    const std::regex vectorRow(R"(\d+,\d+,\d+\.\d{6},\d+\.\d{6},\d+\.\d{6},\d+\.\d{6})");
+    const std::regex piRow(R"(\d+,\d+,\d+\.\d{6},\d+\.\d{6},\d+\.\d{6},\d+\.\d{6},3\.141593)");
+    for (const auto& [file, header, row] :
+         {std::make_tuple("out_vector.csv", vectorHeader, &vectorRow),
+          std::make_tuple("out_pi.csv", piHeader, &piRow)}) {
+        SCOPED_TRACE(file);
+        const auto lines = readLines(results / file);
+        ASSERT_EQ(lines.size(), 1 + cells.size());
+        EXPECT_EQ(lines[0], header);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_TRUE(std::regex_match(lines[1 + i], *row)) << lines[1 + i];
+            const auto fields = splitFields(lines[1 + i]);
+            EXPECT_EQ(fields[0], std::to_string(cells[i].second));
+            EXPECT_EQ(fields[1], std::to_string(cells[i].first));
+        }
+    }
+    const auto console = splitLines(outcome.out);
+    ASSERT_EQ(console.size(), cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(console[i].rfind("Pas=" + std::to_string(cells[i].first) + " CPUtime=", 0), 0u);
+
+    // Per benchmark and size: three serial runs (team 1), then three per team.
+    const std::string runId = runIdIn(results / "out_environment.txt");
+    ASSERT_EQ(runId.size(), 16u);
+    std::vector<std::string> expectedRuns{runsHeader};
+    for (const char* benchmark : {"vector", "pi"})
+        for (const int size : {2000, 1000})
+            for (const int nbThreads : {1, 3, 2})
+                for (int run = 1; run <= 3; ++run)
+                    expectedRuns.push_back(std::string(benchmark) + "," + std::to_string(size) +
+                                           "," + std::to_string(nbThreads) + "," +
+                                           std::to_string(run));
+    const auto runs = readLines(results / "out_runs.csv");
+    ASSERT_EQ(runs.size(), expectedRuns.size());
+    EXPECT_EQ(runs[0], expectedRuns[0]);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const auto fields = splitFields(runs[i]);
+        ASSERT_EQ(fields.size(), 7u) << runs[i];
+        EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3], expectedRuns[i]);
+        EXPECT_EQ(fields[6], runId);
+    }
+}
+
+// The report checks each row against the median of its runs: for an even
+// count, the mean of the middle two, with sizes and teams in any order.
+TEST(OmpSpeedupSweep, TheReportAcceptsAnEvenNumberOfRunsAndTeamsOutOfOrder) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(
+        runSweepIn(scratch.path(), {"--sizes", "2000,1000", "--threads", "4,2", "--runs", "4"})
+            .exitStatus,
+        0);
+    const ProcessOutcome report = runReportIn(scratch.path(), {});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    std::size_t nbSpreadLines = 0;
+    for (const auto& line : splitLines(report.out))
+        if (line == "spread: 4 runs per measurement from out_runs.csv; rows are their medians")
+            ++nbSpreadLines;
+    EXPECT_EQ(nbSpreadLines, 2u) << report.out;
+}
+
+// A smaller team than asked for is warned of once per benchmark and team, in
+// the sweep's own name.
+TEST(OmpSpeedupSweep, WarnsInItsOwnNameOfTeamsTheRuntimeCutDown) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--sizes", "1000,2000", "--threads", "2,3", "--runs", "1"},
+                   {{"OMP_THREAD_LIMIT", "2"}});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(messages(outcome.err),
+              (std::vector<std::string>{
+                  "omp-speedup-sweep: warning: vector asked for teams of 3 threads, the runtime "
+                  "granted 2 (first at size 1000)",
+                  "omp-speedup-sweep: warning: pi asked for teams of 3 threads, the runtime "
+                  "granted 2 (first at size 1000)"}));
+}
+
+struct OneBenchmarkCase {
+    const char* benchmark;
+    const char* resultFile;
+    const char* otherFile;
+};
+
+void PrintTo(const OneBenchmarkCase& c, std::ostream* out) { *out << c.benchmark; }
+
+class OmpSpeedupSweepOfOne : public ::testing::TestWithParam<OneBenchmarkCase> {};
+
+// Only the chosen benchmark's file is written, and the report summarises a
+// directory that holds it alone.
+TEST_P(OmpSpeedupSweepOfOne, WritesOnlyItsFilesAndTheReportReadsThem) {
+    const OneBenchmarkCase& c = GetParam();
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runSweepIn(
+        scratch.path(),
+        {"--benchmark", c.benchmark, "--sizes", "1000:3000:1000", "--threads", "2", "--runs", "1"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    std::vector<std::string> expected{"out_environment.txt", "out_runs.csv", c.resultFile};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(scratch.path()), expected);
+    EXPECT_EQ(readLines(scratch / c.resultFile).size(), 4u);
+    EXPECT_EQ(readLines(scratch / "out_runs.csv").size(), 1u + 3 * 2);
+
+    const ProcessOutcome report = runReportIn(scratch.path(), {"."});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_NE(report.out.find(c.resultFile), std::string::npos);
+    EXPECT_EQ(report.out.find(c.otherFile), std::string::npos) << report.out;
+}
+
+// An older run's file of the other benchmark stays where it was, and the
+// report sets it aside rather than summarise it with this study.
+TEST_P(OmpSpeedupSweepOfOne, TheReportSetsAsideAnEarlierRunsFileOfTheOther) {
+    const OneBenchmarkCase& c = GetParam();
+    ScratchDirectory scratch;
+    ASSERT_EQ(
+        runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1"}).exitStatus,
+        0);
+    const std::string earlier = readFile(scratch / c.otherFile);
+    ASSERT_EQ(runSweepIn(scratch.path(), {"--benchmark", c.benchmark, "--sizes", "2000",
+                                          "--threads", "3,4", "--runs", "1"})
+                  .exitStatus,
+              0);
+    EXPECT_EQ(readFile(scratch / c.otherFile), earlier);
+
+    const ProcessOutcome report = runReportIn(scratch.path(), {});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_NE(report.out.find(std::string("set aside: ") + c.otherFile +
+                              ": out_runs.csv holds "
+                              "no runs of it"),
+              std::string::npos)
+        << report.out;
+    EXPECT_NE(report.out.find(std::string(c.resultFile) + ", 2 measurements"), std::string::npos)
+        << report.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Benchmarks, OmpSpeedupSweepOfOne,
+                         ::testing::Values(OneBenchmarkCase{"vector", "out_vector.csv",
+                                                            "out_pi.csv"},
+                                           OneBenchmarkCase{"pi", "out_pi.csv", "out_vector.csv"}),
+                         [](const auto& info) { return std::string(info.param.benchmark); });
+
+// Misuse: one line naming the problem, the usage, status 2, and not a file
+// or directory made, the one --out names included.
+TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--runs"}, "--runs needs a value"},
+        {{"--sizes", "1000,,2000"}, "--sizes: empty item in \"1000,,2000\""},
+        {{"--sizes", "1000:3000:1000,2000"}, "--sizes: 2000 appears twice"},
+        {{"--threads", "2:4,3"}, "--threads: 3 appears twice"},
+        {{"--threads", "1"},
+         "--threads: a team of 1 is not measured (the runs file keeps 1 for the serial runs); "
+         "teams start at 2"},
+        {{"--runs", "0"}, "--runs: count 0 is below 1"},
+        {{"--sizes", "10:20:0"}, "--sizes: step 0 in \"10:20:0\""},
+        {{"--threads", "9:2"}, "--threads: range \"9:2\" starts past its end"},
+        {{"--threads", "1025"}, "--threads: team 1025 is beyond 1024"},
+        {{"--sizes", "2147483648"}, "--sizes: size 2147483648 is beyond 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScratchDirectory scratch;
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), {"--out", "new"});
+        const ProcessOutcome outcome = runSweepIn(scratch.path(), arguments);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.out, "");
+        const auto lines = splitLines(outcome.err);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "omp-speedup-sweep: " + c.message);
+        EXPECT_EQ(lines[1].rfind("usage: omp-speedup-sweep ", 0), 0u);
+        EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
+    }
+}
+
+TEST(OmpSpeedupSweep, HelpPrintsTheUsageAndRunsNothing) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runSweepIn(scratch.path(), {"--out", "new", "--help"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.rfind("usage: omp-speedup-sweep ", 0), 0u);
+    EXPECT_NE(outcome.out.find("--threads LIST"), std::string::npos);
+    EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
+}
+
+}  // namespace

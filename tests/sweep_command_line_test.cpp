@@ -1,0 +1,458 @@
+#include "programs/sweep_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> range(int first, int last, int step = 1) {
+    std::vector<int> values;
+    for (int value = first; value <= last; value += step) values.push_back(value);
+    return values;
+}
+
+struct CommandCase {
+    const char* description;
+    std::vector<std::string> arguments;
+    int nbProcessors;
+    // What the command comes to; ignored when error is set.
+    bool vector;
+    bool pi;
+    std::vector<int> sizes;
+    std::vector<int> teamSizes;
+    int nbRuns;
+    std::string outDirectory;
+    std::string error;  // the message of the misuse, "" when none
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.description; }
+
+class SweepCommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(SweepCommandLine, ComesToTheStudyOrNamesTheMisuse) {
+    const CommandCase& c = GetParam();
+    if (!c.error.empty()) {
+        try {
+            parseSweepCommand(c.arguments, c.nbProcessors);
+            ADD_FAILURE() << "accepted";
+        } catch (const SweepUsageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+        return;
+    }
+    const SweepCommand command = parseSweepCommand(c.arguments, c.nbProcessors);
+    EXPECT_FALSE(command.help);
+    EXPECT_EQ(command.vector, c.vector);
+    EXPECT_EQ(command.pi, c.pi);
+    EXPECT_EQ(command.study.sizes, c.sizes);
+    EXPECT_EQ(command.study.teamSizes, c.teamSizes);
+    EXPECT_EQ(command.study.nbRuns, c.nbRuns);
+    EXPECT_EQ(command.outDirectory, c.outDirectory);
+}
+
+const std::vector<int> designSizes = range(100000, 1000000, 100000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepCommandLine,
+    ::testing::Values(
+        CommandCase{"Defaults", {}, 2, true, true, designSizes, range(2, 9), 5, "", ""},
+        CommandCase{"DefaultTeamsReachTwiceTheProcessors",
+                    {},
+                    16,
+                    true,
+                    true,
+                    designSizes,
+                    range(2, 32),
+                    5,
+                    "",
+                    ""},
+        CommandCase{
+            "DefaultTeamsStopAt1024", {}, 4096, true, true, designSizes, range(2, 1024), 5, "", ""},
+        CommandCase{"EveryOptionAsTwoArguments",
+                    {"--benchmark", "pi", "--sizes", "1000,2000", "--threads", "2,3", "--runs", "3",
+                     "--out", "results"},
+                    2,
+                    false,
+                    true,
+                    {1000, 2000},
+                    {2, 3},
+                    3,
+                    "results",
+                    ""},
+        CommandCase{"EveryOptionWithAnEqualsSign",
+                    {"--benchmark=vector", "--sizes=7", "--threads=4", "--runs=2", "--out=a=b"},
+                    2,
+                    true,
+                    false,
+                    {7},
+                    {4},
+                    2,
+                    "a=b",
+                    ""},
+        CommandCase{"ListsKeepTheOrderGiven",
+                    {"--sizes", "3000,1000:2000:1000", "--threads", "5,2:3"},
+                    2,
+                    true,
+                    true,
+                    {3000, 1000, 2000},
+                    {5, 2, 3},
+                    5,
+                    "",
+                    ""},
+        CommandCase{"RangesStopAtOrBeforeTheirLastValue",
+                    {"--sizes", "10:35:10", "--threads", "2:8:3"},
+                    2,
+                    true,
+                    true,
+                    {10, 20, 30},
+                    {2, 5, 8},
+                    5,
+                    "",
+                    ""},
+        CommandCase{"ARangeOfOneValue",
+                    {"--sizes", "5:5:1", "--threads", "4:4"},
+                    2,
+                    true,
+                    true,
+                    {5},
+                    {4},
+                    5,
+                    "",
+                    ""},
+        CommandCase{"TheLargestSizeAndTeam",
+                    {"--sizes", "2147483646:2147483647:1000", "--threads", "1024"},
+                    2,
+                    true,
+                    true,
+                    {2147483646},
+                    {1024},
+                    5,
+                    "",
+                    ""},
+        CommandCase{"AnEvenNumberOfRuns",
+                    {"--runs", "4"},
+                    2,
+                    true,
+                    true,
+                    designSizes,
+                    range(2, 9),
+                    4,
+                    "",
+                    ""},
+
+        CommandCase{"UnknownOption",
+                    {"--size", "5"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "unknown option \"--size\""},
+        CommandCase{
+            "ShortOption", {"-s", "5"}, 2, {}, {}, {}, {}, 0, "", "unexpected argument \"-s\""},
+        CommandCase{"StrayArgument",
+                    {"results"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "unexpected argument \"results\""},
+        CommandCase{
+            "MissingValueAtTheEnd", {"--runs"}, 2, {}, {}, {}, {}, 0, "", "--runs needs a value"},
+        CommandCase{"MissingValueBeforeAnotherOption",
+                    {"--sizes", "--runs", "3"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes needs a value"},
+        CommandCase{"OptionTwice",
+                    {"--runs", "3", "--runs=4"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--runs given twice"},
+        CommandCase{"UnknownBenchmark",
+                    {"--benchmark", "matrix"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--benchmark: expected vector, pi or all, found \"matrix\""},
+        CommandCase{"EmptyList", {"--sizes="}, 2, {}, {}, {}, {}, 0, "", "--sizes: empty list"},
+        CommandCase{"EmptyItem",
+                    {"--threads", "2,,3"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: empty item in \"2,,3\""},
+        CommandCase{"TrailingComma",
+                    {"--threads", "2,"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: empty item in \"2,\""},
+        CommandCase{"NotANumber",
+                    {"--sizes", "1e5"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: \"1e5\" is not a whole number"},
+        CommandCase{"NegativeNumber",
+                    {"--threads", "-2"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: \"-2\" is not a whole number"},
+        CommandCase{"SizeRangeWithoutStep",
+                    {"--sizes", "1000:2000"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: \"1000:2000\" is neither a size nor a range FIRST:LAST:STEP"},
+        CommandCase{"RangeWithFourParts",
+                    {"--threads", "2:8:2:1"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: \"2:8:2:1\" is neither a team nor a range FIRST:LAST[:STEP]"},
+        CommandCase{"DuplicateValue",
+                    {"--sizes", "1000,2000,1000"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: 1000 appears twice"},
+        CommandCase{"DuplicateOnceRangesAreExpanded",
+                    {"--threads", "2:6:2,3:4"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: 4 appears twice"},
+        CommandCase{
+            "SizeZero", {"--sizes", "0"}, 2, {}, {}, {}, {}, 0, "", "--sizes: size 0 is below 1"},
+        CommandCase{"RangeFromZero",
+                    {"--sizes", "0:10:5"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: size 0 is below 1"},
+        CommandCase{"TeamZero",
+                    {"--threads", "0"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: team 0 is below 1"},
+        CommandCase{"TeamOfOne",
+                    {"--threads", "1:4"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: a team of 1 is not measured (the runs file keeps 1 for the "
+                    "serial runs); teams start at 2"},
+        CommandCase{
+            "NoRuns", {"--runs", "0"}, 2, {}, {}, {}, {}, 0, "", "--runs: count 0 is below 1"},
+        CommandCase{"StepZero",
+                    {"--sizes", "10:20:0"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: step 0 in \"10:20:0\""},
+        CommandCase{"FirstPastLast",
+                    {"--threads", "8:2"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: range \"8:2\" starts past its end"},
+        CommandCase{"TeamBeyond1024",
+                    {"--threads", "2,1025"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--threads: team 1025 is beyond 1024"},
+        CommandCase{"SizeBeyondTheFiles",
+                    {"--sizes", "2147483648"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: size 2147483648 is beyond 2147483647"},
+        CommandCase{"SizeOfManyDigits",
+                    {"--sizes", "99999999999999999999999"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: size 99999999999999999999999 is beyond 2147483647"},
+        CommandCase{"RangeEndBeyondTheFiles",
+                    {"--sizes", "1:4294967296:1"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: size 4294967296 is beyond 2147483647"},
+        CommandCase{"TooManyValues",
+                    {"--sizes", "1:2147483647:1"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--sizes: more than 100000 values"},
+        CommandCase{
+            "EmptyDirectory", {"--out="}, 2, {}, {}, {}, {}, 0, "", "--out: empty directory name"},
+        CommandCase{
+            "HelpWithAValue", {"--help=yes"}, 2, {}, {}, {}, {}, 0, "", "--help takes no value"},
+        CommandCase{"ControlCharactersShownEscaped",
+                    {"--benchmark", "pi\x1b[2J"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--benchmark: expected vector, pi or all, found \"pi\\x1b[2J\""}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.description; });
+
+TEST(SweepCommandLine, HelpWinsOverEverythingAfterIt) {
+    EXPECT_TRUE(parseSweepCommand({"--help"}, 2).help);
+    EXPECT_TRUE(parseSweepCommand({"--runs", "3", "--help", "--bogus"}, 2).help);
+}
+
+struct FitCase {
+    const char* description;
+    std::vector<std::string> arguments;
+    MemoryLimit memory;
+    ThreadLimit threads;
+    std::string error;  // "" when the study fits
+};
+
+// Three float vectors of the largest size against the memory the process may
+// use; pi holds no data. The largest team against the threads it may have.
+TEST(SweepCommandLine, RefusesAStudyTheProcessCannotHold) {
+    const FitCase cases[] = {
+        {"VectorsFitExactly", {"--sizes", "1000,1048576"}, {12u << 20, "physical memory"}, {}, ""},
+        {"LargestSizeOneTooMany",
+         {"--sizes", "1048577,1000"},
+         {12u << 20, "ulimit -v"},
+         {},
+         "--sizes: the vectors of size 1048577 take 13 MiB, more than the 12 MiB this process "
+         "may use (ulimit -v)"},
+        {"PiHoldsNoVectors",
+         {"--benchmark", "pi", "--sizes", "2147483647"},
+         {1u << 20, "x"},
+         {},
+         ""},
+        {"NoLimitStated", {"--sizes", "2147483647"}, {}, {}, ""},
+        {"TeamWithinTheThreadLimit", {"--threads", "2:64"}, {}, {64, "kernel.pid_max"}, ""},
+        {"TeamBeyondTheThreadLimit",
+         {"--threads", "65,2"},
+         {},
+         {64, "kernel.pid_max"},
+         "--threads: a team of 65 is more threads than this system lets a process have: at most "
+         "64 (kernel.pid_max)"},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        const SweepCommand command = parseSweepCommand(c.arguments, 2);
+        try {
+            checkSweepFits(command, c.memory, c.threads);
+            EXPECT_EQ(c.error, "");
+        } catch (const SweepUsageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+    }
+}
+
+// The largest size's vectors counted in 64 bits: 32 bits would wrap to a
+// few gigabytes less and let a study through that cannot be held.
+TEST(SweepCommandLine, VectorBytesDoNotWrapAtTheLargestSize) {
+    EXPECT_EQ(vectorBytes(2147483647), 3ull * 4ull * 2147483647ull);
+    EXPECT_EQ(vectorBytes(1), 12u);
+}
+
+}  // namespace
