@@ -130,7 +130,7 @@ TEST(OmpSpeedupSweep, WarnsInItsOwnNameOfTeamsTheRuntimeCutDown) {
         runSweepIn(scratch.path(), {"--sizes", "1000,2000", "--threads", "2,3", "--runs", "1"},
                    {{"OMP_THREAD_LIMIT", "2"}});
     EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(messages(outcome.err),
+    EXPECT_EQ(programMessages(outcome.err),
               (std::vector<std::string>{
                   "omp-speedup-sweep: warning: vector asked for teams of 3 threads, the runtime "
                   "granted 2 (first at size 1000)",

@@ -19,6 +19,13 @@ std::vector<std::string> messages(const std::string& err) {
     return result;
 }
 
+std::vector<std::string> programMessages(const std::string& err) {
+    std::vector<std::string> result;
+    for (const auto& line : messages(err))
+        if (line.rfind("OMP: ", 0) != 0) result.push_back(line);
+    return result;
+}
+
 std::vector<std::string> environmentBlock(const std::string& err) {
     std::vector<std::string> result;
     for (const auto& line : splitLines(err))
