@@ -58,9 +58,9 @@ private:
 
 }  // namespace
 
-void runVectorBenchmark(const Study& study, const char* programName) {
+bool runVectorBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
     Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector", programName);
-    runSweep(benchmark, timer, recorder, study);
+    RunRecorder recorder("vector", programName, watcher);
+    return runSweep(benchmark, timer, recorder, study);
 }
