@@ -88,8 +88,9 @@ TEST(BenchmarkJson, TheContextSaysWhatTheProcessorTimeIs) {
     EXPECT_EQ(valuesOf(json, "type"), (std::vector<std::string>{"\"Data\"", "\"Unified\""}));
     EXPECT_EQ(valuesOf(json, "size"), (std::vector<std::string>{"49152", "33554432"}));
     EXPECT_EQ(valuesOf(json, "num_sharing"), (std::vector<std::string>{"1", "16"}));
-    EXPECT_EQ(valuesOf(json, "cpu_time_source")[0].rfind("\"CPU time of all the process's threads", 0),
-              0u);
+    EXPECT_EQ(
+        valuesOf(json, "cpu_time_source")[0].rfind("\"CPU time of all the process's threads", 0),
+        0u);
 
     context.cpuTimeSource = "";
     json = benchmarkJson(context, {});
