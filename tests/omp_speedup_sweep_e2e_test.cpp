@@ -329,6 +329,28 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
     }
 }
 
+// A 32-bit Windows process has 2 GiB of address space: the stacks of a team
+// of 1024 (2 MiB each) do not fit, and the team is refused before it starts.
+TEST(OmpSpeedupSweep, RefusesATeamWhoseStacksDoNotFitA32BitAddressSpace) {
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows processes only";
+#endif
+    if (sizeof(void*) != 4) GTEST_SKIP() << "32-bit builds only";
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--threads", "2,1024", "--out", "new"});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("omp-speedup-sweep: --threads: a team of 1024 is more threads than "
+                             "this system lets a process have: at most ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("(the 32-bit address space: "), std::string::npos) << lines[0];
+    EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
+}
+
 TEST(OmpSpeedupSweep, HelpPrintsTheUsageAndRunsNothing) {
     ScratchDirectory scratch;
     const ProcessOutcome outcome = runSweepIn(scratch.path(), {"--out", "new", "--help"});
