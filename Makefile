@@ -28,7 +28,12 @@ run: build
 	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv and out_environment.txt"
 	$(BUILD_DIR)/omp-speedup-report results
 
+# The sweep's JSON files are checked with Google Benchmark's compare.py, run by
+# Debian's Python with scipy.
+TEST_PACKAGES := libbenchmark-tools python3-scipy
+
 test: build
+	@tools/need-packages $(TEST_PACKAGES)
 	ctest --preset $(PRESET)
 
 # The pi kernel's cost per step against the loops it replaces, and a reference

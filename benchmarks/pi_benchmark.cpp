@@ -13,7 +13,7 @@ namespace {
 
 class PiIntegration {
 public:
-    explicit PiIntegration(int nbRuns) : nbRuns(nbRuns) {}
+    PiIntegration(int nbRuns, StudyWatcher* watcher) : nbRuns(nbRuns), watcher(watcher) {}
 
     void prepare(int nbPas) {
         this->nbPas = nbPas;
@@ -42,6 +42,7 @@ public:
         const CellFigures& figures = cell.figures;
         appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
                     figures.efficacity, figures.realEfficacity, meanEstimate);
+        if (watcher != nullptr) watcher->beforeConsoleLine();
         std::printf("Pas=%d", cell.size);
         std::printf(" CPUtime=%lf", cell.medianTime);
         std::printf(" PI=%Lf\n", static_cast<long double>(meanEstimate));
@@ -52,6 +53,7 @@ public:
 
 private:
     int nbRuns;
+    StudyWatcher* watcher;
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
@@ -60,9 +62,9 @@ private:
 
 }  // namespace
 
-void runPiBenchmark(const Study& study, const char* programName) {
+bool runPiBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
     Stopwatch timer;
-    PiIntegration benchmark(study.nbRuns);
-    RunRecorder recorder("pi", programName);
-    runSweep(benchmark, timer, recorder, study);
+    PiIntegration benchmark(study.nbRuns, watcher);
+    RunRecorder recorder("pi", programName, watcher);
+    return runSweep(benchmark, timer, recorder, study);
 }

@@ -2,23 +2,28 @@
 
 #include <set>
 
+#include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 
 // Puts every timed interval of one benchmark on record in out_runs.csv, and
 // warns on standard error, once per team size, when the runtime formed a
 // smaller team than the sweep asked for: that row's speed-up then describes
-// fewer threads than its nbThreads says.
+// fewer threads than its nbThreads says. A watcher, when given, hears of each
+// measurement once it is on record, and decides when the sweep stops.
 class RunRecorder {
 public:
     // The warnings name the program that measures.
-    explicit RunRecorder(const char* benchmarkName, const char* programName = "omp-speedup")
-        : benchmarkName(benchmarkName), programName(programName) {}
+    explicit RunRecorder(const char* benchmarkName, const char* programName = "omp-speedup",
+                         StudyWatcher* watcher = nullptr)
+        : benchmarkName(benchmarkName), programName(programName), watcher(watcher) {}
 
     void serialRuns(int size, const CellRuns& runs);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs);
+    bool stopRequested() { return watcher != nullptr && watcher->stopRequested(); }
 
 private:
     const char* benchmarkName;
     const char* programName;
+    StudyWatcher* watcher;
     std::set<int> warnedTeamSizes;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "harness/process_cpu_time.h"
 #include "harness/timed_run.h"
 
 // The sweep shared by both benchmarks: for each size of a study, its timed
@@ -20,9 +21,12 @@
 //   release()                  untimed clean-up at the end of one size
 //
 // A recorder takes every timed interval as it was measured, outside the
-// intervals themselves:
+// intervals themselves, and says between runs whether to stop:
 //   serialRuns(size, runs)                the serial runs of one size
 //   parallelRuns(size, nbThreads, runs)   the runs of one cell
+//   stopRequested()                       true to end the sweep now
+// A sweep that stops drops the runs of the measurement it was in: what was
+// recorded and stored is whole measurements only.
 
 inline constexpr int firstSize = 100000;
 inline constexpr int sizeStep = 100000;
@@ -68,10 +72,26 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
 // The median of a cell's runs, the figure both sides of a speed-up stand on.
 double medianSeconds(const CellRuns& runs);
 
+// One timed run: the processor time is read just outside the interval, so
+// that its reading costs the interval nothing.
+template <typename Timer, typename Work>
+TimedRun timedRun(Timer& timer, Work&& work) {
+    TimedRun run{};
+    const double cpuBefore = processCpuSeconds();
+    timer.start();
+    run.grantedThreads = work();
+    run.seconds = timer.elapsed();
+    const double cpuAfter = processCpuSeconds();
+    run.cpuSeconds = cpuBefore < 0.0 || cpuAfter < 0.0 ? -1.0 : cpuAfter - cpuBefore;
+    return run;
+}
+
+// Returns false when the recorder asked it to stop before the end.
 template <typename Benchmark, typename Timer, typename Recorder>
-void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study) {
+bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study) {
     const auto nbRuns = static_cast<std::size_t>(study.nbRuns);
     for (const int size : study.sizes) {
+        if (recorder.stopRequested()) return false;
         benchmark.prepare(size);
 
         // An untimed pass first, so the timed serial runs do not pay for cold
@@ -81,16 +101,18 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
 
         CellRuns serialRuns(nbRuns);
         for (TimedRun& run : serialRuns) {
+            if (recorder.stopRequested()) return false;
             benchmark.resetRun();
-            timer.start();
-            benchmark.runSerial();
-            run.seconds = timer.elapsed();
-            run.grantedThreads = 1;
+            run = timedRun(timer, [&] {
+                benchmark.runSerial();
+                return 1;
+            });
         }
         const double serialTime = medianSeconds(serialRuns);
         recorder.serialRuns(size, serialRuns);
 
         for (const int nbThreads : study.teamSizes) {
+            if (recorder.stopRequested()) return false;
             // An untimed run at this team size first: the runtime creates the
             // threads of a new team size lazily, and that cost is not the loop's.
             benchmark.resetRun();
@@ -99,10 +121,9 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
             benchmark.beginCell();
             CellRuns runs(nbRuns);
             for (TimedRun& run : runs) {
+                if (recorder.stopRequested()) return false;
                 benchmark.resetRun();
-                timer.start();
-                run.grantedThreads = benchmark.runParallel(nbThreads);
-                run.seconds = timer.elapsed();
+                run = timedRun(timer, [&] { return benchmark.runParallel(nbThreads); });
             }
             const double medianTime = medianSeconds(runs);
             benchmark.finishCell(Cell{nbThreads, size, medianTime,
@@ -111,9 +132,10 @@ void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
         }
         benchmark.release();
     }
+    return true;
 }
 
 template <typename Benchmark, typename Timer, typename Recorder>
-void runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
-    runSweep(benchmark, timer, recorder, designStudy());
+bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder) {
+    return runSweep(benchmark, timer, recorder, designStudy());
 }

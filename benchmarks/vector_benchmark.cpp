@@ -1,8 +1,9 @@
-#include <cstdlib>
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/run_recorder.h"
+#include "benchmarks/standard_random.h"
 #include "benchmarks/sweep.h"
 #include "benchmarks/vector_kernels.h"
 #include "harness/result_files.h"
@@ -10,17 +11,16 @@
 
 namespace {
 
-// The generator's next value in 0..32767. RAND_MAX + 1 is a multiple of 32768
-// wherever RAND_MAX is 2^15 - 1 or 2^31 - 1, so the remainder stays uniform.
-int nextRandom15() { return std::rand() % 32768; }
-
 class VectorAddition {
 public:
     void prepare(int size) {
         this->size = size;
-        a.resize(size);
-        b.resize(size);
-        c.resize(size);
+        // Left uninitialised: the loop below writes every element once, where
+        // zero-filling first would pass over all three vectors a second time.
+        const auto length = static_cast<std::size_t>(size);
+        a.reset(new float[length]);
+        b.reset(new float[length]);
+        c.reset(new float[length]);
         for (int i = 0; i < size; ++i) {
             a[i] = static_cast<float>(nextRandom15()) / 32767.0f;
             b[i] = static_cast<float>(nextRandom15()) / 32767.0f;
@@ -31,10 +31,10 @@ public:
     void resetRun() {}
     void beginCell() {}
 
-    void runSerial() { addVectorsSerial(a.data(), b.data(), c.data(), size); }
+    void runSerial() { addVectorsSerial(a.get(), b.get(), c.get(), size); }
 
     int runParallel(int nbThreads) {
-        return addVectorsParallel(a.data(), b.data(), c.data(), size, nbThreads);
+        return addVectorsParallel(a.get(), b.get(), c.get(), size, nbThreads);
     }
 
     void finishCell(const Cell& cell) {
@@ -44,23 +44,23 @@ public:
     }
 
     void release() {
-        a = {};
-        b = {};
-        c = {};
+        a.reset();
+        b.reset();
+        c.reset();
     }
 
 private:
     int size = 0;
-    std::vector<float> a;
-    std::vector<float> b;
-    std::vector<float> c;
+    std::unique_ptr<float[]> a;
+    std::unique_ptr<float[]> b;
+    std::unique_ptr<float[]> c;
 };
 
 }  // namespace
 
-void runVectorBenchmark(const Study& study, const char* programName) {
+bool runVectorBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
     Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector", programName);
-    runSweep(benchmark, timer, recorder, study);
+    RunRecorder recorder("vector", programName, watcher);
+    return runSweep(benchmark, timer, recorder, study);
 }

@@ -13,6 +13,9 @@ std::vector<std::string> environmentVariables();
 // it is linked into the executable itself.
 std::string openmpRuntimeName();
 
+// This machine's name on the network, or "unknown".
+std::string hostName();
+
 // The processor's name as its maker gives it, or "unknown".
 std::string processorModel();
 

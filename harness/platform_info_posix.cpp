@@ -136,6 +136,13 @@ std::vector<CacheLevel> cacheLevelsIn(const std::filesystem::path& cacheDirector
     return caches;
 }
 
+std::string hostName() {
+    char name[256] = {};
+    // A name that fills the buffer may come without its terminator.
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
+    return name;
+}
+
 std::string processorModel() { return modelNameIn("/proc/cpuinfo"); }
 
 // Some virtual machines show no cache directory in sysfs. The C library can
@@ -150,10 +157,8 @@ std::vector<CacheLevel> processorCaches() {
         char kind;
     };
     const Query queries[] = {
-        {_SC_LEVEL1_DCACHE_SIZE, 1, 'd'},
-        {_SC_LEVEL1_ICACHE_SIZE, 1, 'i'},
-        {_SC_LEVEL2_CACHE_SIZE, 2, 'u'},
-        {_SC_LEVEL3_CACHE_SIZE, 3, 'u'},
+        {_SC_LEVEL1_DCACHE_SIZE, 1, 'd'}, {_SC_LEVEL1_ICACHE_SIZE, 1, 'i'},
+        {_SC_LEVEL2_CACHE_SIZE, 2, 'u'},  {_SC_LEVEL3_CACHE_SIZE, 3, 'u'},
         {_SC_LEVEL4_CACHE_SIZE, 4, 'u'},
     };
     for (const Query& query : queries) {

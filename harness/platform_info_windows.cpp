@@ -55,6 +55,14 @@ std::vector<std::string> environmentVariables() {
 // The Windows build links the OpenMP runtime statically.
 std::string openmpRuntimeName() { return "linked into the executable"; }
 
+std::string hostName() {
+    wchar_t name[256];
+    DWORD length = sizeof name / sizeof name[0];
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name, &length) || length == 0)
+        return "unknown";
+    return utf8Of(std::wstring(name, length));
+}
+
 std::string processorModel() {
     wchar_t name[256];
     DWORD size = sizeof name;

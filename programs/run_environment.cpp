@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/platform_info.h"
+#include "harness/process_cpu_time.h"
 #include "harness/run_identity.h"
 #include "programs/build_info.h"
 
@@ -135,9 +136,9 @@ std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
 }
 
 void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts,
-                         const std::vector<int>& teamSizes) {
+                         const std::vector<int>& teamSizes, const char* programName) {
     const std::string processorsText = valueOf(facts, processorsFact);
-    std::fprintf(out, "omp-speedup environment:\n");
+    std::fprintf(out, "%s environment:\n", programName);
     std::fprintf(out, "  processors available: %s\n", processorsText.c_str());
     std::fprintf(out, "  OpenMP: %s (_OPENMP %s), runtime %s\n",
                  valueOf(facts, openmpVersionFact).c_str(), valueOf(facts, openmpDateFact).c_str(),
@@ -181,4 +182,22 @@ void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& fac
                      "  hint: OMP_PROC_BIND is not set; OMP_PROC_BIND=true keeps each thread on "
                      "its processor and steadies short regions\n");
     }
+}
+
+JsonContext jsonContextOf(const std::vector<EnvironmentFact>& facts, const char* executable) {
+    JsonContext context;
+    context.date = valueOf(facts, startTimeFact);
+    context.hostName = hostName();
+    context.executable = executable;
+    context.nbCpus = std::atoi(valueOf(facts, processorsFact).c_str());
+    context.caches = processorCaches();
+    context.compiler = valueOf(facts, compilerFact);
+    context.buildType = valueOf(facts, buildTypeFact);
+    context.buildFlags = valueOf(facts, buildFlagsFact);
+    context.runId = valueOf(facts, "run id");
+    context.binding = valueOf(facts, "binding");
+    for (const EnvironmentFact& fact : facts)
+        if (fact.name == ompVariableFact) context.ompVariables.push_back(fact.value);
+    context.cpuTimeSource = processCpuTimeSource();
+    return context;
 }

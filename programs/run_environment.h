@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "harness/benchmark_json.h"
 #include "harness/result_files.h"
 
 // The conditions of the run, for whoever judges its figures: when it started,
@@ -15,9 +16,14 @@ std::vector<EnvironmentFact> environmentFacts(std::time_t startTime);
 // The same facts as a block of lines, with notes when the study's teams
 // outnumber the processors and when threads are left unbound. Written to the
 // stream given (standard error in the program, so standard output keeps only
-// the measurements).
+// the measurements). The block's title names the program.
 void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts,
-                         const std::vector<int>& teamSizes);
+                         const std::vector<int>& teamSizes,
+                         const char* programName = "omp-speedup");
+
+// The same facts as the context block of a JSON file of runs, which names
+// the executable.
+JsonContext jsonContextOf(const std::vector<EnvironmentFact>& facts, const char* executable);
 
 // The OpenMP version a _OPENMP date stands for ("4.5" for 201511), or "" when
 // the date is not one the standard has used.

@@ -7,7 +7,7 @@
 
 const char* const sweepUsage =
     "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
-    "                         [--runs N] [--out DIR] [--help]\n"
+    "                         [--runs N] [--out DIR] [--json FILE] [--help]\n"
     "  --benchmark NAME  vector, pi or all (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
     "                    (default 100000:1000000:100000)\n"
@@ -15,6 +15,7 @@ const char* const sweepUsage =
     "                    (default 2 up to the larger of 9 and twice the processors)\n"
     "  --runs N          timed runs per measurement, serial and parallel (default 5)\n"
     "  --out DIR         where the files go, created if missing (default the current directory)\n"
+    "  --json FILE       also write every timed run to FILE in Google Benchmark's JSON format\n"
     "  --help            this text\n"
     "Each option is also accepted as --name=value.";
 
@@ -95,7 +96,8 @@ std::vector<int> expandedList(const std::string& text, const ListRules& rules) {
     return values;
 }
 
-const char* const optionNames[] = {"--benchmark", "--sizes", "--threads", "--runs", "--out"};
+const char* const optionNames[] = {"--benchmark", "--sizes", "--threads",
+                                   "--runs",      "--out",   "--json"};
 
 }  // namespace
 
@@ -108,6 +110,7 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
     std::string threads = "2:" + std::to_string(lastDefaultTeam);
     std::string runs = "5";
     std::string out;
+    std::string json;
     std::set<std::string> given;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -143,6 +146,10 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
             if (value.empty()) misuse("--out: empty directory name");
             out = value;
         }
+        if (name == "--json") {
+            if (value.empty()) misuse("--json: empty file name");
+            json = value;
+        }
     }
 
     SweepCommand command;
@@ -163,9 +170,10 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
             "--threads: a team of 1 is not measured (the runs file keeps 1 for the serial "
             "runs); teams start at 2");
     }
-    command.study.nbRuns = static_cast<int>(numberIn("--runs", runs, largestSweepSize, "count"));
+    command.study.nbRuns = static_cast<int>(numberIn("--runs", runs, largestSweepRuns, "count"));
     if (command.study.nbRuns < 1) misuse("--runs: count 0 is below 1");
     command.outDirectory = out;
+    command.jsonFile = json;
     return command;
 }
 

@@ -18,6 +18,9 @@ inline constexpr int largestSweepSize = 2147483647;
 // A list may hold this many values once its ranges are expanded: more sizes
 // than anyone waits for, and a bound on what a mistyped step can allocate.
 inline constexpr std::size_t largestSweepList = 100000;
+// Runs per measurement: enough for any statistic, and few enough that the
+// runs of one measurement, held until its median is taken, fit in memory.
+inline constexpr int largestSweepRuns = 100000;
 
 struct SweepCommand {
     bool help = false;
@@ -25,6 +28,7 @@ struct SweepCommand {
     bool pi = true;
     Study study;
     std::string outDirectory;  // empty: the current directory
+    std::string jsonFile;      // empty: none; else relative to the current directory
 };
 
 // Misuse of the command line; the message names the problem in one line.

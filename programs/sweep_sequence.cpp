@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 
 #include "benchmarks/benchmarks.h"
 #include "harness/console_output.h"
+#include "harness/interrupt_request.h"
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
@@ -17,8 +19,10 @@
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
+#include "harness/whole_file.h"
 #include "programs/run_environment.h"
 #include "programs/sweep_command_line.h"
+#include "programs/sweep_watcher.h"
 
 namespace {
 
@@ -43,25 +47,66 @@ std::vector<const char*> resultFilesOf(const SweepCommand& command) {
     return files;
 }
 
-void runStudy(const SweepCommand& command) {
+// Where the JSON file goes: named from the directory the program started in,
+// whatever --out changes to.
+std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
+    if (command.jsonFile.empty()) return nullptr;
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::absolute(command.jsonFile, error);
+    if (error) {
+        throw OutputError("cannot use " + escapedControls(command.jsonFile) + ": " +
+                          error.message());
+    }
+    return std::make_unique<WholeFile>(file);
+}
+
+void sayWhereItStopped(const SweepWatcher& watcher) {
+    if (watcher.nbMeasured() == 0) {
+        std::fprintf(stderr, "%s: interrupted before the first measurement\n", programName);
+        return;
+    }
+    std::fprintf(stderr, "%s: interrupted: the files hold %zu of the %zu measurements, up to %s\n",
+                 programName, watcher.nbMeasured(), watcher.nbPlanned(),
+                 watcher.lastMeasured().c_str());
+}
+
+// Returns the exit status: 0, or 130 when Ctrl-C cut the study short.
+int runStudy(const SweepCommand& command) {
+    catchInterrupts();
     const std::vector<EnvironmentFact> environment = environmentFacts(std::time(nullptr));
     checkConsoleAtStart();
+    // Checked before anything is created, so that a JSON file that cannot be
+    // written stops the run before it starts rather than after its last run.
+    const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
     const auto lock = claimResultDirectory(programName, resultFilesOf(command));
-    describeEnvironment(stderr, environment, command.study.teamSizes);
+    describeEnvironment(stderr, environment, command.study.teamSizes, programName);
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
     writeEnvironmentFile(environmentFileName, environment);
     writeRunsHeader(runsFileName);
+
+    SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
+                         jsonFile != nullptr);
+    bool complete = true;
     if (command.vector) {
         writeVectorHeader(vectorFileName);
-        runVectorBenchmark(command.study, programName);
+        watcher.startBenchmark("vector");
+        complete = runVectorBenchmark(command.study, programName, &watcher);
     }
-    if (command.pi) {
+    if (command.pi && complete) {
         writePiHeader(piFileName);
-        runPiBenchmark(command.study, programName);
+        watcher.startBenchmark("pi");
+        complete = runPiBenchmark(command.study, programName, &watcher);
+    }
+    watcher.finish();
+    if (jsonFile) {
+        jsonFile->write(benchmarkJson(jsonContextOf(environment, programName), watcher.keptRuns()));
     }
     flushConsole();
+    if (complete) return 0;
+    sayWhereItStopped(watcher);
+    return interruptedExitStatus;
 }
 
 }  // namespace
@@ -82,7 +127,7 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             flushConsole();
             return 0;
         }
-        runStudy(command);
+        return runStudy(command);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "harness/new_file.h"
+
 // The file-system calls of the report that differ between platforms.
 
 // An input file opened for reading, or why not. Only regular files are read:
@@ -14,12 +16,6 @@ struct OpenedInput {
     std::string problem;      // what went wrong, when fp is null
 };
 OpenedInput openInputFile(const std::filesystem::path& file);
-
-// Writes `content` to a file that must not exist yet, so that nothing of
-// someone else's (a planted link, a file left open elsewhere) is written
-// through or reused. Returns an empty string, the system's reason, or "exists"
-// when the name is taken.
-std::string writeNewFile(const std::filesystem::path& file, const std::string& content);
 
 // Makes a directory that only this user can use, with that mode from the
 // start. Returns an empty string, the reason, or "exists" when the name is taken.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchmarks/standard_random.h"
 #include "harness/result_files.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/scratch_directory.h"
@@ -106,6 +107,18 @@ TEST_F(RealSweeps, EveryTimedLoopReallyRan) {
             EXPECT_GE(row.executionTime, bound.serialSeconds / 2 / row.nbThreads);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The vectors are filled from the standard generator's own sequence, as an
+// unseeded rand() draws it, however it is drawn.
+TEST(StandardSequence, DrawsWhatAnUnseededRandDraws) {
+    std::srand(1);  // the seed of a generator never seeded
+    StandardSequence sequence;
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(sequence.next15(), std::rand() % 32768) << i;
 }
 
 }  // namespace

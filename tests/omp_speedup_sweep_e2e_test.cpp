@@ -130,7 +130,7 @@ TEST(OmpSpeedupSweep, WarnsInItsOwnNameOfTeamsTheRuntimeCutDown) {
         runSweepIn(scratch.path(), {"--sizes", "1000,2000", "--threads", "2,3", "--runs", "1"},
                    {{"OMP_THREAD_LIMIT", "2"}});
     EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(messages(outcome.err),
+    EXPECT_EQ(programMessages(outcome.err),
               (std::vector<std::string>{
                   "omp-speedup-sweep: warning: vector asked for teams of 3 threads, the runtime "
                   "granted 2 (first at size 1000)",
@@ -201,6 +201,96 @@ INSTANTIATE_TEST_SUITE_P(Benchmarks, OmpSpeedupSweepOfOne,
                                            OneBenchmarkCase{"pi", "out_pi.csv", "out_vector.csv"}),
                          [](const auto& info) { return std::string(info.param.benchmark); });
 
+// The "name": value pairs of a JSON file in order, strings without quotes.
+std::vector<std::pair<std::string, std::string>> jsonFields(const fs::path& file) {
+    const std::string json = readFile(file);
+    static const std::regex field(R"re("(\w+)": (?:"((?:[^"\\]|\\.)*)"|([-0-9.]+)))re");
+    std::vector<std::pair<std::string, std::string>> found;
+    for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it)
+        found.emplace_back((*it)[1], (*it)[2].matched ? (*it)[2].str() : (*it)[3].str());
+    return found;
+}
+
+// --json: every timed run of out_runs.csv, in its order, under its
+// measurement's name and with its seconds, and the median after each
+// measurement's runs. The file goes where the program was started, not into
+// --out, and nothing is left beside it.
+TEST(OmpSpeedupSweep, JsonHoldsEveryTimedRunOfTheRunsFile) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--sizes", "2000,1000", "--threads", "3,2", "--runs", "3",
+                                    "--out", "results", "--json", "study.json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(entriesOf(scratch.path()), (std::vector<std::string>{"results", "study.json"}));
+
+    std::vector<std::pair<std::string, double>> expected;  // name, seconds
+    const auto runs = readLines(scratch / "results" / "out_runs.csv");
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const auto f = splitFields(runs[i]);
+        expected.emplace_back(
+            f[0] + "/size:" + f[1] + (f[2] == "1" ? "/serial" : "/threads:" + f[2]),
+            std::stod(f[4]));
+    }
+    ASSERT_EQ(expected.size(), 2u * 2 * 3 * 3);
+
+    std::vector<std::pair<std::string, double>> iterations;
+    std::string name;
+    std::string runType;
+    std::size_t nbMedians = 0;
+    for (const auto& [field, value] : jsonFields(scratch / "study.json")) {
+        if (field == "name") name = value;
+        if (field == "run_type") runType = value;
+        if (field == "real_time" && runType == "iteration")
+            iterations.emplace_back(name, std::stod(value) / 1e9);
+        if (field == "real_time" && runType == "aggregate") {
+            EXPECT_EQ(name, iterations.back().first + "_median");
+            ++nbMedians;
+        }
+        if (field == "time_unit") {
+            EXPECT_EQ(value, "ns");
+        }
+        if (field == "host_name") {
+            EXPECT_FALSE(value.empty());
+        }
+        if (field == "run_id") {
+            EXPECT_EQ(value, runIdIn(scratch / "results" / "out_environment.txt"));
+        }
+    }
+    EXPECT_EQ(nbMedians, expected.size() / 3);
+    ASSERT_EQ(iterations.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(iterations[i].first, expected[i].first) << i;
+        EXPECT_NEAR(iterations[i].second, expected[i].second, 1e-9) << i;
+    }
+}
+
+// A JSON file that cannot be written is found out before the study starts:
+// status 1, the file and the reason, and nothing made.
+TEST(OmpSpeedupSweep, AJsonFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
+    struct Case {
+        const char* jsonFile;
+        const char* reason;  // a part of the message
+    };
+    for (const Case& c :
+         {Case{"missing/study.json", "missing"}, Case{"existing", "it is a directory"}}) {
+        SCOPED_TRACE(c.jsonFile);
+        ScratchDirectory scratch;
+        fs::create_directory(scratch / "existing");
+        const ProcessOutcome outcome =
+            runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
+                                        "results", "--json", c.jsonFile});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const auto lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 1u) << outcome.err;
+        EXPECT_EQ(lines[0].rfind("omp-speedup-sweep: cannot write ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(fs::path(c.jsonFile).filename().string()), std::string::npos);
+        if (std::string(c.reason) != "missing") {
+            EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{"existing"});
+    }
+}
+
 // Misuse: one line naming the problem, the usage, status 2, and not a file
 // or directory made, the one --out names included.
 TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
@@ -237,6 +327,28 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
         EXPECT_EQ(lines[1].rfind("usage: omp-speedup-sweep ", 0), 0u);
         EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
     }
+}
+
+// A 32-bit Windows process has 2 GiB of address space: the stacks of a team
+// of 1024 (2 MiB each) do not fit, and the team is refused before it starts.
+TEST(OmpSpeedupSweep, RefusesATeamWhoseStacksDoNotFitA32BitAddressSpace) {
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows processes only";
+#endif
+    if (sizeof(void*) != 4) GTEST_SKIP() << "32-bit builds only";
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--threads", "2,1024", "--out", "new"});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("omp-speedup-sweep: --threads: a team of 1024 is more threads than "
+                             "this system lets a process have: at most ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("(the 32-bit address space: "), std::string::npos) << lines[0];
+    EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
 }
 
 TEST(OmpSpeedupSweep, HelpPrintsTheUsageAndRunsNothing) {

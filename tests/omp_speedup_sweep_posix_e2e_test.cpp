@@ -1,11 +1,16 @@
 // omp-speedup-sweep under limits on the memory a process may use.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/csv_lines.h"
+#include "tests/support/omp_speedup_process.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
@@ -41,6 +46,125 @@ TEST(OmpSpeedupSweep, RefusesVectorsBeyondAMemoryLimitInForce) {
                       c.source + ")");
         EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
     }
+}
+
+// Google Benchmark's compare.py (Debian's libbenchmark-tools), run by Debian's
+// own Python, which has scipy for its significance test.
+const char* const comparePy = "/usr/share/benchmark/compare.py";
+const char* const debianPython = "/usr/bin/python3";
+
+ProcessOutcome sweepIn(const std::filesystem::path& directory, std::vector<std::string> arguments) {
+    return runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, {}, {}},
+                      std::chrono::minutes(2));
+}
+
+// Two studies' JSON files, as a user compares them: every measurement gets a
+// line of time change, and with enough runs its U test and the change of its
+// median.
+TEST(OmpSpeedupSweep, GoogleBenchmarksCompareReadsTwoStudies) {
+    ASSERT_TRUE(std::filesystem::exists(comparePy)) << "make test installs libbenchmark-tools";
+    ScratchDirectory scratch;
+    for (const char* study : {"a", "b"}) {
+        ASSERT_EQ(
+            sweepIn(scratch.path(), {"--sizes", "20000,40000", "--threads", "2:3", "--runs", "4",
+                                     "--out", study, "--json", std::string(study) + ".json"})
+                .exitStatus,
+            0);
+    }
+    const ProcessOutcome compared =
+        runProcess(ProcessSpec{debianPython,
+                               {comparePy, "--no-color", "benchmarks", "a.json", "b.json"},
+                               scratch.path(),
+                               {},
+                               {}},
+                   std::chrono::minutes(2));
+    ASSERT_EQ(compared.exitStatus, 0) << compared.err;
+    for (const char* benchmark : {"vector", "pi"}) {
+        for (const char* size : {"20000", "40000"}) {
+            for (const char* measurement : {"serial", "threads:2", "threads:3"}) {
+                const std::string name =
+                    std::string(benchmark) + "/size:" + size + "/" + measurement;
+                SCOPED_TRACE(name);
+                // One line per run, then the U test, then the median.
+                const std::regex change("\\s*[-+]\\d+\\.\\d{4}\\s+[-+]\\d+\\.\\d{4}\\s+.*");
+                std::size_t nbRuns = 0;
+                bool pvalue = false;
+                bool median = false;
+                for (const std::string& line : splitLines(compared.out)) {
+                    if (line.rfind(name + " ", 0) == 0 &&
+                        std::regex_match(line.substr(name.size()), change))
+                        ++nbRuns;
+                    if (line.rfind(name + "_pvalue ", 0) == 0) pvalue = true;
+                    if (line.rfind(name + "_median ", 0) == 0) median = true;
+                }
+                EXPECT_EQ(nbRuns, 4u) << compared.out;
+                EXPECT_TRUE(pvalue);
+                EXPECT_TRUE(median);
+            }
+        }
+    }
+}
+
+std::size_t linesIn(const std::filesystem::path& file) {
+    return std::filesystem::exists(file) ? readLines(file).size() : 0;
+}
+
+// Ctrl-C in the middle of a study: whole measurements in every file and in the
+// JSON file, a line saying where it stopped, status 130.
+TEST(OmpSpeedupSweep, CtrlCStopsAfterWholeMeasurements) {
+    ScratchDirectory scratch;
+    Subprocess sweep(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                                 {"--benchmark", "vector", "--sizes", "1000000:100000000:1000000",
+                                  "--threads", "2", "--runs", "3", "--json", "study.json"},
+                                 scratch.path(),
+                                 {},
+                                 {}});
+    // Two sizes measured (serial and team: two rows each), then Ctrl-C.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (linesIn(scratch / "out_vector.csv") < 3 && sweep.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(sweep.running()) << "the study ended before it could be interrupted";
+    sweep.kill(SIGINT);
+    const ProcessOutcome outcome = sweep.wait(std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.exited) << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 130);
+
+    const auto messages = programMessages(outcome.err);
+    ASSERT_EQ(messages.size(), 1u) << outcome.err;
+    std::smatch stop;
+    ASSERT_TRUE(std::regex_match(
+        messages[0], stop,
+        std::regex("omp-speedup-sweep: interrupted: the files hold (\\d+) of the 200 "
+                   "measurements, up to vector/size:(\\d+)000000/(serial|threads:2)")))
+        << messages[0];
+    // Each size is a serial measurement, then the team's.
+    const std::size_t nbMeasured = std::stoul(stop[1]);
+    const std::size_t nbSizes = std::stoul(stop[2]);
+    const std::size_t nbRows = stop[3] == "serial" ? nbSizes - 1 : nbSizes;
+    EXPECT_EQ(nbMeasured, nbSizes + nbRows);
+    EXPECT_GE(nbRows, 1u);
+
+    const auto rows = readLines(scratch / "out_vector.csv");
+    ASSERT_EQ(rows.size(), 1 + nbRows);
+    const std::regex wholeRow(
+        "2,\\d+000000,\\d+\\.\\d{6},\\d+\\.\\d{6},\\d+\\.\\d{6},\\d+\\.\\d{6}");
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_TRUE(std::regex_match(rows[i], wholeRow)) << rows[i];
+    EXPECT_EQ(readLines(scratch / "out_runs.csv").size(), 1 + 3 * nbMeasured);
+
+    // Valid JSON, with three runs and a median per measurement.
+    const ProcessOutcome counted = runProcess(
+        ProcessSpec{
+            debianPython,
+            {"-c", "import json, sys; print(len(json.load(open(sys.argv[1]))['benchmarks']))",
+             "study.json"},
+            scratch.path(),
+            {},
+            {}},
+        std::chrono::minutes(1));
+    EXPECT_EQ(counted.exitStatus, 0) << counted.err;
+    EXPECT_EQ(counted.out, std::to_string(4 * nbMeasured) + "\n");
 }
 
 }  // namespace

@@ -330,13 +330,7 @@ TEST(GrantedTeams, ACappedRuntimeKeepsTheRequestedSizesAndWarns) {
             expected.push_back(std::string("omp-speedup: warning: ") + benchmark +
                                " asked for teams of " + std::to_string(nbThreads) +
                                " threads, the runtime granted 3 (first at size 100000)");
-    // LLVM's runtime adds warnings of its own, each line starting "OMP: ".
-    std::vector<std::string> ours;
-    for (const std::string& line : messages(outcome.err)) {
-        if (line.rfind("OMP: ", 0) == 0) continue;
-        ours.push_back(line);
-    }
-    EXPECT_EQ(ours, expected);
+    EXPECT_EQ(programMessages(outcome.err), expected);
     for (const RunRow& run : readRunRows(scratch / "out_runs.csv"))
         EXPECT_EQ(run.grantedThreads, std::min(run.nbThreads, 3));
 }

@@ -384,6 +384,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "--sizes: more than 100000 values"},
         CommandCase{
             "EmptyDirectory", {"--out="}, 2, {}, {}, {}, {}, 0, "", "--out: empty directory name"},
+        CommandCase{"EmptyJsonFileName",
+                    {"--json", ""},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--json: empty file name"},
+        CommandCase{"RunsBeyondWhatMemoryHolds",
+                    {"--runs", "100001"},
+                    2,
+                    {},
+                    {},
+                    {},
+                    {},
+                    0,
+                    "",
+                    "--runs: count 100001 is beyond 100000"},
         CommandCase{
             "HelpWithAValue", {"--help=yes"}, 2, {}, {}, {}, {}, 0, "", "--help takes no value"},
         CommandCase{"ControlCharactersShownEscaped",
@@ -397,6 +417,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "--benchmark: expected vector, pi or all, found \"pi\\x1b[2J\""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.description; });
+
+TEST(SweepCommandLine, JsonFileIsKeptAsGivenAndNoneByDefault) {
+    EXPECT_EQ(parseSweepCommand({}, 2).jsonFile, "");
+    EXPECT_EQ(parseSweepCommand({"--json", "a.json"}, 2).jsonFile, "a.json");
+    EXPECT_EQ(parseSweepCommand({"--out", "d", "--json=../b c.json"}, 2).jsonFile, "../b c.json");
+    EXPECT_EQ(parseSweepCommand({"--runs", "100000"}, 2).study.nbRuns, 100000);
+}
 
 TEST(SweepCommandLine, HelpWinsOverEverythingAfterIt) {
     EXPECT_TRUE(parseSweepCommand({"--help"}, 2).help);

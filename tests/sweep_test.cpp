@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,9 @@ struct CollectingRecorder {
     void parallelRuns(int size, int nbThreads, const CellRuns& runs) {
         records.push_back({size, nbThreads, {runs.begin(), runs.end()}});
     }
+    bool stopRequested() { return stopWhen && stopWhen(); }
     std::vector<Record> records;
+    std::function<bool()> stopWhen;  // never stops when empty
 };
 
 class Sweep : public ::testing::Test {
@@ -214,6 +218,45 @@ TEST(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
     EXPECT_EQ(first.nbThreads, 5);
     EXPECT_DOUBLE_EQ(first.medianTime,
                      (ScriptedBenchmark::medianParallelTicks(300000, 5) + 1.0) / 1e6);
+}
+
+// Ctrl-C between two runs: the measurement under way is dropped whole, before
+// its figures are stored or its runs recorded, and nothing further is begun.
+TEST(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
+    FakeCounter::now = 0;
+    FakeCounter::frequency = 1000000;
+    FakeStopwatch timer;
+    ScriptedBenchmark benchmark;
+    CollectingRecorder recorder;
+    // After the warm-up and two timed runs of the team of 3 at the first size.
+    recorder.stopWhen = [&benchmark] {
+        return std::count(benchmark.calls.begin(), benchmark.calls.end(), "parallel 3") == 3;
+    };
+    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{100000, 200000}, {2, 3}, 4}));
+
+    ASSERT_EQ(recorder.records.size(), 2u);  // the serial runs and the team of 2
+    EXPECT_EQ(recorder.records[1].nbThreads, 2);
+    ASSERT_EQ(benchmark.cells.size(), 1u);
+    EXPECT_EQ(benchmark.cells[0].nbThreads, 2);
+    EXPECT_EQ(std::count(benchmark.calls.begin(), benchmark.calls.end(), "prepare 200000"), 0);
+    EXPECT_EQ(benchmark.calls.back(), "parallel 3");
+}
+
+TEST(SweepOfAStudy, AStopBeforeTheFirstSizeMeasuresNothing) {
+    FakeStopwatch timer;
+    ScriptedBenchmark benchmark;
+    CollectingRecorder recorder;
+    recorder.stopWhen = [] { return true; };
+    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{1000}, {2}, 1}));
+    EXPECT_TRUE(benchmark.calls.empty());
+    EXPECT_TRUE(recorder.records.empty());
+}
+
+TEST(SweepOfAStudy, ACompleteStudyReportsItsEnd) {
+    FakeStopwatch timer;
+    ScriptedBenchmark benchmark;
+    CollectingRecorder recorder;
+    EXPECT_TRUE(runSweep(benchmark, timer, recorder, Study{{100000}, {2}, 1}));
 }
 
 struct FiguresCase {

@@ -15,7 +15,16 @@ ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
 std::vector<std::string> messages(const std::string& err) {
     std::vector<std::string> result;
     for (const auto& line : splitLines(err))
-        if (line != "omp-speedup environment:" && line.rfind("  ", 0) != 0) result.push_back(line);
+        if (line != "omp-speedup environment:" && line != "omp-speedup-sweep environment:" &&
+            line.rfind("  ", 0) != 0)
+            result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> programMessages(const std::string& err) {
+    std::vector<std::string> result;
+    for (const auto& line : messages(err))
+        if (line.rfind("OMP: ", 0) != 0) result.push_back(line);
     return result;
 }
 

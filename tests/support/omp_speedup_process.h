@@ -17,5 +17,9 @@ ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
 // environment: errors, warnings, and anything else (a sanitizer's report).
 std::vector<std::string> messages(const std::string& err);
 
+// messages() without the OpenMP runtime's own: LLVM's runtime warns of a team
+// it cut down in lines starting "OMP: ".
+std::vector<std::string> programMessages(const std::string& err);
+
 // The indented lines of the environment block on standard error.
 std::vector<std::string> environmentBlock(const std::string& err);

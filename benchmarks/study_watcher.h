@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "harness/timed_run.h"
+
+// One measurement of a study, once its rows are in the files: the timed runs
+// of one benchmark at one size, serial or with a team.
+struct Measurement {
+    const char* benchmark;  // "vector", "pi"
+    int size;
+    int nbThreads;  // 0 for the serial runs
+    const std::vector<TimedRun>& runs;
+};
+
+// What a program may watch of a study while it runs, always outside the timed
+// intervals: each measurement as it is filed, and whether the study should
+// stop (asked between runs). A study that stops leaves out the measurement it
+// was in, so that every file holds whole measurements only.
+class StudyWatcher {
+public:
+    virtual ~StudyWatcher() = default;
+    virtual void measured(const Measurement& measurement) = 0;
+    virtual bool stopRequested() = 0;
+    // A line is about to go to the console (standard output or error): a
+    // progress line drawn there must make way for it.
+    virtual void beforeConsoleLine() = 0;
+};

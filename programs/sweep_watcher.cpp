@@ -1,0 +1,71 @@
+#include "programs/sweep_watcher.h"
+
+#include "harness/interrupt_request.h"
+
+namespace {
+
+// Between runs the line is redrawn at most this often, so that the elapsed
+// time moves during a long measurement at a cost no run notices.
+constexpr std::chrono::seconds redrawInterval{1};
+
+}  // namespace
+
+SweepWatcher::SweepWatcher(const SweepCommand& command, std::FILE* progressTo, bool keepRuns)
+    : keepRuns(keepRuns), start(Clock::now()), lastShown(start) {
+    const int nbBenchmarks = (command.vector ? 1 : 0) + (command.pi ? 1 : 0);
+    for (int b = 0; b < nbBenchmarks; ++b) {
+        for (const int size : command.study.sizes) {
+            // The serial runs, then one measurement per team.
+            for (std::size_t m = 0; m <= command.study.teamSizes.size(); ++m) {
+                plannedWeights.push_back(size);
+                totalWeight += size;
+            }
+        }
+    }
+    if (progressTo != nullptr) progress = std::make_unique<ProgressLine>(progressTo);
+}
+
+void SweepWatcher::startBenchmark(const char* name) {
+    benchmark = name;
+    showProgress(false);
+}
+
+void SweepWatcher::measured(const Measurement& measurement) {
+    JsonMeasurement kept{measurement.benchmark, measurement.size, measurement.nbThreads, {}};
+    lastName = jsonMeasurementName(kept);
+    if (nbDone < plannedWeights.size()) doneWeight += plannedWeights[nbDone];
+    ++nbDone;
+    if (keepRuns) {
+        kept.runs = measurement.runs;
+        runs.push_back(std::move(kept));
+    }
+    showProgress(false);
+}
+
+bool SweepWatcher::stopRequested() {
+    if (interruptRequested()) return true;
+    showProgress(true);
+    return false;
+}
+
+void SweepWatcher::beforeConsoleLine() {
+    if (progress) progress->clear();
+}
+
+void SweepWatcher::finish() {
+    beforeConsoleLine();
+    progress.reset();
+}
+
+void SweepWatcher::showProgress(bool whenDue) {
+    if (!progress) return;
+    const Clock::time_point now = Clock::now();
+    if (whenDue && now - lastShown < redrawInterval) return;
+    lastShown = now;
+    const double elapsed = std::chrono::duration<double>(now - start).count();
+    // The time per unit of weight so far, carried over to the weight left.
+    const double secondsLeft =
+        doneWeight > 0.0 ? elapsed * (totalWeight - doneWeight) / doneWeight : -1.0;
+    progress->show(
+        progressText(benchmark.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benchmarks/study_watcher.h"
+#include "harness/benchmark_json.h"
+#include "programs/progress_line.h"
+#include "programs/sweep_command_line.h"
+
+// What omp-speedup-sweep watches of its study: how far it has come (on a
+// progress line, when there is a terminal to show it on), every timed run
+// for the JSON file when one is asked for, and Ctrl-C, which stops the study
+// after the measurement it is in.
+class SweepWatcher : public StudyWatcher {
+public:
+    // progressTo: the terminal for the progress line, or null for none.
+    SweepWatcher(const SweepCommand& command, std::FILE* progressTo, bool keepRuns);
+    // A study that ends in an error leaves no progress line for the error to
+    // be written after.
+    ~SweepWatcher() override { finish(); }
+    SweepWatcher(const SweepWatcher&) = delete;
+    SweepWatcher& operator=(const SweepWatcher&) = delete;
+
+    void startBenchmark(const char* name);
+    void measured(const Measurement& measurement) override;
+    bool stopRequested() override;
+    void beforeConsoleLine() override;
+    // Clears the progress line for good.
+    void finish();
+
+    std::size_t nbMeasured() const { return nbDone; }
+    std::size_t nbPlanned() const { return plannedWeights.size(); }
+    // The name of the last measurement made ("pi/size:1000/threads:2"), or "".
+    const std::string& lastMeasured() const { return lastName; }
+    const std::vector<JsonMeasurement>& keptRuns() const { return runs; }
+
+private:
+    void showProgress(bool whenDue);
+
+    using Clock = std::chrono::steady_clock;
+    // Each planned measurement's share of the work, in its order: its size,
+    // which the time of a run follows roughly.
+    std::vector<double> plannedWeights;
+    double totalWeight = 0.0;
+    double doneWeight = 0.0;
+    std::size_t nbDone = 0;
+    std::string benchmark;
+    std::string lastName;
+    bool keepRuns;
+    std::vector<JsonMeasurement> runs;
+    std::unique_ptr<ProgressLine> progress;
+    Clock::time_point start;
+    Clock::time_point lastShown;
+};
