@@ -178,14 +178,21 @@ TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
     }
 }
 
-// Another study: sizes and teams in the order given, not sorted, and its own
-// number of runs on each side; an even count takes the mean of the middle two.
-TEST(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
-    FakeCounter::now = 0;
-    FakeCounter::frequency = 1000000;
+// A study of its own on the scripted benchmark, from a counter at zero.
+class SweepOfAStudy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeCounter::now = 0;
+        FakeCounter::frequency = 1000000;
+    }
     FakeStopwatch timer;
     ScriptedBenchmark benchmark;
     CollectingRecorder recorder;
+};
+
+// Another study: sizes and teams in the order given, not sorted, and its own
+// number of runs on each side; an even count takes the mean of the middle two.
+TEST_F(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
     runSweep(benchmark, timer, recorder, Study{{300000, 100000}, {5, 2}, 4});
 
     std::vector<std::string> expected;
@@ -222,14 +229,9 @@ TEST(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
 
 // Ctrl-C between two runs: the measurement under way is dropped whole, before
 // its figures are stored or its runs recorded, and nothing further is begun.
-TEST(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
-    FakeCounter::now = 0;
-    FakeCounter::frequency = 1000000;
-    FakeStopwatch timer;
-    ScriptedBenchmark benchmark;
-    CollectingRecorder recorder;
+TEST_F(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
     // After the warm-up and two timed runs of the team of 3 at the first size.
-    recorder.stopWhen = [&benchmark] {
+    recorder.stopWhen = [this] {
         return std::count(benchmark.calls.begin(), benchmark.calls.end(), "parallel 3") == 3;
     };
     EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{100000, 200000}, {2, 3}, 4}));
@@ -242,20 +244,14 @@ TEST(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
     EXPECT_EQ(benchmark.calls.back(), "parallel 3");
 }
 
-TEST(SweepOfAStudy, AStopBeforeTheFirstSizeMeasuresNothing) {
-    FakeStopwatch timer;
-    ScriptedBenchmark benchmark;
-    CollectingRecorder recorder;
+TEST_F(SweepOfAStudy, AStopBeforeTheFirstSizeMeasuresNothing) {
     recorder.stopWhen = [] { return true; };
     EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{1000}, {2}, 1}));
     EXPECT_TRUE(benchmark.calls.empty());
     EXPECT_TRUE(recorder.records.empty());
 }
 
-TEST(SweepOfAStudy, ACompleteStudyReportsItsEnd) {
-    FakeStopwatch timer;
-    ScriptedBenchmark benchmark;
-    CollectingRecorder recorder;
+TEST_F(SweepOfAStudy, ACompleteStudyReportsItsEnd) {
     EXPECT_TRUE(runSweep(benchmark, timer, recorder, Study{{100000}, {2}, 1}));
 }
 
