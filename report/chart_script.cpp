@@ -134,8 +134,16 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
     return DataFile{results.name + "_speedup.dat", content};
 }
 
-std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, const Frame& frame,
-                            const std::filesystem::path& data) {
+DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors) {
+    std::string content = "# threads, ideal speed-up p / ceil(p / processors)\n";
+    for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
+        content += std::to_string(p) + " " + number(idealSpeedUp(p, nbProcessors)) + "\n";
+    return DataFile{results.name + "_ideal.dat", content};
+}
+
+std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
+                            const Frame& frame, const std::filesystem::path& data,
+                            const std::filesystem::path& ideal) {
     const std::string processors = std::to_string(nbProcessors) + " processors";
     const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
     std::string c = twoLineTitle(
@@ -158,11 +166,13 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
     c += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead linewidth 1.5 lc rgb "
          "'#999999'\n";
 
-    c += "set samples 1000\n";
-    c += "ideal(p) = p < " + std::to_string(nbProcessors) +
-         " ? p : " + std::to_string(nbProcessors) + "\n";
-    c += "plot ideal(x) with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
-         gnuplotQuoted("ideal: min(p, " + std::to_string(nbProcessors) + ")");
+    // The ideal is a saw-tooth of whole teams: drawn through its points at
+    // every team size, not as a curve between them.
+    const std::string processorCount = std::to_string(nbProcessors);
+    c += "plot " + gnuplotQuoted(ideal.string()) +
+         " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
+         gnuplotQuoted("ideal: p / ceil(p / " + processorCount + ")" +
+                       (unbound ? ", for bound threads" : ""));
     const std::vector<int>& sizes = frame.sizes;
     const std::string style =
         frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
@@ -374,8 +384,9 @@ std::string scriptPreamble() {
            "}\n";
 }
 
-ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
+ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
                      const std::filesystem::path& workDirectory) {
+    const int nbProcessors = machine.nbProcessors;
     const Frame frame = frameOf(results, nbProcessors);
     ChartPlan plan;
 
@@ -394,18 +405,19 @@ ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
     const TimeUnit unit = timeUnitFor(longest);
 
     plan.dataFiles = {speedUpData(results, frame), efficiencyData(results, frame),
-                      timeData(results, frame, unit)};
+                      timeData(results, frame, unit), idealData(results, frame, nbProcessors)};
     const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
     const std::string shownTeams =
         shownWords(frame.teams, results.teamSizes().size(), "team sizes");
     if (!shownSizes.empty() || !shownTeams.empty()) {
         plan.note = results.name + " charts: lines for " + shownSizes +
                     (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
-                    " (a chart tells at most " + std::to_string(mostChartLines) +
-                    " lines apart)";
+                    " (a chart tells at most " + std::to_string(mostChartLines) + " lines apart)";
     }
     const std::string commands[] = {
-        speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),
+        speedUpCommands(results, nbProcessors, machine.unbound(), frame,
+                        workDirectory / plan.dataFiles[0].name,
+                        workDirectory / plan.dataFiles[3].name),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
         timeCommands(results, frame, unit, TimeRange{shortest, longest},
                      workDirectory / plan.dataFiles[2].name)};

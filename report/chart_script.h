@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
 // Every chart is drawn at this size, in pixels for the PNG.
@@ -35,7 +36,8 @@ struct ChartPlan {
     std::string note;  // what the charts leave out, if anything
 };
 
-ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
+// The machine gives the processors of the ideal, and whether threads were bound.
+ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
                      const std::filesystem::path& workDirectory);
 
 // Commands that come once, before every plan's.
