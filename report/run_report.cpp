@@ -21,6 +21,7 @@
 #include "report/charts.h"
 #include "report/child_process.h"
 #include "report/input_error.h"
+#include "report/measured_limits.h"
 #include "report/processor_count.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
@@ -112,6 +113,7 @@ struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
     std::optional<RecordedRuns> runs;
     std::optional<Machine> recordedMachine;
+    std::optional<MeasuredLimits> limits;
     bool environmentSetAside = false;
     std::vector<std::string> notes;
     std::vector<std::string> problems;
@@ -162,6 +164,8 @@ Inputs readInputs(const std::filesystem::path& directory) {
     readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
     readOne(inputs, directory / "out_environment.txt",
             [&] { inputs.recordedMachine = readRecordedMachine(directory); });
+    readOne(inputs, directory / "out_limits.csv",
+            [&] { inputs.limits = readMeasuredLimits(directory); });
     // A study of one benchmark writes that benchmark's file only. A missing
     // file is lost, and an error, when the runs show it was measured, when no
     // runs tell, or when neither file is there.
@@ -245,7 +249,8 @@ int report(const CommandLine& command) {
     const std::optional<std::filesystem::path> runsFile =
         inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {
-        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes);
+        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
+                     inputs.limits ? &*inputs.limits : nullptr);
         std::cout << "\n";
         // The summary is out before gnuplot takes its time.
         flushConsole();

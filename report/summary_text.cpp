@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/printable_text.h"
+#include "report/limit_model.h"
 #include "report/speedup_analysis.h"
 #include "report/text_format.h"
 
@@ -117,8 +118,17 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
     }
 }
 
+void writeLimits(std::ostream& out, const BenchmarkResults& results,
+                 const std::vector<SizeSummary>& sizes, const LimitContext& context) {
+    out << "limit of the best team:\n";
+    for (const SizeSummary& s : sizes) {
+        out << printed("%10d  ", s.size) << explainBestTeam(results, s, context).words << "\n";
+    }
+}
+
 void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Machine& machine,
-                    const std::optional<std::filesystem::path>& runsFile) {
+                    const std::optional<std::filesystem::path>& runsFile,
+                    const LimitContext& context) {
     const int nbProcessors = machine.nbProcessors;
     const std::vector<int> sizes = results.sizes();
     const std::vector<int> teams = results.teamSizes();
@@ -129,12 +139,14 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
     out << spreadLine(results, runsFile) << "\n";
     out << row("size", "serial ms", "best S", "threads", "efficiency", "vs ideal", "e at p=2",
                "e at best");
-    for (const SizeSummary& s : summariseSizes(results, nbProcessors)) {
+    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    for (const SizeSummary& s : summaries) {
         out << row(std::to_string(s.size), fixed(s.serialTime * 1e3, 3), fixed(s.bestSpeedUp, 2),
                    teamColumn(s.bestThreads, nbProcessors), fixed(s.bestEfficiency, 2),
                    fixed(s.bestAgainstIdeal, 2), fixed(s.serialFractionAtTwo, 2),
                    fixed(s.serialFractionAtBest, 2));
     }
+    writeLimits(out, results, summaries, context);
     writeSmallerTeams(out, results);
     writeBeyondTheTeamSize(out, results);
     writeBeyondTheIdeal(out, results, machine);
@@ -145,7 +157,7 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
-                  const std::vector<std::string>& runNotes) {
+                  const std::vector<std::string>& runNotes, const MeasuredLimits* limits) {
     const int nbProcessors = machine.nbProcessors;
     const std::string source =
         machine.environmentFile
@@ -163,7 +175,22 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
                "it, up to min(p, "
             << nbProcessors << "), is not a fault\n";
     }
+    LimitContext context;
+    context.nbProcessors = nbProcessors;
+    context.unbound = machine.unbound();
+    context.measured = limits;
+    context.caches = cachesInDetails(machine.details);
+    if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
+    if (limits != nullptr) {
+        out << "limits: fork/join and bandwidth measured in "
+            << escapedControls(limits->file.string()) << "\n";
+    } else {
+        out << "limits: fork/join and bandwidth not measured (no out_limits.csv: "
+               "omp-speedup-limits writes it); processors, caches and spread only\n";
+    }
+    if (context.caches.empty())
+        out << "caches: no sizes recorded, so no speed-up is put down to them\n";
     out << "S: speed-up, serial time / parallel time; efficiency: S / p; e: serial fraction "
            "(Karp-Flatt), (1/S - 1/p) / (1 - 1/p)\n";
-    for (const auto& results : benchmarks) writeBenchmark(out, results, machine, runsFile);
+    for (const auto& results : benchmarks) writeBenchmark(out, results, machine, runsFile, context);
 }
