@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "report/limit_model.h"
 #include "report/speedup_analysis.h"
 #include "report/text_format.h"
 
@@ -141,9 +142,69 @@ DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbPr
     return DataFile{results.name + "_ideal.dat", content};
 }
 
+// The modelled speed-ups: for each size drawn, the ideal slowed by the
+// measured fork/join cost of each team; then, for the vector addition, one
+// block per size the bandwidth was measured at, B(p) / B(1).
+struct ModelLines {
+    DataFile data;
+    std::size_t nbForkJoin = 0;       // blocks, one per size drawn
+    std::vector<int> bandwidthSizes;  // one block each, after those
+};
+
+ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int nbProcessors,
+                      const MeasuredLimits& limits) {
+    ModelLines lines;
+    std::string& content = lines.data.content;
+    for (const int size : frame.sizes) {
+        const double serialTime = serialTimeOf(results, size);
+        content += "# size " + std::to_string(size) + ": threads, ideal with fork/join\n";
+        const auto [first, last] = rowsOfSize(results, size);
+        for (auto row = first; row != last; ++row) {
+            const std::optional<double> cost = forkJoinSeconds(results, limits, row->nbThreads);
+            if (!cost) continue;
+            content += std::to_string(row->nbThreads) + " " +
+                       number(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
+                                            *cost)) +
+                       "\n";
+        }
+        content += "\n\n";
+        ++lines.nbForkJoin;
+    }
+    if (results.name == "vector") {
+        for (const auto& [size, teams] : limits.bandwidth) {
+            const auto serial = teams.find(1);
+            if (serial == teams.end()) continue;
+            content += "# bandwidth at " + std::to_string(size) + ": threads, B(p) / B(1)\n";
+            for (const auto& [team, gigabytes] : teams)
+                content += std::to_string(team) + " " + number(gigabytes / serial->second) + "\n";
+            content += "\n\n";
+            lines.bandwidthSizes.push_back(size);
+        }
+    }
+    lines.data.name = results.name + "_model.dat";
+    return lines;
+}
+
+std::string modelCommands(const ModelLines& lines, const std::filesystem::path& model) {
+    std::string c;
+    const std::string file = gnuplotQuoted(model.string());
+    for (std::size_t i = 0; i < lines.nbForkJoin; ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(i) +
+             " using 1:2 with lines linewidth 1 dashtype 3 lc rgb '" +
+             lineColour(i, lines.nbForkJoin) + "' " +
+             (i == 0 ? "title 'model: fork/join'" : "notitle");
+    }
+    for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
+             " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '#b2182b' title " +
+             gnuplotQuoted("bandwidth at " + std::to_string(lines.bandwidthSizes[i]));
+    }
+    return c;
+}
+
 std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
                             const Frame& frame, const std::filesystem::path& data,
-                            const std::filesystem::path& ideal) {
+                            const std::filesystem::path& ideal, const std::string& models) {
     const std::string processors = std::to_string(nbProcessors) + " processors";
     const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
     std::string c = twoLineTitle(
@@ -181,7 +242,7 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, b
              style + " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, sizes.size()) + "' title '" + std::to_string(sizes[i]) + "'";
     }
-    return c + "\n";
+    return c + models + "\n";
 }
 
 DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
@@ -385,7 +446,7 @@ std::string scriptPreamble() {
 }
 
 ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
-                     const std::filesystem::path& workDirectory) {
+                     const std::filesystem::path& workDirectory, const MeasuredLimits* limits) {
     const int nbProcessors = machine.nbProcessors;
     const Frame frame = frameOf(results, nbProcessors);
     ChartPlan plan;
@@ -414,10 +475,16 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
                     (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
                     " (a chart tells at most " + std::to_string(mostChartLines) + " lines apart)";
     }
+    std::string models;
+    if (limits != nullptr) {
+        ModelLines lines = modelLines(results, frame, nbProcessors, *limits);
+        models = modelCommands(lines, workDirectory / lines.data.name);
+        plan.dataFiles.push_back(std::move(lines.data));
+    }
     const std::string commands[] = {
         speedUpCommands(results, nbProcessors, machine.unbound(), frame,
                         workDirectory / plan.dataFiles[0].name,
-                        workDirectory / plan.dataFiles[3].name),
+                        workDirectory / plan.dataFiles[3].name, models),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
         timeCommands(results, frame, unit, TimeRange{shortest, longest},
                      workDirectory / plan.dataFiles[2].name)};

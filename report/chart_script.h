@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/measured_limits.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
@@ -36,9 +37,12 @@ struct ChartPlan {
     std::string note;  // what the charts leave out, if anything
 };
 
-// The machine gives the processors of the ideal, and whether threads were bound.
+// The machine gives the processors of the ideal, and whether threads were
+// bound; `limits`, when the probe ran, the modelled speed-ups drawn as thin
+// lines beside the measured ones.
 ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
-                     const std::filesystem::path& workDirectory);
+                     const std::filesystem::path& workDirectory,
+                     const MeasuredLimits* limits = nullptr);
 
 // Commands that come once, before every plan's.
 std::string scriptPreamble();

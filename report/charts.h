@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/measured_limits.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
@@ -39,4 +40,4 @@ inline constexpr std::size_t gnuplotLinesKept = 10;
 // is asked to stop while gnuplot runs.
 DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
                        const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit);
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits = nullptr);

@@ -255,7 +255,8 @@ int report(const CommandLine& command) {
         // The summary is out before gnuplot takes its time.
         flushConsole();
         const DrawnCharts charts =
-            drawCharts(inputs.benchmarks, machine, directory, command.timeLimit);
+            drawCharts(inputs.benchmarks, machine, directory, command.timeLimit,
+                       inputs.limits ? &*inputs.limits : nullptr);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {

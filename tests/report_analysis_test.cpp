@@ -8,6 +8,7 @@
 #include <string>
 
 #include "report/chart_script.h"
+#include "report/measured_limits.h"
 #include "report/result_tables.h"
 #include "report/speedup_analysis.h"
 #include "report/summary_text.h"
@@ -278,6 +279,46 @@ TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
                   c.binding == std::string("false"))
             << text;
     }
+}
+
+// With out_limits.csv the speed-up chart adds thin model lines: per size the
+// ideal slowed by the measured fork/join cost, and for the vector addition
+// the bandwidth bound B(p) / B(1) of each size measured.
+TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
+    BenchmarkResults r = results({row(2, 1000, 0.000030, 1.0), row(3, 1000, 0.000030, 1.0)});
+    r.name = "vector";
+    r.serialRuns[1000] = RunSpread{0.00003, 0.00003, 0.00003, 5, 1, 2};  // 30 µs
+    Machine machine;
+    machine.nbProcessors = 2;
+    MeasuredLimits limits;
+    limits.forkJoinLoop = {{1, 0.5}, {2, 15.0}, {3, 5.0}};
+    limits.forkJoinReduction = {{2, 99.0}, {3, 99.0}};
+    limits.bandwidth[1000000] = {{1, 10.0}, {2, 16.0}};
+
+    const ChartPlan plain = planCharts(r, machine, "work");
+    EXPECT_EQ(plain.commands.find("_model.dat"), std::string::npos);
+    EXPECT_EQ(plain.dataFiles.size(), 4u);
+
+    const ChartPlan modelled = planCharts(r, machine, "work", &limits);
+    ASSERT_EQ(modelled.dataFiles.size(), 5u);
+    EXPECT_EQ(modelled.dataFiles[4].name, "vector_model.dat");
+    // 2 threads: 30 / (30 / 2 + 15) = 1; 3 threads: 30 / (30 / 1.5 + 5) = 1.2.
+    EXPECT_EQ(modelled.dataFiles[4].content,
+              "# size 1000: threads, ideal with fork/join\n2 1\n3 1.2\n\n\n"
+              "# bandwidth at 1000000: threads, B(p) / B(1)\n1 1\n2 1.6\n\n\n");
+    EXPECT_NE(modelled.commands.find("_model.dat' index 0 using 1:2 with lines linewidth 1 "),
+              std::string::npos);
+    EXPECT_NE(modelled.commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 "),
+              std::string::npos);
+    EXPECT_NE(modelled.commands.find("title 'bandwidth at 1000000'"), std::string::npos);
+
+    // Pi has no bandwidth bound, and its region is the one with a reduction:
+    // 30 / (30 / 2 + 99).
+    r.name = "pi";
+    const ChartPlan pi = planCharts(r, machine, "work", &limits);
+    EXPECT_EQ(pi.dataFiles.at(4).content.find("bandwidth"), std::string::npos);
+    EXPECT_NE(pi.dataFiles.at(4).content.find("\n2 0.263157895\n"), std::string::npos)
+        << pi.dataFiles.at(4).content;
 }
 
 TEST(GnuplotQuoting, DoublesQuotesAndLeavesEverythingElseLiteral) {
