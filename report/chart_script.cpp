@@ -196,7 +196,8 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
     }
     for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
         c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
-             " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '#b2182b' title " +
+             " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '" +
+             (i % 2 == 0 ? "#b2182b" : "#e08214") + "' title " +
              gnuplotQuoted("bandwidth at " + std::to_string(lines.bandwidthSizes[i]));
     }
     return c;
