@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "report/text_format.h"
 
@@ -27,10 +28,15 @@ const RecordedCache* coreCache(const std::vector<RecordedCache>& caches) {
     return nullptr;
 }
 
+// The measurements are ordered by size, then team: found by halving, so that
+// explaining every size does not grow with the square of their number.
 const Measurement* measurementOf(const BenchmarkResults& results, int size, int nbThreads) {
-    for (const Measurement& m : results.measurements)
-        if (m.size == size && m.nbThreads == nbThreads) return &m;
-    return nullptr;
+    const auto& all = results.measurements;
+    const auto m = std::lower_bound(all.begin(), all.end(), std::make_pair(size, nbThreads),
+                                    [](const Measurement& a, const std::pair<int, int>& b) {
+                                        return std::make_pair(a.size, a.nbThreads) < b;
+                                    });
+    return m != all.end() && m->size == size && m->nbThreads == nbThreads ? &*m : nullptr;
 }
 
 }  // namespace

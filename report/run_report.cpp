@@ -291,8 +291,9 @@ int runReport(int argc, char** argv) {
         }
         if (command.help) {
             std::cout << usage << "\n"
-                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv "
-                         "and out_environment.txt in DIR (default: the current directory) and "
+                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv, "
+                         "out_environment.txt and out_limits.csv in DIR (default: the current "
+                         "directory) and "
                          "draws their charts there with gnuplot, which gets --time-limit seconds "
                          "(default "
                       << defaultChartTimeLimit.count() << ", or " << timeLimitVariable
