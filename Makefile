@@ -21,11 +21,14 @@ build:
 # Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
 # unbound worker can start on the master's core and stall a short region.
 # The charts need gnuplot; without it the report still prints its summary.
+# The limits probe follows with the study's teams (2..9, and 1 as the
+# reference), bound the same way.
 run: build
 	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
 	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
-	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv and out_environment.txt"
+	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup-limits" --threads 2:9
+	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv, out_environment.txt and out_limits.csv"
 	$(BUILD_DIR)/omp-speedup-report results
 
 # The sweep's JSON files are checked with Google Benchmark's compare.py, run by

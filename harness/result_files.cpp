@@ -75,3 +75,18 @@ void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFac
         fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
     fp.close();
 }
+
+void writeLimitsHeader(const char* fileName) {
+    LineWriter fp(fileName, "w");
+    fp.print("quantity,nbThreads,size,median,lowest,highest,unit,grantedThreads\n");
+    fp.close();
+}
+
+void appendLimitsRow(const char* fileName, const char* quantity, int nbThreads, int size,
+                     double median, double lowest, double highest, const char* unit,
+                     int grantedThreads) {
+    LineWriter fp(fileName, "a");
+    fp.print("%s,%d,%d,%.3f,%.3f,%.3f,%s,%d\n", quantity, nbThreads, size, median, lowest, highest,
+             unit, grantedThreads);
+    fp.close();
+}

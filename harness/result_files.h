@@ -19,6 +19,7 @@ inline constexpr const char* vectorFileName = "out_vector.csv";
 inline constexpr const char* piFileName = "out_pi.csv";
 inline constexpr const char* runsFileName = "out_runs.csv";
 inline constexpr const char* environmentFileName = "out_environment.txt";
+inline constexpr const char* limitsFileName = "out_limits.csv";
 
 void writeVectorHeader(const char* fileName);
 void writePiHeader(const char* fileName);
@@ -48,3 +49,11 @@ struct EnvironmentFact {
 // The conditions of a run, one fact a line in the order given. The file is
 // written anew as a whole: a failure leaves it empty.
 void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts);
+
+// The limits the probe measured: one row per quantity and team size, its
+// median, lowest and highest figure with three decimals in `unit`, and the
+// smallest team the runtime formed for it.
+void writeLimitsHeader(const char* fileName);
+void appendLimitsRow(const char* fileName, const char* quantity, int nbThreads, int size,
+                     double median, double lowest, double highest, const char* unit,
+                     int grantedThreads);

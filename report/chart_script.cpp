@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "report/limit_model.h"
 #include "report/speedup_analysis.h"
 #include "report/text_format.h"
 
@@ -134,8 +135,77 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
     return DataFile{results.name + "_speedup.dat", content};
 }
 
-std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, const Frame& frame,
-                            const std::filesystem::path& data) {
+DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors) {
+    std::string content = "# threads, ideal speed-up p / ceil(p / processors)\n";
+    for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
+        content += std::to_string(p) + " " + number(idealSpeedUp(p, nbProcessors)) + "\n";
+    return DataFile{results.name + "_ideal.dat", content};
+}
+
+// The modelled speed-ups: for each size drawn, the ideal slowed by the
+// measured fork/join cost of each team; then, for the vector addition, one
+// block per size the bandwidth was measured at, B(p) / B(1).
+struct ModelLines {
+    DataFile data;
+    std::size_t nbForkJoin = 0;       // blocks, one per size drawn
+    std::vector<int> bandwidthSizes;  // one block each, after those
+};
+
+ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int nbProcessors,
+                      const MeasuredLimits& limits) {
+    ModelLines lines;
+    std::string& content = lines.data.content;
+    for (const int size : frame.sizes) {
+        const double serialTime = serialTimeOf(results, size);
+        content += "# size " + std::to_string(size) + ": threads, ideal with fork/join\n";
+        const auto [first, last] = rowsOfSize(results, size);
+        for (auto row = first; row != last; ++row) {
+            const std::optional<double> cost = forkJoinSeconds(results, limits, row->nbThreads);
+            if (!cost) continue;
+            content += std::to_string(row->nbThreads) + " " +
+                       number(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
+                                            *cost)) +
+                       "\n";
+        }
+        content += "\n\n";
+        ++lines.nbForkJoin;
+    }
+    if (results.name == "vector") {
+        for (const auto& [size, teams] : limits.bandwidth) {
+            const auto serial = teams.find(1);
+            if (serial == teams.end()) continue;
+            content += "# bandwidth at " + std::to_string(size) + ": threads, B(p) / B(1)\n";
+            for (const auto& [team, gigabytes] : teams)
+                content += std::to_string(team) + " " + number(gigabytes / serial->second) + "\n";
+            content += "\n\n";
+            lines.bandwidthSizes.push_back(size);
+        }
+    }
+    lines.data.name = results.name + "_model.dat";
+    return lines;
+}
+
+std::string modelCommands(const ModelLines& lines, const std::filesystem::path& model) {
+    std::string c;
+    const std::string file = gnuplotQuoted(model.string());
+    for (std::size_t i = 0; i < lines.nbForkJoin; ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(i) +
+             " using 1:2 with lines linewidth 1 dashtype 3 lc rgb '" +
+             lineColour(i, lines.nbForkJoin) + "' " +
+             (i == 0 ? "title 'model: fork/join'" : "notitle");
+    }
+    for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
+             " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '" +
+             (i % 2 == 0 ? "#b2182b" : "#e08214") + "' title " +
+             gnuplotQuoted("bandwidth at " + std::to_string(lines.bandwidthSizes[i]));
+    }
+    return c;
+}
+
+std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
+                            const Frame& frame, const std::filesystem::path& data,
+                            const std::filesystem::path& ideal, const std::string& models) {
     const std::string processors = std::to_string(nbProcessors) + " processors";
     const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
     std::string c = twoLineTitle(
@@ -158,11 +228,13 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
     c += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead linewidth 1.5 lc rgb "
          "'#999999'\n";
 
-    c += "set samples 1000\n";
-    c += "ideal(p) = p < " + std::to_string(nbProcessors) +
-         " ? p : " + std::to_string(nbProcessors) + "\n";
-    c += "plot ideal(x) with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
-         gnuplotQuoted("ideal: min(p, " + std::to_string(nbProcessors) + ")");
+    // The ideal is a saw-tooth of whole teams: drawn through its points at
+    // every team size, not as a curve between them.
+    const std::string processorCount = std::to_string(nbProcessors);
+    c += "plot " + gnuplotQuoted(ideal.string()) +
+         " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
+         gnuplotQuoted("ideal: p / ceil(p / " + processorCount + ")" +
+                       (unbound ? ", for bound threads" : ""));
     const std::vector<int>& sizes = frame.sizes;
     const std::string style =
         frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
@@ -171,7 +243,7 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, c
              style + " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, sizes.size()) + "' title '" + std::to_string(sizes[i]) + "'";
     }
-    return c + "\n";
+    return c + models + "\n";
 }
 
 DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
@@ -374,8 +446,9 @@ std::string scriptPreamble() {
            "}\n";
 }
 
-ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
-                     const std::filesystem::path& workDirectory) {
+ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
+                     const std::filesystem::path& workDirectory, const MeasuredLimits* limits) {
+    const int nbProcessors = machine.nbProcessors;
     const Frame frame = frameOf(results, nbProcessors);
     ChartPlan plan;
 
@@ -394,18 +467,25 @@ ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
     const TimeUnit unit = timeUnitFor(longest);
 
     plan.dataFiles = {speedUpData(results, frame), efficiencyData(results, frame),
-                      timeData(results, frame, unit)};
+                      timeData(results, frame, unit), idealData(results, frame, nbProcessors)};
     const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
     const std::string shownTeams =
         shownWords(frame.teams, results.teamSizes().size(), "team sizes");
     if (!shownSizes.empty() || !shownTeams.empty()) {
         plan.note = results.name + " charts: lines for " + shownSizes +
                     (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
-                    " (a chart tells at most " + std::to_string(mostChartLines) +
-                    " lines apart)";
+                    " (a chart tells at most " + std::to_string(mostChartLines) + " lines apart)";
+    }
+    std::string models;
+    if (limits != nullptr) {
+        ModelLines lines = modelLines(results, frame, nbProcessors, *limits);
+        models = modelCommands(lines, workDirectory / lines.data.name);
+        plan.dataFiles.push_back(std::move(lines.data));
     }
     const std::string commands[] = {
-        speedUpCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[0].name),
+        speedUpCommands(results, nbProcessors, machine.unbound(), frame,
+                        workDirectory / plan.dataFiles[0].name,
+                        workDirectory / plan.dataFiles[3].name, models),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
         timeCommands(results, frame, unit, TimeRange{shortest, longest},
                      workDirectory / plan.dataFiles[2].name)};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "report/measured_limits.h"
+#include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
 // Every chart is drawn at this size, in pixels for the PNG.
@@ -35,8 +37,12 @@ struct ChartPlan {
     std::string note;  // what the charts leave out, if anything
 };
 
-ChartPlan planCharts(const BenchmarkResults& results, int nbProcessors,
-                     const std::filesystem::path& workDirectory);
+// The machine gives the processors of the ideal, and whether threads were
+// bound; `limits`, when the probe ran, the modelled speed-ups drawn as thin
+// lines beside the measured ones.
+ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
+                     const std::filesystem::path& workDirectory,
+                     const MeasuredLimits* limits = nullptr);
 
 // Commands that come once, before every plan's.
 std::string scriptPreamble();

@@ -123,9 +123,9 @@ void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::str
 
 }  // namespace
 
-DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, int nbProcessors,
+DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
                        const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit) {
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits) {
     const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
     if (!gnuplot) return {};
 
@@ -140,7 +140,7 @@ DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, int nbPr
     try {
         script = scriptPreamble();
         for (const auto& results : benchmarks) {
-            const ChartPlan plan = planCharts(results, nbProcessors, work->path());
+            const ChartPlan plan = planCharts(results, machine, work->path(), limits);
             for (const DataFile& data : plan.dataFiles) {
                 writeWorkFile(work->path() / data.name, data.content);
             }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/measured_limits.h"
+#include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
 // The charts could not be drawn or saved; the message says why, and `output`
@@ -36,6 +38,6 @@ inline constexpr std::size_t gnuplotLinesKept = 10;
 // link someone planted, say) is written through. A gnuplot that takes longer
 // than `timeLimit` is ended. Throws ChartError, and Interrupted when the report
 // is asked to stop while gnuplot runs.
-DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, int nbProcessors,
+DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
                        const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit);
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits = nullptr);

@@ -73,6 +73,8 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
             }
             if (value.empty()) throw InputError(name, line, "no run identifier after \"run id: \"");
             machine.runId = value;
+        } else if (factName == "binding") {
+            machine.binding = withoutControls(value);
         } else if (isDetail(factName)) {
             machine.details.push_back(withoutControls(text));
         }

@@ -17,6 +17,12 @@ struct Machine {
     std::optional<std::string> runId;
     // Why the count comes from this machine, when it does.
     std::string countedBecause = "no out_environment.txt";
+    // The binding the runtime applied ("false", "true", "close"...); nothing
+    // when no file says.
+    std::optional<std::string> binding;
+
+    // Threads were left where the system put them: the file says so.
+    bool unbound() const { return binding && *binding == "false"; }
 };
 
 // Reads DIR/out_environment.txt; nothing when there is no such file, since

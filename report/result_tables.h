@@ -15,6 +15,10 @@ struct Measurement {
     int line;  // where it stands in its file
 };
 
+// A run this far from its cell's central time, as a share of it, is far off:
+// two such runs of five mean the machine was busy, whatever the median says.
+inline constexpr double farFromCentre = 0.25;
+
 // The timed runs behind one measurement (or behind the serial time of one
 // size), from out_runs.csv.
 struct RunSpread {
@@ -24,6 +28,7 @@ struct RunSpread {
     int nbRuns = 0;
     int fewestGranted = 0;  // smallest team the run time actually formed
     int firstLine = 0;
+    int nbFarFromCentre = 0;  // runs more than a quarter away from centralTime
 };
 
 struct BenchmarkResults {

@@ -21,6 +21,7 @@
 #include "report/charts.h"
 #include "report/child_process.h"
 #include "report/input_error.h"
+#include "report/measured_limits.h"
 #include "report/processor_count.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
@@ -112,6 +113,7 @@ struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
     std::optional<RecordedRuns> runs;
     std::optional<Machine> recordedMachine;
+    std::optional<MeasuredLimits> limits;
     bool environmentSetAside = false;
     std::vector<std::string> notes;
     std::vector<std::string> problems;
@@ -162,6 +164,8 @@ Inputs readInputs(const std::filesystem::path& directory) {
     readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
     readOne(inputs, directory / "out_environment.txt",
             [&] { inputs.recordedMachine = readRecordedMachine(directory); });
+    readOne(inputs, directory / "out_limits.csv",
+            [&] { inputs.limits = readMeasuredLimits(directory); });
     // A study of one benchmark writes that benchmark's file only. A missing
     // file is lost, and an error, when the runs show it was measured, when no
     // runs tell, or when neither file is there.
@@ -245,12 +249,14 @@ int report(const CommandLine& command) {
     const std::optional<std::filesystem::path> runsFile =
         inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {
-        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes);
+        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
+                     inputs.limits ? &*inputs.limits : nullptr);
         std::cout << "\n";
         // The summary is out before gnuplot takes its time.
         flushConsole();
         const DrawnCharts charts =
-            drawCharts(inputs.benchmarks, machine.nbProcessors, directory, command.timeLimit);
+            drawCharts(inputs.benchmarks, machine, directory, command.timeLimit,
+                       inputs.limits ? &*inputs.limits : nullptr);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
@@ -285,8 +291,9 @@ int runReport(int argc, char** argv) {
         }
         if (command.help) {
             std::cout << usage << "\n"
-                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv "
-                         "and out_environment.txt in DIR (default: the current directory) and "
+                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv, "
+                         "out_environment.txt and out_limits.csv in DIR (default: the current "
+                         "directory) and "
                          "draws their charts there with gnuplot, which gets --time-limit seconds "
                          "(default "
                       << defaultChartTimeLimit.count() << ", or " << timeLimitVariable

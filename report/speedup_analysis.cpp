@@ -35,6 +35,12 @@ double serialFraction(double speedUp, int nbThreads) {
 bool isOversubscribed(int nbThreads, int nbProcessors) { return nbThreads > nbProcessors; }
 
 double idealSpeedUp(int nbThreads, int nbProcessors) {
+    const int processors = std::max(nbProcessors, 1);
+    const int threadsOnTheBusiest = (nbThreads + processors - 1) / processors;
+    return static_cast<double>(nbThreads) / threadsOnTheBusiest;
+}
+
+double unboundCeiling(int nbThreads, int nbProcessors) {
     return std::min(nbThreads, std::max(nbProcessors, 1));
 }
 
@@ -47,11 +53,11 @@ double serialTimeOf(const BenchmarkResults& results, int size) {
     return longest == nullptr ? undefined : longest->executionTime * longest->speedUp;
 }
 
-std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results) {
+std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results, int nbProcessors) {
     std::vector<SizeSummary> summaries;
     for (const int size : results.sizes()) {
-        SizeSummary summary{size,     serialTimeOf(results, size), -1, 0, undefined, undefined,
-                            undefined};
+        SizeSummary summary{
+            size, serialTimeOf(results, size), -1, 0, undefined, undefined, undefined, undefined};
         for (const Measurement* m : measurementsOfSize(results, size)) {
             if (m->speedUp > summary.bestSpeedUp) {
                 summary.bestSpeedUp = m->speedUp;
@@ -60,6 +66,8 @@ std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results) {
             if (m->nbThreads == 2) summary.serialFractionAtTwo = serialFraction(m->speedUp, 2);
         }
         summary.bestEfficiency = summary.bestSpeedUp / summary.bestThreads;
+        summary.bestAgainstIdeal =
+            summary.bestSpeedUp / idealSpeedUp(summary.bestThreads, nbProcessors);
         summary.serialFractionAtBest = serialFraction(summary.bestSpeedUp, summary.bestThreads);
         summaries.push_back(summary);
     }
@@ -67,7 +75,7 @@ std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results) {
 }
 
 std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
-    const std::vector<SizeSummary> sizes = summariseSizes(results);
+    const std::vector<SizeSummary> sizes = summariseSizes(results, nbProcessors);
     const auto overall = std::max_element(
         sizes.begin(), sizes.end(),
         [](const SizeSummary& a, const SizeSummary& b) { return a.bestSpeedUp < b.bestSpeedUp; });

@@ -14,8 +14,15 @@ double serialFraction(double speedUp, int nbThreads);
 // More threads than processors: some of them must wait for a turn.
 bool isOversubscribed(int nbThreads, int nbProcessors);
 
-// The best a team can do: one unit per thread, while each has a processor.
+// The best a team of p threads bound to P processors can do with a static
+// schedule: every thread gets an equal block, so the processor that holds the
+// most threads, ceil(p / P) of them, finishes last. p / ceil(p / P): p while
+// p <= P, then a saw-tooth (3 threads on 2 processors: 1.5, 4: 2, 5: 1.67).
 double idealSpeedUp(int nbThreads, int nbProcessors);
+
+// The best an unbound team can do: the system may move threads between
+// processors to even out their blocks, up to min(p, P).
+double unboundCeiling(int nbThreads, int nbProcessors);
 
 // The serial time behind one size: the median of its serial runs from
 // out_runs.csv (the one serial run of older files) when they are there, else what the coarser
@@ -29,11 +36,12 @@ struct SizeSummary {
     double bestSpeedUp;
     int bestThreads;  // the smallest team that reached it
     double bestEfficiency;
+    double bestAgainstIdeal;     // speed-up / idealSpeedUp of the best team
     double serialFractionAtTwo;  // NaN when no team of two was measured
     double serialFractionAtBest;
 };
 
-std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results);
+std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results, int nbProcessors);
 
 // One sentence on what the figures say: whether teams pay off, where the
 // speed-up stops growing, where the processors run out.

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "harness/printable_text.h"
+#include "report/limit_model.h"
 #include "report/speedup_analysis.h"
 #include "report/text_format.h"
 
 namespace {
+
+// Above the ideal by more than 5%: beyond the rounding and jitter of a cell
+// that merely reaches it.
+constexpr double beyondTheIdeal = 1.05;
 
 std::string fixed(double value, int decimals) {
     if (std::isnan(value)) return "-";
@@ -23,10 +28,12 @@ std::string teamColumn(int nbThreads, int nbProcessors) {
 }
 
 std::string row(const std::string& size, const std::string& serial, const std::string& best,
-                const std::string& threads, const std::string& efficiency, const std::string& atTwo,
+                const std::string& threads, const std::string& efficiency,
+                const std::string& againstIdeal, const std::string& atTwo,
                 const std::string& atBest) {
-    return printed("%10s %10s %8s %8s %11s %10s %10s\n", size.c_str(), serial.c_str(), best.c_str(),
-                   threads.c_str(), efficiency.c_str(), atTwo.c_str(), atBest.c_str());
+    return printed("%10s %10s %8s %8s %11s %9s %10s %10s\n", size.c_str(), serial.c_str(),
+                   best.c_str(), threads.c_str(), efficiency.c_str(), againstIdeal.c_str(),
+                   atTwo.c_str(), atBest.c_str());
 }
 
 std::string spreadLine(const BenchmarkResults& results,
@@ -88,8 +95,41 @@ void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) 
     }
 }
 
-void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbProcessors,
-                    const std::optional<std::filesystem::path>& runsFile) {
+// Bound threads of an oversubscribed team cannot beat p / ceil(p / P): a
+// figure clearly above it asks for an explanation. Unbound, the system may
+// even the blocks out over time, and such a figure is no fault.
+void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
+                         const Machine& machine) {
+    if (machine.unbound()) return;
+    int nbBeyond = 0;
+    const Measurement* first = nullptr;
+    for (const auto& m : results.measurements) {
+        const double ideal = idealSpeedUp(m.nbThreads, machine.nbProcessors);
+        if (ideal >= m.nbThreads || m.speedUp <= beyondTheIdeal * ideal) continue;
+        if (nbBeyond++ == 0) first = &m;
+    }
+    if (first != nullptr) {
+        out << "note: oversubscribed teams beat the ideal by more than "
+            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << nbBeyond << " of the "
+            << results.measurements.size() << " measurements (first at size " << first->size << ": "
+            << fixed(first->speedUp, 2) << " with " << first->nbThreads << " threads, ideal "
+            << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
+            << "); bound threads cannot, so look at the runs of those cells\n";
+    }
+}
+
+void writeLimits(std::ostream& out, const BenchmarkResults& results,
+                 const std::vector<SizeSummary>& sizes, const LimitContext& context) {
+    out << "limit of the best team:\n";
+    for (const SizeSummary& s : sizes) {
+        out << printed("%10d  ", s.size) << explainBestTeam(results, s, context).words << "\n";
+    }
+}
+
+void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Machine& machine,
+                    const std::optional<std::filesystem::path>& runsFile,
+                    const LimitContext& context) {
+    const int nbProcessors = machine.nbProcessors;
     const std::vector<int> sizes = results.sizes();
     const std::vector<int> teams = results.teamSizes();
     out << "\n"
@@ -97,14 +137,19 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbPr
         << results.measurements.size() << " measurements, sizes " << sizes.front() << " to "
         << sizes.back() << ", teams of " << teams.front() << " to " << teams.back() << " threads\n";
     out << spreadLine(results, runsFile) << "\n";
-    out << row("size", "serial ms", "best S", "threads", "efficiency", "e at p=2", "e at best");
-    for (const SizeSummary& s : summariseSizes(results)) {
+    out << row("size", "serial ms", "best S", "threads", "efficiency", "vs ideal", "e at p=2",
+               "e at best");
+    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    for (const SizeSummary& s : summaries) {
         out << row(std::to_string(s.size), fixed(s.serialTime * 1e3, 3), fixed(s.bestSpeedUp, 2),
                    teamColumn(s.bestThreads, nbProcessors), fixed(s.bestEfficiency, 2),
-                   fixed(s.serialFractionAtTwo, 2), fixed(s.serialFractionAtBest, 2));
+                   fixed(s.bestAgainstIdeal, 2), fixed(s.serialFractionAtTwo, 2),
+                   fixed(s.serialFractionAtBest, 2));
     }
+    writeLimits(out, results, summaries, context);
     writeSmallerTeams(out, results);
     writeBeyondTheTeamSize(out, results);
+    writeBeyondTheIdeal(out, results, machine);
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 
@@ -112,7 +157,7 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, int nbPr
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
-                  const std::vector<std::string>& runNotes) {
+                  const std::vector<std::string>& runNotes, const MeasuredLimits* limits) {
     const int nbProcessors = machine.nbProcessors;
     const std::string source =
         machine.environmentFile
@@ -122,7 +167,30 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
         << nbProcessors << " threads are oversubscribed (marked *)\n";
     for (const std::string& detail : machine.details) out << detail << "\n";
     for (const std::string& note : runNotes) out << escapedControls(note) << "\n";
-    out << "S: speed-up, serial time / parallel time; e: serial fraction (Karp-Flatt), "
-           "(1/S - 1/p) / (1 - 1/p)\n";
-    for (const auto& results : benchmarks) writeBenchmark(out, results, nbProcessors, runsFile);
+    out << "ideal: p / ceil(p / " << nbProcessors << ") for p threads on the " << nbProcessors
+        << " processors, each thread an equal block of the loop; vs ideal: S / ideal\n";
+    if (machine.unbound()) {
+        out << "binding: false (recorded): the ideal assumes threads bound to processors; "
+               "unbound, the system may move them to even out their blocks, so a figure above "
+               "it, up to min(p, "
+            << nbProcessors << "), is not a fault\n";
+    }
+    LimitContext context;
+    context.nbProcessors = nbProcessors;
+    context.unbound = machine.unbound();
+    context.measured = limits;
+    context.caches = cachesInDetails(machine.details);
+    if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
+    if (limits != nullptr) {
+        out << "limits: fork/join and bandwidth measured in "
+            << escapedControls(limits->file.string()) << "\n";
+    } else {
+        out << "limits: fork/join and bandwidth not measured (no out_limits.csv: "
+               "omp-speedup-limits writes it); processors, caches and spread only\n";
+    }
+    if (context.caches.empty())
+        out << "caches: no sizes recorded, so no speed-up is put down to them\n";
+    out << "S: speed-up, serial time / parallel time; efficiency: S / p; e: serial fraction "
+           "(Karp-Flatt), (1/S - 1/p) / (1 - 1/p)\n";
+    for (const auto& results : benchmarks) writeBenchmark(out, results, machine, runsFile, context);
 }

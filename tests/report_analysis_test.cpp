@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "report/chart_script.h"
+#include "report/measured_limits.h"
 #include "report/result_tables.h"
 #include "report/speedup_analysis.h"
 #include "report/summary_text.h"
@@ -45,11 +47,27 @@ TEST(Oversubscription, BeginsWithTheFirstThreadWithoutAProcessor) {
     EXPECT_TRUE(isOversubscribed(3, 2));
     EXPECT_FALSE(isOversubscribed(8, 8));
     EXPECT_TRUE(isOversubscribed(2, 1));
+}
 
-    EXPECT_EQ(idealSpeedUp(1, 2), 1);
-    EXPECT_EQ(idealSpeedUp(2, 2), 2);
-    EXPECT_EQ(idealSpeedUp(9, 2), 2);
-    EXPECT_EQ(idealSpeedUp(3, 8), 3);
+// Static blocks of equal size: the processor holding the most threads,
+// ceil(p / P) of them, finishes last.
+TEST(IdealSpeedUp, IsTheTeamOverTheThreadsOnTheBusiestProcessor) {
+    struct Case {
+        int nbThreads;
+        int nbProcessors;
+        double ideal;
+        double unbound;  // min(p, P)
+    };
+    const Case cases[] = {
+        {1, 2, 1, 1},         {2, 2, 2, 2}, {3, 2, 1.5, 2}, {4, 2, 2, 2},   {5, 2, 5.0 / 3, 2},
+        {9, 2, 1.8, 2},       {3, 8, 3, 3}, {8, 8, 8, 8},   {9, 8, 4.5, 8}, {16, 8, 8, 8},
+        {17, 8, 17.0 / 3, 8}, {4, 1, 1, 1}, {5, 0, 1, 1},  // no processor count: one processor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("p=" + std::to_string(c.nbThreads) + " P=" + std::to_string(c.nbProcessors));
+        EXPECT_DOUBLE_EQ(idealSpeedUp(c.nbThreads, c.nbProcessors), c.ideal);
+        EXPECT_DOUBLE_EQ(unboundCeiling(c.nbThreads, c.nbProcessors), c.unbound);
+    }
 }
 
 Measurement row(int nbThreads, int size, double executionTime, double speedUp) {
@@ -64,23 +82,27 @@ BenchmarkResults results(std::vector<Measurement> measurements) {
 }
 
 TEST(SizeSummary, TakesTheBestTeamAndItsSerialFraction) {
-    const auto summaries = summariseSizes(results({
-        row(2, 1000, 0.000600, 1.500000), row(3, 1000, 0.000500, 1.800000),
-        row(4, 1000, 0.000500, 1.800000),  // a tie goes to the smaller team
-    }));
+    const auto summaries =
+        summariseSizes(results({
+                           row(2, 1000, 0.000600, 1.500000), row(3, 1000, 0.000500, 1.800000),
+                           row(4, 1000, 0.000500, 1.800000),  // a tie goes to
+                                                              // the smaller team
+                       }),
+                       2);
     ASSERT_EQ(summaries.size(), 1u);
     const SizeSummary& s = summaries[0];
     EXPECT_EQ(s.size, 1000);
     EXPECT_EQ(s.bestThreads, 3);
     EXPECT_DOUBLE_EQ(s.bestSpeedUp, 1.8);
     EXPECT_DOUBLE_EQ(s.bestEfficiency, 0.6);
+    EXPECT_DOUBLE_EQ(s.bestAgainstIdeal, 1.2);  // 1.8 / (3 / ceil(3 / 2))
     EXPECT_NEAR(s.serialFractionAtTwo, (1 / 1.5 - 0.5) / 0.5, 1e-12);
     EXPECT_NEAR(s.serialFractionAtBest, 1.0 / 3, 1e-12);
     EXPECT_NEAR(s.serialTime, 0.0009, 1e-12);
 }
 
 TEST(SizeSummary, HasNoSerialFractionAtTwoWithoutATeamOfTwo) {
-    const auto summaries = summariseSizes(results({row(4, 1000, 0.0005, 2.0)}));
+    const auto summaries = summariseSizes(results({row(4, 1000, 0.0005, 2.0)}), 4);
     EXPECT_TRUE(std::isnan(summaries.at(0).serialFractionAtTwo));
 }
 
@@ -161,7 +183,9 @@ TEST(ChartPlan, DrawsAtMostSoManyLinesAndSaysWhatItLeavesOut) {
             for (int team = 2; team < 2 + c.nbTeams; ++team)
                 rows.push_back(row(team, size, 1, 1.5));
         const BenchmarkResults r = results(rows);
-        const ChartPlan plan = planCharts(r, 4, "work");
+        Machine machine;
+        machine.nbProcessors = 4;
+        const ChartPlan plan = planCharts(r, machine, "work");
         EXPECT_EQ(plan.note, c.note);
         EXPECT_EQ(occurrences(plan.commands, "_speedup.dat' index "), c.sizesDrawn);
         EXPECT_EQ(occurrences(plan.commands, "_time.dat' index "), 1 + c.teamsDrawn);
@@ -203,6 +227,98 @@ TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
             EXPECT_NE(text.find(c.note + "\n"), std::string::npos) << text;
         }
     }
+}
+
+// Bound threads cannot beat p / ceil(p / P); unbound ones may, by the
+// system moving them, and the summary then says the ideal assumes binding
+// and flags nothing.
+TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
+    const std::string beyond =
+        "note: oversubscribed teams beat the ideal by more than 5% in 1 of the 3 measurements "
+        "(first at size 1000: 1.80 with 3 threads, ideal 1.50); bound threads cannot, so look at "
+        "the runs of those cells";
+    const std::string unboundLine =
+        "binding: false (recorded): the ideal assumes threads bound to processors; unbound, the "
+        "system may move them to even out their blocks, so a figure above it, up to min(p, 2), "
+        "is not a fault";
+    struct Case {
+        const char* name;
+        std::optional<std::string> binding;
+        double speedUpOfThree;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"bound, on the saw-tooth", std::string("true"), 1.44, false},
+        {"bound, just within 5%", std::string("close"), 1.57, false},
+        {"bound, above the ideal", std::string("true"), 1.80, true},
+        {"unbound, above the ideal", std::string("false"), 1.80, false},
+        {"binding not recorded", std::nullopt, 1.80, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchmarkResults r = results(
+            {row(2, 1000, 1, 1.9), row(3, 1000, 1, c.speedUpOfThree), row(4, 1000, 1, 1.84)});
+        r.title = "pi";
+        Machine machine;
+        machine.nbProcessors = 2;
+        machine.binding = c.binding;
+        std::ostringstream out;
+        writeSummary(out, {r}, machine, std::nullopt, {});
+        const std::string text = out.str();
+        EXPECT_NE(text.find("ideal: p / ceil(p / 2) for p threads on the 2 processors, each thread "
+                            "an equal block of the loop; vs ideal: S / ideal\n"),
+                  std::string::npos)
+            << text;
+        // The best team, 2 threads at 1.90: 0.95 of the ideal 2.
+        EXPECT_NE(text.find("      1000   1900.000     1.90       2         0.95      0.95 "),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(beyond + "\n") != std::string::npos, c.flagged) << text;
+        EXPECT_EQ(text.find("note: oversubscribed") != std::string::npos, c.flagged) << text;
+        EXPECT_EQ(text.find(unboundLine + "\n") != std::string::npos,
+                  c.binding == std::string("false"))
+            << text;
+    }
+}
+
+// With out_limits.csv the speed-up chart adds thin model lines: per size the
+// ideal slowed by the measured fork/join cost, and for the vector addition
+// the bandwidth bound B(p) / B(1) of each size measured.
+TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
+    BenchmarkResults r = results({row(2, 1000, 0.000030, 1.0), row(3, 1000, 0.000030, 1.0)});
+    r.name = "vector";
+    r.serialRuns[1000] = RunSpread{0.00003, 0.00003, 0.00003, 5, 1, 2};  // 30 µs
+    Machine machine;
+    machine.nbProcessors = 2;
+    MeasuredLimits limits;
+    limits.forkJoinLoop = {{1, 0.5}, {2, 15.0}, {3, 5.0}};
+    limits.forkJoinReduction = {{2, 99.0}, {3, 99.0}};
+    limits.bandwidth[1000000] = {{1, 10.0}, {2, 16.0}};
+
+    const ChartPlan plain = planCharts(r, machine, "work");
+    EXPECT_EQ(plain.commands.find("_model.dat"), std::string::npos);
+    EXPECT_EQ(plain.dataFiles.size(), 4u);
+
+    const ChartPlan modelled = planCharts(r, machine, "work", &limits);
+    ASSERT_EQ(modelled.dataFiles.size(), 5u);
+    EXPECT_EQ(modelled.dataFiles[4].name, "vector_model.dat");
+    // 2 threads: 30 / (30 / 2 + 15) = 1; 3 threads: 30 / (30 / 1.5 + 5) = 1.2.
+    EXPECT_EQ(modelled.dataFiles[4].content,
+              "# size 1000: threads, ideal with fork/join\n2 1\n3 1.2\n\n\n"
+              "# bandwidth at 1000000: threads, B(p) / B(1)\n1 1\n2 1.6\n\n\n");
+    EXPECT_NE(modelled.commands.find("_model.dat' index 0 using 1:2 with lines linewidth 1 "),
+              std::string::npos);
+    EXPECT_NE(modelled.commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 "),
+              std::string::npos);
+    EXPECT_NE(modelled.commands.find("title 'bandwidth at 1000000'"), std::string::npos);
+
+    // Pi has no bandwidth bound, and its region is the one with a reduction:
+    // 30 / (30 / 2 + 99).
+    r.name = "pi";
+    const ChartPlan pi = planCharts(r, machine, "work", &limits);
+    EXPECT_EQ(pi.dataFiles.at(4).content.find("bandwidth"), std::string::npos);
+    EXPECT_NE(pi.dataFiles.at(4).content.find("\n2 0.263157895\n"), std::string::npos)
+        << pi.dataFiles.at(4).content;
 }
 
 TEST(GnuplotQuoting, DoublesQuotesAndLeavesEverythingElseLiteral) {

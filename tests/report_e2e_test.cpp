@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,13 +59,17 @@ std::string team(int nbThreads, int nbProcessors) {
 }
 
 // A summary row as the report lays it out, its team marked against the
-// processors of the machine that ran the test unless told otherwise.
+// processors of the machine that ran the test unless told otherwise. Its
+// speed-up against the ideal, p / ceil(p / P), follows from the rest.
 std::string summaryRow(const char* size, const char* serial, const char* best, int threads,
                        const char* efficiency, const char* atTwo, const char* atBest,
                        int nbProcessors = processorCount()) {
+    const double ideal = threads / std::ceil(static_cast<double>(threads) / nbProcessors);
+    char againstIdeal[32];
+    std::snprintf(againstIdeal, sizeof againstIdeal, "%.2f", std::atof(best) / ideal);
     char text[256];
-    std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %10s %10s", size, serial, best,
-                  team(threads, nbProcessors).c_str(), efficiency, atTwo, atBest);
+    std::snprintf(text, sizeof text, "%10s %10s %8s %8s %11s %9s %10s %10s", size, serial, best,
+                  team(threads, nbProcessors).c_str(), efficiency, againstIdeal, atTwo, atBest);
     return text;
 }
 
@@ -207,9 +214,10 @@ TEST(ReportInput, ADirectoryARunIsWritingIsLeftAlone) {
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(entriesOf(scratch.path()), entriesBefore);
-    EXPECT_EQ(splitLines(outcome.err),
-              std::vector<std::string>{
-                  "omp-speedup-report: .: a run is writing its results there; report when it ends"});
+    EXPECT_EQ(
+        splitLines(outcome.err),
+        std::vector<std::string>{
+            "omp-speedup-report: .: a run is writing its results there; report when it ends"});
 }
 
 TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
@@ -369,7 +377,7 @@ TEST_P(RecordedProcessors, DecideWhichTeamsAreOversubscribed) {
         << outcome.out;
     if (haveGnuplot()) {
         const std::string chart = readFile(results / "pi_speedup.svg");
-        EXPECT_NE(chart.find("ideal: min(p, " + count + ")"), std::string::npos);
+        EXPECT_NE(chart.find("ideal: p / ceil(p / " + count + ")"), std::string::npos);
     }
 }
 

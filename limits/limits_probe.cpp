@@ -1,0 +1,113 @@
+#include "limits/limits_probe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "benchmarks/sweep.h"
+#include "harness/median.h"
+#include "harness/platform_info.h"
+#include "harness/result_files.h"
+#include "harness/stopwatch.h"
+#include "limits/bandwidth.h"
+#include "limits/fork_join.h"
+
+namespace {
+
+struct Figures {
+    double median;
+    double lowest;
+    double highest;
+};
+
+Figures figuresOf(const std::vector<double>& values) {
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    return Figures{median(values), *lowest, *highest};
+}
+
+std::string cacheQuantity(const CacheLevel& cache) {
+    return "cacheL" + std::to_string(cache.level) +
+           (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
+}
+
+void writeCacheRows() {
+    for (const CacheLevel& cache : processorCaches()) {
+        const double kib = static_cast<double>(cache.sizeKiB);
+        appendLimitsRow(limitsFileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0, kib, kib,
+                        kib, "KiB", 0);
+    }
+}
+
+// Enough regions to fill a sample, from a first timed batch.
+int regionsPerSample(RegionKind kind, int nbThreads, Stopwatch& timer) {
+    int granted = 0;
+    const double perRegion = timeRegions(kind, nbThreads, 8, timer, granted);
+    const double wanted = forkJoinSampleSeconds / std::max(perRegion, 1e-9);
+    return static_cast<int>(std::clamp(std::ceil(wanted), 1.0, 100000.0));
+}
+
+void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<int>& teams) {
+    Stopwatch timer;
+    for (const int nbThreads : teams) {
+        // The first region of a team size makes the runtime's threads.
+        int granted = 0;
+        timeRegions(kind, nbThreads, 1, timer, granted);
+        const int nbRegions = regionsPerSample(kind, nbThreads, timer);
+
+        std::vector<double> regionSeconds;
+        std::vector<double> bodySeconds;
+        int fewestGranted = nbThreads;
+        for (int sample = 0; sample < nbForkJoinSamples; ++sample) {
+            regionSeconds.push_back(timeRegions(kind, nbThreads, nbRegions, timer, granted));
+            fewestGranted = std::min(fewestGranted, granted);
+            bodySeconds.push_back(timeSerialBodies(kind, nbRegions, timer));
+        }
+        // What a region costs beyond the one body each of its threads runs.
+        const double body = median(bodySeconds);
+        const Figures regions = figuresOf(regionSeconds);
+        appendLimitsRow(limitsFileName, quantity, nbThreads, 0, (regions.median - body) * 1e6,
+                        (regions.lowest - body) * 1e6, (regions.highest - body) * 1e6, "us",
+                        fewestGranted);
+    }
+}
+
+void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
+    std::vector<float> a(size);
+    std::vector<float> b(size);
+    std::vector<float> c(size);
+    for (int i = 0; i < size; ++i) {
+        a[i] = static_cast<float>(i % 1024) / 1024.0f;
+        b[i] = static_cast<float>(i % 512) / 512.0f;
+    }
+    Stopwatch timer;
+    for (const int nbThreads : teams) {
+        // Untimed first: pages, caches and the team are made ready.
+        timeVectorAddition(a.data(), b.data(), c.data(), size, nbThreads, timer);
+        std::vector<double> seconds;
+        int fewestGranted = nbThreads;
+        for (int run = 0; run < nbRuns; ++run) {
+            const VectorRun timed =
+                timeVectorAddition(a.data(), b.data(), c.data(), size, nbThreads, timer);
+            seconds.push_back(timed.seconds);
+            fewestGranted = std::min(fewestGranted, timed.grantedThreads);
+        }
+        const Figures figures = figuresOf(seconds);
+        // The fastest run moved the most bytes a second.
+        appendLimitsRow(limitsFileName, "bandwidth", nbThreads, size,
+                        gigabytesPerSecond(size, figures.median),
+                        gigabytesPerSecond(size, figures.highest),
+                        gigabytesPerSecond(size, figures.lowest), "GB/s", fewestGranted);
+    }
+}
+
+}  // namespace
+
+void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
+    writeLimitsHeader(limitsFileName);
+    writeCacheRows();
+    measureForkJoin(RegionKind::loop, "forkJoinLoop", teams);
+    measureForkJoin(RegionKind::reduction, "forkJoinReduction", teams);
+    measureBandwidth(lastSize, nbBandwidthRuns, teams);
+    const int beyond = sizeBeyondCaches(processorCaches(), memoryLimit, lastSize + 1);
+    measureBandwidth(beyond, nbBeyondCacheRuns, teams);
+}

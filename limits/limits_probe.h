@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// What bounds the benchmarks' speed-ups on this machine, measured with their
+// own constructs and loops, into out_limits.csv in the current directory:
+//   cache rows         the caches of processor 0 as the system describes them
+//   forkJoinLoop       the cost of a region sharing a loop (vector addition)
+//   forkJoinReduction  the same with a sum reduction (pi), per team size
+//   bandwidth          the vector addition's GB/s per team size, at the
+//                      benchmark's largest size and at a size beyond the caches
+// Team 1 is the serial reference of the bandwidth rows and a one-thread
+// region in the fork/join rows.
+
+// Runs of each measurement: fork/join samples, and vector additions at the
+// benchmark's size and beyond the caches.
+inline constexpr int nbForkJoinSamples = 21;
+inline constexpr int nbBandwidthRuns = 11;
+inline constexpr int nbBeyondCacheRuns = 5;
+// A fork/join sample runs as many regions as fill this long, so that the
+// counter's resolution and one stalled region weigh little.
+inline constexpr double forkJoinSampleSeconds = 1e-3;
+
+// `teams` ascending and starting at 1. Throws OutputError when the file
+// cannot be written, std::bad_alloc when the vectors do not fit.
+void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit);

@@ -1,0 +1,51 @@
+#include "programs/limits_sequence.h"
+
+#include <omp.h>
+
+#include <cstdio>
+#include <new>
+
+#include "harness/console_output.h"
+#include "harness/memory_limit.h"
+#include "harness/output_error.h"
+#include "harness/output_signals.h"
+#include "harness/result_directory.h"
+#include "harness/result_files.h"
+#include "harness/thread_limit.h"
+#include "limits/limits_probe.h"
+#include "programs/limits_command_line.h"
+
+namespace {
+
+constexpr const char* programName = "omp-speedup-limits";
+
+}  // namespace
+
+int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
+    reportOutputFailuresAsErrors();
+    try {
+        LimitsCommand command;
+        try {
+            command = parseLimitsCommand(arguments, omp_get_num_procs(), processThreadLimit());
+        } catch (const LimitsUsageError& error) {
+            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), limitsUsage);
+            return 2;
+        }
+        if (command.help) {
+            std::printf("%s\n", limitsUsage);
+            flushConsole();
+            return 0;
+        }
+        // A file that cannot be written is found before anything is measured,
+        // and a run still writing its results here is left to finish alone.
+        const auto lock = claimResultDirectory(programName, {limitsFileName});
+        runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory for the vectors\n", programName);
+        return 1;
+    }
+    return 0;
+}

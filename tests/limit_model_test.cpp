@@ -1,0 +1,200 @@
+// Which limit binds a size's best team: one small fixture per limit.
+#include "report/limit_model.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/measured_limits.h"
+#include "report/speedup_analysis.h"
+
+namespace {
+
+// Five runs of a cell: `nbFar` of them more than a quarter from the median.
+RunSpread runsOf(double centralTime, double fastest, double slowest, int nbFar = 0) {
+    RunSpread spread;
+    spread.fastest = fastest;
+    spread.slowest = slowest;
+    spread.centralTime = centralTime;
+    spread.nbRuns = 5;
+    spread.fewestGranted = 0;
+    spread.nbFarFromCentre = nbFar;
+    return spread;
+}
+
+struct Cell {
+    int nbThreads;
+    double speedUp;
+    int nbFar;  // runs far from the median
+    double slowestSpeedUp;
+};
+
+// One size, its serial time, its cells with five close runs each.
+BenchmarkResults resultsOf(const char* name, int size, double serialTime,
+                           const std::vector<Cell>& cells, int nbFarSerial = 0) {
+    BenchmarkResults r;
+    r.name = name;
+    r.serialRuns[size] = runsOf(serialTime, serialTime * 0.98, serialTime * 1.02, nbFarSerial);
+    for (const Cell& c : cells) {
+        const double time = serialTime / c.speedUp;
+        r.measurements.push_back(Measurement{c.nbThreads, size, time, c.speedUp, 0});
+        r.runs[{size, c.nbThreads}] =
+            runsOf(time, time * 0.98, serialTime / c.slowestSpeedUp, c.nbFar);
+    }
+    return r;
+}
+
+// A region with a reduction (pi's) costs twice the one without (the vector's).
+MeasuredLimits measured(double reductionMicroseconds) {
+    MeasuredLimits m;
+    for (int team = 1; team <= 4; ++team) {
+        m.forkJoinLoop[team] = reductionMicroseconds / 2;
+        m.forkJoinReduction[team] = reductionMicroseconds;
+    }
+    m.bandwidth[1000000] = {{1, 10.0}, {2, 13.0}, {3, 13.5}, {4, 14.0}};
+    m.bandwidth[89478485] = {{1, 8.0}, {2, 9.0}, {3, 9.0}, {4, 9.0}};
+    return m;
+}
+
+const std::vector<RecordedCache> twoMegabyteL2{
+    {1, 'd', 48, 1}, {2, 'u', 2048, 1}, {3, 'u', 32768, 0}};
+
+struct Case {
+    const char* name;
+    BenchmarkResults results;
+    std::optional<MeasuredLimits> limits;
+    std::vector<RecordedCache> caches;
+    bool unbound;
+    Limit expected;
+    std::string words;
+};
+
+TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
+    const double ms = 1e-3;
+    const Case cases[] = {
+        {"only oversubscribed: 3 threads on 2 processors",
+         resultsOf("pi", 1000000, 4 * ms, {{2, 1.40, 0, 1.3}, {3, 1.45, 0, 1.4}}), measured(1.0),
+         twoMegabyteL2, false, Limit::processors,
+         "processors: 1.45 against the ideal 1.50 of 3 threads on 2 processors"},
+        {"fork/join: 4 us of a 20 us region",
+         resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(4.0), twoMegabyteL2,
+         false, Limit::forkJoin,
+         "fork/join: a region of 2 threads costs 4.0 µs, 20% of the parallel time (the ideal "
+         "2.00 with it: 1.58)"},
+        {"fork/join of the vector's region, without a reduction",
+         resultsOf("vector", 10000, 0.012 * ms, {{2, 1.2, 0, 1.15}}), measured(4.0),
+         twoMegabyteL2, false, Limit::forkJoin,
+         "fork/join: a region of 2 threads costs 2.0 µs, 20% of the parallel time (the ideal "
+         "2.00 with it: 1.50)"},
+        {"fork/join just under a visible share: processors",
+         resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(1.9), twoMegabyteL2,
+         false, Limit::processors,
+         "processors: 1.50 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"caches: 1.5 MB a thread within a 2 MiB L2, 3 MB in all",
+         resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}}), measured(1.0), twoMegabyteL2,
+         false, Limit::caches,
+         "caches: 1.5 MB per thread against the 2048 KiB L2 of a core, 3.0 MB in all; 2.50 and "
+         "every run above the ideal 2.00"},
+        {"caches do not explain a whole that fits one core",
+         resultsOf("vector", 100000, 0.2 * ms, {{2, 2.5, 0, 2.3}}), measured(1.0), twoMegabyteL2,
+         false, Limit::disturbed,
+         "disturbed: 2.50 is above the ideal 2.00; 0.6 MB per thread, 1.2 MB in all, against the "
+         "2048 KiB L2 of a core, does not explain it: run again"},
+        {"caches need every run above the ideal",
+         resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 1.9}}), measured(1.0), twoMegabyteL2,
+         false, Limit::disturbed,
+         "disturbed: 2.50 is above the ideal 2.00; not every run is above it: run again"},
+        {"caches unknown",
+         resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}}),
+         measured(1.0),
+         {},
+         false,
+         Limit::disturbed,
+         "disturbed: 2.50 is above the ideal 2.00; no cache sizes are recorded to explain it: "
+         "run again"},
+        {"pi above the ideal", resultsOf("pi", 1000000, 4 * ms, {{2, 2.6, 0, 2.5}}), measured(1.0),
+         twoMegabyteL2, false, Limit::disturbed,
+         "disturbed: 2.60 is above the ideal 2.00; pi keeps its work in registers, so no cache "
+         "explains it: run again"},
+        {"two runs of the cell far off", resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 2, 1.2}}),
+         measured(1.0), twoMegabyteL2, false, Limit::disturbed,
+         "disturbed: 2 of the 5 runs of 2 threads are more than 25% from their median: run "
+         "again"},
+        {"one run far off is what the median is for",
+         resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 1, 1.2}}), measured(1.0), twoMegabyteL2, false,
+         Limit::processors, "processors: 1.90 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"two serial runs far off", resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 0, 1.8}}, 3),
+         measured(1.0), twoMegabyteL2, false, Limit::disturbed,
+         "disturbed: 3 of the 5 serial runs are more than 25% from their median: run again"},
+        {"bandwidth: two threads move 1.3 times one thread's bytes",
+         resultsOf("vector", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}}), measured(1.0), twoMegabyteL2,
+         false, Limit::bandwidth,
+         "bandwidth: 2 threads add vectors at 13.0 GB/s, 1.30 times one thread's 10.0 (at "
+         "1000000 elements): 1.28 against the ideal 2.00"},
+        {"bandwidth from the nearest size measured",
+         resultsOf("vector", 50000000, 60 * ms, {{2, 1.1, 0, 1.05}}), measured(1.0), twoMegabyteL2,
+         false, Limit::bandwidth,
+         "bandwidth: 2 threads add vectors at 9.0 GB/s, 1.12 times one thread's 8.0 (at "
+         "89478485 elements): 1.10 against the ideal 2.00"},
+        {"without out_limits.csv, fork/join and bandwidth are not judged",
+         resultsOf("vector", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}}), std::nullopt, twoMegabyteL2,
+         false, Limit::processors,
+         "processors: 1.28 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"unbound: above the ideal, within min(p, P)",
+         resultsOf("pi", 1000000, 4 * ms, {{3, 1.9, 0, 1.8}}), measured(1.0), twoMegabyteL2, true,
+         Limit::processors, "processors: 1.90 against the ideal 1.50 of 3 threads on 2 processors"},
+        {"bound: the same figure is above the ideal",
+         resultsOf("pi", 1000000, 4 * ms, {{3, 1.9, 0, 1.8}}), measured(1.0), twoMegabyteL2, false,
+         Limit::disturbed,
+         "disturbed: 1.90 is above the ideal 1.50; pi keeps its work in registers, so no cache "
+         "explains it: run again"},
+        {"unbound and above min(p, P)", resultsOf("pi", 1000000, 4 * ms, {{3, 2.2, 0, 2.1}}),
+         measured(1.0), twoMegabyteL2, true, Limit::disturbed,
+         "disturbed: 2.20 is above the ceiling min(p, P) 2.00; pi keeps its work in registers, "
+         "so no cache explains it: run again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LimitContext context;
+        context.nbProcessors = 2;
+        context.unbound = c.unbound;
+        context.measured = c.limits ? &*c.limits : nullptr;
+        context.caches = c.caches;
+        const std::vector<SizeSummary> sizes = summariseSizes(c.results, 2);
+        ASSERT_EQ(sizes.size(), 1u);
+        const Explanation explanation = explainBestTeam(c.results, sizes[0], context);
+        EXPECT_EQ(limitName(explanation.limit), std::string(limitName(c.expected)));
+        EXPECT_EQ(explanation.words, c.words);
+    }
+}
+
+TEST(LimitModel, TheCoreCacheIsTheLargestSecondLevelElseTheFirstLevelData) {
+    EXPECT_EQ(coreCacheKiB(twoMegabyteL2), 2048);
+    EXPECT_EQ(coreCacheKiB({{1, 'i', 64, 1}, {1, 'd', 32, 1}}), 32);
+    EXPECT_EQ(coreCacheKiB({{3, 'u', 8192, 0}}), 0);
+    EXPECT_EQ(coreCacheKiB({}), 0);
+}
+
+TEST(LimitModel, ForkJoinSlowsTheIdealByItsCost) {
+    EXPECT_DOUBLE_EQ(forkJoinModel(30e-6, 2.0, 0.0), 2.0);
+    EXPECT_DOUBLE_EQ(forkJoinModel(30e-6, 2.0, 15e-6), 1.0);
+}
+
+TEST(LimitModel, ReadsTheCachesOfAnEnvironmentFile) {
+    const std::vector<RecordedCache> caches = cachesInDetails(
+        {"processor model: AMD EPYC", "cache l1d: 48 KiB, sharing unknown",
+         "cache l2: 1024 KiB, private", "cache l3: size unknown, shared by 0-1", "cache: unknown"});
+    ASSERT_EQ(caches.size(), 2u);
+    EXPECT_EQ(caches[0].level, 1);
+    EXPECT_EQ(caches[0].kind, 'd');
+    EXPECT_EQ(caches[0].sizeKiB, 48);
+    EXPECT_EQ(caches[0].nbSharing, 0);
+    EXPECT_EQ(caches[1].level, 2);
+    EXPECT_EQ(caches[1].kind, 'u');
+    EXPECT_EQ(caches[1].sizeKiB, 1024);
+    EXPECT_EQ(caches[1].nbSharing, 1);
+}
+
+}  // namespace
