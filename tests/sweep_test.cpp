@@ -181,10 +181,13 @@ TEST_F(Sweep, RecordsEveryTimedIntervalInSweepOrder) {
 // A study of its own on the scripted benchmark, from a counter at zero.
 class SweepOfAStudy : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Before the stopwatch, which takes the counter's frequency when it is made.
+    static bool freshCounter() {
         FakeCounter::now = 0;
         FakeCounter::frequency = 1000000;
+        return true;
     }
+    bool counterReady = freshCounter();
     FakeStopwatch timer;
     ScriptedBenchmark benchmark;
     CollectingRecorder recorder;
