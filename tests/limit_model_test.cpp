@@ -84,8 +84,8 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          "fork/join: a region of 2 threads costs 4.0 µs, 20% of the parallel time (the ideal "
          "2.00 with it: 1.58)"},
         {"fork/join of the vector's region, without a reduction",
-         resultsOf("vector", 10000, 0.012 * ms, {{2, 1.2, 0, 1.15}}), measured(4.0),
-         twoMegabyteL2, false, Limit::forkJoin,
+         resultsOf("vector", 10000, 0.012 * ms, {{2, 1.2, 0, 1.15}}), measured(4.0), twoMegabyteL2,
+         false, Limit::forkJoin,
          "fork/join: a region of 2 threads costs 2.0 µs, 20% of the parallel time (the ideal "
          "2.00 with it: 1.50)"},
         {"fork/join just under a visible share: processors",
