@@ -116,6 +116,9 @@ namespace {
 // The vectors are filled from the standard generator's own sequence, as an
 // unseeded rand() draws it, however it is drawn.
 TEST(StandardSequence, DrawsWhatAnUnseededRandDraws) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "rand() itself draws the numbers here: there is no second sequence to compare";
+#endif
     std::srand(1);  // the seed of a generator never seeded
     StandardSequence sequence;
     for (int i = 0; i < 100000; ++i) ASSERT_EQ(sequence.next15(), std::rand() % 32768) << i;
