@@ -13,3 +13,16 @@ inline double median(std::vector<double> values) {
     const double below = *std::max_element(values.begin(), middle);
     return (below + *middle) / 2;
 }
+
+// A set of timed runs in three figures: the fastest, the middle, the slowest
+// (or the other way round for rates). The set must not be empty.
+struct Spread {
+    double lowest;
+    double median;
+    double highest;
+};
+
+inline Spread spreadOf(const std::vector<double>& values) {
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    return Spread{*lowest, median(values), *highest};
+}

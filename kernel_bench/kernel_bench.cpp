@@ -23,17 +23,6 @@ constexpr int nbRounds = 21;
 constexpr int referenceTeam = 2;
 constexpr int firstJudgedSize = 300000;
 
-struct Spread {
-    double lowest;
-    double median;
-    double highest;
-};
-
-Spread spreadOf(const std::vector<double>& values) {
-    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-    return Spread{*lowest, median(values), *highest};
-}
-
 void printSpread(const char* label, const Spread& s) {
     std::printf("  %-34s %7.3f %7.3f %7.3f\n", label, s.lowest, s.median, s.highest);
 }

@@ -14,17 +14,6 @@
 
 namespace {
 
-struct Figures {
-    double median;
-    double lowest;
-    double highest;
-};
-
-Figures figuresOf(const std::vector<double>& values) {
-    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-    return Figures{median(values), *lowest, *highest};
-}
-
 std::string cacheQuantity(const CacheLevel& cache) {
     return "cacheL" + std::to_string(cache.level) +
            (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
@@ -64,7 +53,7 @@ void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
         }
         // What a region costs beyond the one body each of its threads runs.
         const double body = median(bodySeconds);
-        const Figures regions = figuresOf(regionSeconds);
+        const Spread regions = spreadOf(regionSeconds);
         appendLimitsRow(limitsFileName, quantity, nbThreads, 0, (regions.median - body) * 1e6,
                         (regions.lowest - body) * 1e6, (regions.highest - body) * 1e6, "us",
                         fewestGranted);
@@ -91,7 +80,7 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
             seconds.push_back(timed.seconds);
             fewestGranted = std::min(fewestGranted, timed.grantedThreads);
         }
-        const Figures figures = figuresOf(seconds);
+        const Spread figures = spreadOf(seconds);
         // The fastest run moved the most bytes a second.
         appendLimitsRow(limitsFileName, "bandwidth", nbThreads, size,
                         gigabytesPerSecond(size, figures.median),
