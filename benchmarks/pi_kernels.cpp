@@ -2,7 +2,6 @@
 
 #include <omp.h>
 
-
 #include "benchmarks/pi_terms.h"
 
 void sumPiTermsSerial(int nbPas, double step, double& som) {
@@ -14,9 +13,13 @@ void sumPiTermsSerial(int nbPas, double step, double& som) {
 }
 
 int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som) {
+    return sumPiTermsOfBlocksParallel(0, piBlockCount(nbPas), nbPas, step, nbThreads, som);
+}
+
+int sumPiTermsOfBlocksParallel(int firstBlock, int endBlock, int nbPas, double step, int nbThreads,
+                               double& som) {
     int grantedThreads = 0;
     double sum = som;
-    const int nbBlocks = piBlockCount(nbPas);
 #pragma omp parallel num_threads(nbThreads) reduction(+ : sum)
     {
 #pragma omp master
@@ -25,7 +28,7 @@ int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som) {
         // which it sums in step order. nowait: the region's own barrier
         // already joins the team.
 #pragma omp for schedule(static) nowait
-        for (int block = 0; block < nbBlocks; ++block)
+        for (int block = firstBlock; block < endBlock; ++block)
             sum = addPiTermsOfBlock(block, nbPas, step, sum);
     }
     som = sum;

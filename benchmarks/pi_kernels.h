@@ -9,3 +9,9 @@ void sumPiTermsSerial(int nbPas, double step, double& som);
 // one contiguous range of steps in order, under a sum reduction into som.
 // Returns the team size the runtime actually granted.
 int sumPiTermsParallel(int nbPas, double step, int nbThreads, double& som);
+
+// The same for the blocks firstBlock..endBlock-1 of a loop of nbPas steps
+// (piBlockSize steps a block, the last one maybe shorter): one process's share
+// of the loop when it is split over several.
+int sumPiTermsOfBlocksParallel(int firstBlock, int endBlock, int nbPas, double step, int nbThreads,
+                               double& som);

@@ -76,6 +76,14 @@ void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFac
     fp.close();
 }
 
+void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts) {
+    LineWriter fp(fileName, "a");
+    fp.print("\n");
+    for (const EnvironmentFact& fact : facts)
+        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
+    fp.close();
+}
+
 void writeLimitsHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
     fp.print("quantity,nbThreads,size,median,lowest,highest,unit,grantedThreads\n");

@@ -50,6 +50,10 @@ struct EnvironmentFact {
 // written anew as a whole: a failure leaves it empty.
 void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts);
 
+// The same facts after those of earlier runs, a blank line between: a
+// failure leaves the file as it was.
+void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts);
+
 // The limits the probe measured: one row per quantity and team size, its
 // median, lowest and highest figure with three decimals in `unit`, and the
 // smallest team the runtime formed for it.

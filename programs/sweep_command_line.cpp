@@ -104,10 +104,15 @@ const char* const optionNames[] = {"--benchmark", "--sizes", "--threads",
 std::uint64_t vectorBytes(int size) { return 3 * sizeof(float) * static_cast<std::uint64_t>(size); }
 
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors) {
+    const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
+    return parseStudyCommand(arguments, "2:" + std::to_string(lastDefaultTeam), false);
+}
+
+SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
+                               const std::string& defaultTeams, bool teamOfOneMeasured) {
     std::string benchmark = "all";
     std::string sizes = "100000:1000000:100000";
-    const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
-    std::string threads = "2:" + std::to_string(lastDefaultTeam);
+    std::string threads = defaultTeams;
     std::string runs = "5";
     std::string out;
     std::string json;
@@ -164,8 +169,9 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
     command.study.teamSizes = expandedList(threads, {"--threads", "team", largestSweepTeam, false});
     // A one-thread region is not the serial run, but the runs file files the
     // serial runs as a team of 1: a team of 1 would be taken for them.
-    if (std::find(command.study.teamSizes.begin(), command.study.teamSizes.end(), 1) !=
-        command.study.teamSizes.end()) {
+    if (!teamOfOneMeasured &&
+        std::find(command.study.teamSizes.begin(), command.study.teamSizes.end(), 1) !=
+            command.study.teamSizes.end()) {
         misuse(
             "--threads: a team of 1 is not measured (the runs file keeps 1 for the serial "
             "runs); teams start at 2");

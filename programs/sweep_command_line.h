@@ -44,6 +44,12 @@ extern const char* const sweepUsage;
 // SweepUsageError.
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors);
 
+// The same options for another program's study: the teams measured when
+// --threads is not given, and whether a team of 1 may be asked for (where
+// the runs file can tell it from the serial runs).
+SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
+                               const std::string& defaultTeams, bool teamOfOneMeasured);
+
 // Throws SweepUsageError when the vectors of the largest size would not fit in
 // the memory the process may use, or the largest team is more threads than
 // the process may have. A limit of 0 states nothing and passes everything.

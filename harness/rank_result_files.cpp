@@ -1,0 +1,69 @@
+#include "harness/rank_result_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "harness/line_writer.h"
+#include "harness/run_identity.h"
+
+const char* const mpiVectorHeader = "ranks,nbThreads,size,executionTime,speedUp,efficacity";
+const char* const mpiPiHeader = "ranks,nbThreads,nbPas,executionTime,speedUp,efficacity,pi";
+const char* const mpiRunsHeader = "benchmark,ranks,size,nbThreads,run,seconds,grantedThreads,runId";
+
+HeaderState headerStateOf(const char* fileName, const char* header) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(fileName, error);
+    if (error) {
+        throw OutputError(std::string("cannot read ") + fileName + ": " + error.message());
+    }
+    if (!exists) return HeaderState::absent;
+    errno = 0;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "unknown error";
+        throw OutputError(std::string("cannot read ") + fileName + ": " + reason);
+    }
+    std::string firstLine;
+    if (!std::getline(file, firstLine)) {
+        if (file.bad()) throw OutputError(std::string("cannot read ") + fileName);
+        return HeaderState::absent;
+    }
+    return firstLine == header ? HeaderState::matching : HeaderState::differing;
+}
+
+void writeHeaderLine(const char* fileName, const char* header) {
+    LineWriter fp(fileName, "w");
+    fp.print("%s\n", header);
+    fp.close();
+}
+
+void appendMpiVectorRow(const char* fileName, int nbRanks, int nbThreads, int size,
+                        float executionTime, float speedUp, float efficacity) {
+    LineWriter fp(fileName, "a");
+    fp.print("%d,%d,%d,%lf,%lf,%lf\n", nbRanks, nbThreads, size, executionTime, speedUp,
+             efficacity);
+    fp.close();
+}
+
+void appendMpiPiRow(const char* fileName, int nbRanks, int nbThreads, int nbPas,
+                    float executionTime, float speedUp, float efficacity, double pi) {
+    LineWriter fp(fileName, "a");
+    fp.print("%d,%d,%d,%lf,%lf,%lf,%Lf\n", nbRanks, nbThreads, nbPas, executionTime, speedUp,
+             efficacity, static_cast<long double>(pi));
+    fp.close();
+}
+
+// Nine decimals, as in out_runs.csv: the counter resolves nanoseconds.
+void appendMpiRunRows(const char* fileName, const char* benchmark, int nbRanks, int size,
+                      int nbThreads, const TimedRun* runs, std::size_t nbRuns) {
+    LineWriter fp(fileName, "a");
+    for (std::size_t i = 0; i < nbRuns; ++i) {
+        fp.print("%s,%d,%d,%d,%zu,%.9f,%d,%s\n", benchmark, nbRanks, size, nbThreads, i + 1,
+                 runs[i].seconds, runs[i].grantedThreads, runIdentifier().c_str());
+    }
+    fp.close();
+}

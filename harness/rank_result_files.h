@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+
+#include "harness/output_error.h"
+#include "harness/timed_run.h"
+
+// The result files of a study over several processes (ranks), each with a
+// team of threads. They are written as the other result files are: one row
+// per call, opened and closed for it, cut back to whole rows on a failure.
+//
+// A study over rank counts is a series of runs, one per rank count, that add
+// their rows to the files the first run created.
+
+inline constexpr const char* mpiVectorFileName = "out_mpi_vector.csv";
+inline constexpr const char* mpiPiFileName = "out_mpi_pi.csv";
+inline constexpr const char* mpiRunsFileName = "out_mpi_runs.csv";
+
+extern const char* const mpiVectorHeader;
+extern const char* const mpiPiHeader;
+extern const char* const mpiRunsHeader;
+
+// What a file holds before a run adds to it.
+enum class HeaderState {
+    absent,    // no file, or an empty one: the run writes the header
+    matching,  // its first line is the header: the run adds rows after it
+    differing  // anything else: rows of another layout, not to be mixed
+};
+
+// Throws OutputError when the file is there but cannot be read.
+HeaderState headerStateOf(const char* fileName, const char* header);
+
+// Creates the file anew with just its header.
+void writeHeaderLine(const char* fileName, const char* header);
+
+// efficacity is speedUp / (ranks x nbThreads). The floats print as "%lf" does
+// their widened values, as in the single-process files.
+void appendMpiVectorRow(const char* fileName, int nbRanks, int nbThreads, int size,
+                        float executionTime, float speedUp, float efficacity);
+void appendMpiPiRow(const char* fileName, int nbRanks, int nbThreads, int nbPas,
+                    float executionTime, float speedUp, float efficacity, double pi);
+
+// Every timed interval, numbered 1..nbRuns, with the run's identifier. The
+// serial runs are filed as 1 rank with nbThreads 0: a team of 1 is measured
+// in its own right here, one rank of threads beside another.
+void appendMpiRunRows(const char* fileName, const char* benchmark, int nbRanks, int size,
+                      int nbThreads, const TimedRun* runs, std::size_t nbRuns);

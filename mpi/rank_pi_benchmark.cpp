@@ -1,0 +1,82 @@
+#include <cstdio>
+
+#include "benchmarks/keep_observable.h"
+#include "benchmarks/pi_kernels.h"
+#include "benchmarks/pi_terms.h"
+#include "benchmarks/rank_block.h"
+#include "harness/console_output.h"
+#include "harness/rank_result_files.h"
+#include "harness/stopwatch.h"
+#include "mpi/rank_benchmarks.h"
+#include "mpi/rank_recorder.h"
+#include "mpi/rank_sweep.h"
+
+namespace {
+
+class RankPiIntegration {
+public:
+    RankPiIntegration(const RankWorld& world, int nbRuns, StudyWatcher* watcher)
+        : world(world), nbRuns(nbRuns), watcher(watcher) {}
+
+    // The ranks share the loop's blocks of steps, so that each rank's part is
+    // summed exactly as the single-process loop sums it.
+    void prepare(int nbPas) {
+        this->nbPas = nbPas;
+        step = 1.0 / nbPas;
+        blocks = rankBlock(piBlockCount(nbPas), world.rank(), world.nbRanks());
+    }
+
+    void runSerial() {
+        double som = 0.0;
+        sumPiTermsSerial(nbPas, step, som);
+        double serialEstimate = step * som;
+        // Nothing reports the serial estimate; without this the optimiser may
+        // drop the loop that produces it.
+        keepObservable(serialEstimate);
+    }
+
+    int runBlock(int nbThreads) {
+        partialSum = 0.0;
+        return sumPiTermsOfBlocksParallel(blocks.begin, blocks.end, nbPas, step, nbThreads,
+                                          partialSum);
+    }
+
+    void combine() { som = world.sumAtRoot(partialSum); }
+    void afterRun() { sumOfEstimates += step * som; }
+    void beginCell() { sumOfEstimates = 0.0; }
+    void check() {}
+
+    void finishCell(const RankCell& cell) {
+        const double meanEstimate = sumOfEstimates / nbRuns;
+        appendMpiPiRow(mpiPiFileName, cell.nbRanks, cell.nbThreads, cell.size, cell.executionTime,
+                       cell.speedUp, cell.efficacity, meanEstimate);
+        if (watcher != nullptr) watcher->beforeConsoleLine();
+        std::printf("Ranks=%d Threads=%d Pas=%d CPUtime=%lf PI=%Lf\n", cell.nbRanks,
+                    cell.nbThreads, cell.size, cell.medianTime,
+                    static_cast<long double>(meanEstimate));
+        flushConsole();
+    }
+
+    void release() {}
+
+private:
+    const RankWorld& world;
+    int nbRuns;
+    StudyWatcher* watcher;
+    int nbPas = 0;
+    double step = 0.0;
+    RankBlock blocks{0, 0};
+    double partialSum = 0.0;
+    double som = 0.0;  // on the root, the sum over every rank's blocks
+    double sumOfEstimates = 0.0;
+};
+
+}  // namespace
+
+void runRankPiBenchmark(const RankWorld& world, const Study& study, const char* programName,
+                        StudyWatcher* watcher) {
+    Stopwatch timer;
+    RankPiIntegration benchmark(world, study.nbRuns, watcher);
+    RankRecorder recorder("pi", world.nbRanks(), programName, watcher);
+    runRankSweep(world, benchmark, timer, recorder, study);
+}

@@ -1,0 +1,39 @@
+#include "mpi/rank_recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "harness/rank_result_files.h"
+
+RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* programName,
+                           StudyWatcher* watcher)
+    : benchmarkName(benchmarkName),
+      nbRanks(nbRanks),
+      programName(programName),
+      watcher(watcher),
+      measurementName(std::string(benchmarkName) + "/ranks:" + std::to_string(nbRanks)) {}
+
+// The baseline is the root alone, outside any parallel region: one rank and
+// no team.
+void RankRecorder::serialRuns(int size, const CellRuns& runs) {
+    appendMpiRunRows(mpiRunsFileName, benchmarkName, 1, size, 0, runs.data(), runs.size());
+    if (watcher != nullptr)
+        watcher->measured(Measurement{measurementName.c_str(), size, 0, runs});
+}
+
+void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
+    appendMpiRunRows(mpiRunsFileName, benchmarkName, nbRanks, size, nbThreads, runs.data(),
+                     runs.size());
+    const auto smallest = std::min_element(
+        runs.begin(), runs.end(),
+        [](const TimedRun& a, const TimedRun& b) { return a.grantedThreads < b.grantedThreads; });
+    if (smallest->grantedThreads < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
+        if (watcher != nullptr) watcher->beforeConsoleLine();
+        std::fprintf(stderr,
+                     "%s: warning: %s asked every rank for teams of %d threads, a runtime "
+                     "granted %d (first at size %d)\n",
+                     programName, benchmarkName, nbThreads, smallest->grantedThreads, size);
+    }
+    if (watcher != nullptr)
+        watcher->measured(Measurement{measurementName.c_str(), size, nbThreads, runs});
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "benchmarks/study_watcher.h"
+#include "benchmarks/sweep.h"
+
+// The root's record of a rank study's timed intervals: every run in
+// out_mpi_runs.csv, a warning once per team size when some rank's runtime
+// formed a smaller team than asked, and each measurement to the watcher
+// (progress line, JSON file) as "vector/ranks:2".
+class RankRecorder {
+public:
+    RankRecorder(const char* benchmarkName, int nbRanks, const char* programName,
+                 StudyWatcher* watcher);
+
+    void serialRuns(int size, const CellRuns& runs);
+    void parallelRuns(int size, int nbThreads, const CellRuns& runs);
+
+private:
+    const char* benchmarkName;
+    int nbRanks;
+    const char* programName;
+    StudyWatcher* watcher;
+    std::string measurementName;
+    std::set<int> warnedTeamSizes;
+};

@@ -1,0 +1,248 @@
+#include "programs/mpi_sequence.h"
+
+#include <omp.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "harness/console_output.h"
+#include "harness/interrupt_request.h"
+#include "harness/memory_limit.h"
+#include "harness/output_error.h"
+#include "harness/output_signals.h"
+#include "harness/printable_text.h"
+#include "harness/rank_result_files.h"
+#include "harness/result_directory.h"
+#include "harness/result_files.h"
+#include "harness/thread_limit.h"
+#include "harness/whole_file.h"
+#include "mpi/collective_costs.h"
+#include "mpi/rank_benchmarks.h"
+#include "mpi/rank_sweep.h"
+#include "programs/mpi_command_line.h"
+#include "programs/run_environment.h"
+#include "programs/sweep_watcher.h"
+
+namespace {
+
+constexpr const char* programName = "omp-speedup-mpi";
+
+// The root's verdict on the command line and the files, which every rank
+// follows.
+enum Outcome { go = 0, failed = 1, misused = 2, helped = 3 };
+
+class MpiUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ResultFile {
+    const char* name;
+    const char* header;
+};
+
+std::vector<ResultFile> resultFilesOf(const MpiCommand& command) {
+    std::vector<ResultFile> files{{mpiRunsFileName, mpiRunsHeader}};
+    if (command.sweep.vector) files.push_back({mpiVectorFileName, mpiVectorHeader});
+    if (command.sweep.pi) files.push_back({mpiPiFileName, mpiPiHeader});
+    return files;
+}
+
+void enterOutDirectory(const std::string& outDirectory) {
+    if (outDirectory.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(outDirectory, error);
+    if (!error) std::filesystem::current_path(outDirectory, error);
+    if (error) {
+        throw OutputError("cannot use the directory " + escapedControls(outDirectory) + ": " +
+                          error.message());
+    }
+}
+
+std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
+    if (command.jsonFile.empty()) return nullptr;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(command.jsonFile, error);
+    if (error) {
+        throw OutputError("cannot use " + escapedControls(command.jsonFile) + ": " +
+                          error.message());
+    }
+    return std::make_unique<WholeFile>(file);
+}
+
+// With --append, a file of another layout is misuse, found before anything
+// is written; the others are created, or kept to add to.
+void startResultFiles(const MpiCommand& command) {
+    const std::vector<ResultFile> files = resultFilesOf(command);
+    std::vector<bool> kept;
+    for (const ResultFile& file : files) {
+        const HeaderState state =
+            command.append ? headerStateOf(file.name, file.header) : HeaderState::absent;
+        if (state == HeaderState::differing) {
+            throw MpiUsageError(std::string("--append: ") + file.name +
+                                " does not start with the header \"" + file.header +
+                                "\": its rows are not this program's to add to");
+        }
+        kept.push_back(state == HeaderState::matching);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!kept[i]) writeHeaderLine(files[i].name, files[i].header);
+}
+
+std::string microseconds(const Spread& seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f us (lowest %.3f, highest %.3f)", seconds.median * 1e6,
+                  seconds.lowest * 1e6, seconds.highest * 1e6);
+    return text;
+}
+
+void writeEnvironment(const MpiCommand& command, const std::vector<EnvironmentFact>& facts) {
+    std::error_code error;
+    const bool hasEarlierRuns = command.append &&
+                                std::filesystem::exists(environmentFileName, error) &&
+                                std::filesystem::file_size(environmentFileName, error) > 0;
+    if (hasEarlierRuns && !error) {
+        appendEnvironmentBlock(environmentFileName, facts);
+    } else {
+        writeEnvironmentFile(environmentFileName, facts);
+    }
+}
+
+// Everything the root does before the study; every rank then follows its
+// outcome.
+Outcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jsonFile,
+                      std::unique_ptr<DirectoryLock>& lock) {
+    try {
+        try {
+            checkSweepFits(command.sweep, processMemoryLimit(), processThreadLimit());
+        } catch (const SweepUsageError& error) {
+            throw MpiUsageError(error.what());
+        }
+        checkConsoleAtStart();
+        jsonFile = jsonFileFor(command.sweep);
+        enterOutDirectory(command.sweep.outDirectory);
+        std::vector<const char*> names{environmentFileName};
+        for (const ResultFile& file : resultFilesOf(command)) names.push_back(file.name);
+        lock = claimResultDirectory(programName, names);
+        startResultFiles(command);
+        return go;
+    } catch (const MpiUsageError& error) {
+        std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
+        return misused;
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return failed;
+    }
+}
+
+Outcome parseOnEveryRank(const RankWorld& world, const std::vector<std::string>& arguments,
+                         MpiCommand& command) {
+    // The root's count of processors sets the default teams everywhere, so
+    // that every rank runs the same study.
+    const int nbProcessors = world.fromRoot(omp_get_num_procs());
+    try {
+        command = parseMpiCommand(arguments, nbProcessors);
+    } catch (const SweepUsageError& error) {
+        if (world.isRoot()) std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
+        return misused;
+    }
+    if (command.sweep.help) {
+        if (world.isRoot()) std::printf("%s\n", mpiUsage);
+        return helped;
+    }
+    return go;
+}
+
+void runStudy(const RankWorld& world, const MpiCommand& command,
+              std::unique_ptr<WholeFile>& jsonFile) {
+    const std::time_t startTime = std::time(nullptr);
+    const CollectiveCosts costs = measureCollectiveCosts(world);
+    const std::string hosts = world.hostsAtRoot();
+    std::unique_ptr<SweepWatcher> watcher;
+    std::vector<EnvironmentFact> environment;
+    if (world.isRoot()) {
+        environment = environmentFacts(startTime);
+        environment.emplace_back("ranks", std::to_string(world.nbRanks()));
+        environment.emplace_back("rank hosts", hosts);
+        environment.emplace_back("mpi library", world.libraryVersion());
+        environment.emplace_back("barrier cost", microseconds(costs.barrier));
+        environment.emplace_back("reduce cost", microseconds(costs.reduce));
+        describeEnvironment(stderr, environment, command.sweep.study.teamSizes, programName);
+        writeEnvironment(command, environment);
+        watcher = std::make_unique<SweepWatcher>(
+            command.sweep, standardErrorIsTerminal() ? stderr : nullptr, jsonFile != nullptr);
+    }
+    if (command.sweep.vector) {
+        if (watcher) watcher->startBenchmark("vector");
+        runRankVectorBenchmark(world, command.sweep.study, programName, watcher.get());
+    }
+    if (command.sweep.pi) {
+        if (watcher) watcher->startBenchmark("pi");
+        runRankPiBenchmark(world, command.sweep.study, programName, watcher.get());
+    }
+    if (!watcher) return;
+    watcher->finish();
+    if (jsonFile) {
+        JsonContext context = jsonContextOf(environment, programName);
+        if (!context.cpuTimeSource.empty())
+            context.cpuTimeSource += ", summed over the ranks' processes";
+        jsonFile->write(benchmarkJson(context, watcher->keptRuns()));
+    }
+    flushConsole();
+}
+
+}  // namespace
+
+int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arguments) {
+    reportOutputFailuresAsErrors();
+    MpiCommand command;
+    Outcome outcome = parseOnEveryRank(world, arguments, command);
+    if (outcome == helped) {
+        if (!world.isRoot()) return 0;
+        try {
+            flushConsole();
+            return 0;
+        } catch (const OutputError& error) {
+            std::fprintf(stderr, "%s: %s\n", programName, error.what());
+            return 1;
+        }
+    }
+    if (outcome != go) return outcome;
+
+    if (world.isRoot() && !world.startedByLauncher()) {
+        std::fprintf(stderr,
+                     "%s: not started by mpirun, mpiexec or srun: the study runs as a single "
+                     "rank\n",
+                     programName);
+    }
+    std::unique_ptr<WholeFile> jsonFile;
+    std::unique_ptr<DirectoryLock> lock;
+    if (world.isRoot()) outcome = prepareOnRoot(command, jsonFile, lock);
+    outcome = static_cast<Outcome>(world.fromRoot(outcome));
+    if (outcome != go) return outcome;
+
+    try {
+        runStudy(world, command, jsonFile);
+        return 0;
+    } catch (const WrongResultError& error) {
+        // Every rank found it together: the root says so, the others only
+        // what they saw of it themselves.
+        if (world.isRoot() || error.seenHere)
+            std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return 1;
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: rank %d: out of memory for the study\n", programName,
+                     world.rank());
+    }
+    // The other ranks wait for this one in the study's next collective step.
+    std::fflush(stderr);
+    world.abortAll(1);
+}
