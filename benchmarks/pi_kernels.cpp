@@ -7,8 +7,7 @@
 void sumPiTermsSerial(int nbPas, double step, double& som) {
     double sum = som;
     const int nbBlocks = piBlockCount(nbPas);
-    for (int block = 0; block < nbBlocks; ++block)
-        sum = addPiTermsOfBlock(block, nbPas, step, sum);
+    for (int block = 0; block < nbBlocks; ++block) sum = addPiTermsOfBlock(block, nbPas, step, sum);
     som = sum;
 }
 

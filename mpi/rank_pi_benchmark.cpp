@@ -51,9 +51,8 @@ public:
         appendMpiPiRow(mpiPiFileName, cell.nbRanks, cell.nbThreads, cell.size, cell.executionTime,
                        cell.speedUp, cell.efficacity, meanEstimate);
         if (watcher != nullptr) watcher->beforeConsoleLine();
-        std::printf("Ranks=%d Threads=%d Pas=%d CPUtime=%lf PI=%Lf\n", cell.nbRanks,
-                    cell.nbThreads, cell.size, cell.medianTime,
-                    static_cast<long double>(meanEstimate));
+        std::printf("Ranks=%d Threads=%d Pas=%d CPUtime=%lf PI=%Lf\n", cell.nbRanks, cell.nbThreads,
+                    cell.size, cell.medianTime, static_cast<long double>(meanEstimate));
         flushConsole();
     }
 

@@ -17,8 +17,7 @@ RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* p
 // no team.
 void RankRecorder::serialRuns(int size, const CellRuns& runs) {
     appendMpiRunRows(mpiRunsFileName, benchmarkName, 1, size, 0, runs.data(), runs.size());
-    if (watcher != nullptr)
-        watcher->measured(Measurement{measurementName.c_str(), size, 0, runs});
+    if (watcher != nullptr) watcher->measured(Measurement{measurementName.c_str(), size, 0, runs});
 }
 
 void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {

@@ -44,8 +44,8 @@ public:
 
     int runBlock(int nbThreads) {
         const int start = block.begin - firstHeld;
-        return addVectorsParallel(a.get() + start, b.get() + start, c.get() + start,
-                                  block.length(), nbThreads);
+        return addVectorsParallel(a.get() + start, b.get() + start, c.get() + start, block.length(),
+                                  nbThreads);
     }
 
     void combine() {}

@@ -13,8 +13,8 @@ namespace {
 bool launcherVariablesSet() {
     // Open MPI's mpirun, PMIx-based launchers (srun among them), MPICH's
     // Hydra and Slurm itself.
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE",
-                             "SLURM_PROCID"}) {
+    for (const char* name :
+         {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "SLURM_PROCID"}) {
         if (std::getenv(name) != nullptr) return true;
     }
     return false;

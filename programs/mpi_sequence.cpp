@@ -149,7 +149,8 @@ Outcome parseOnEveryRank(const RankWorld& world, const std::vector<std::string>&
     try {
         command = parseMpiCommand(arguments, nbProcessors);
     } catch (const SweepUsageError& error) {
-        if (world.isRoot()) std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
+        if (world.isRoot())
+            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
         return misused;
     }
     if (command.sweep.help) {
