@@ -25,8 +25,9 @@ void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = splitFields(lines[i]);
         ASSERT_EQ(fields.size(), nbFields) << "line " << i + 1 << ": " << lines[i];
-        // out_runs.csv names its benchmark first and its run last.
-        const bool runs = file.filename() == "out_runs.csv";
+        // The runs files name their benchmark first and their run last.
+        const bool runs =
+            file.filename() == "out_runs.csv" || file.filename() == "out_mpi_runs.csv";
         for (std::size_t f = runs ? 1 : 0; f < fields.size() - (runs ? 1 : 0); ++f) {
             char* end = nullptr;
             std::strtod(fields[f].c_str(), &end);
