@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
-.PHONY: all build run test sanitize clang valgrind clean windows stability kernel-bench
+.PHONY: all build run run-mpi test sanitize clang valgrind clean windows stability kernel-bench
 
 all: build
 
@@ -31,12 +31,31 @@ run: build
 	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv, out_environment.txt and out_limits.csv"
 	$(BUILD_DIR)/omp-speedup-report results
 
-# The sweep's JSON files are checked with Google Benchmark's compare.py, run by
-# Debian's Python with scipy.
-TEST_PACKAGES := libbenchmark-tools python3-scipy
+# The hybrid study: omp-speedup-mpi over 1 and 2 ranks, each with the teams
+# that fit the processors beside it, into results/mpi (tools/mpi-study says
+# how ranks and threads are bound), then the report of those files. A build
+# configured before Open MPI was installed is configured again to find it.
+MPI_PACKAGES := openmpi-bin libopenmpi-dev
 
-test: build
+run-mpi:
+	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET)) $(MPI_PACKAGES)
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --parallel $(JOBS)
+	@test -x $(BUILD_DIR)/omp-speedup-mpi || { cmake --preset $(PRESET) --fresh && \
+		cmake --build --preset $(PRESET) --parallel $(JOBS); }
+	@tools/need-packages gnuplot-nox || true
+	tools/mpi-study $(BUILD_DIR) results/mpi
+	@echo "Results: $(CURDIR)/results/mpi/out_mpi_vector.csv, out_mpi_pi.csv, out_mpi_runs.csv and out_environment.txt"
+	$(BUILD_DIR)/omp-speedup-report results/mpi
+
+# The sweep's JSON files are checked with Google Benchmark's compare.py, run by
+# Debian's Python with scipy; omp-speedup-mpi is built and tested where Open
+# MPI is installed, so it is installed before the build.
+TEST_PACKAGES := libbenchmark-tools python3-scipy $(MPI_PACKAGES)
+
+test:
 	@tools/need-packages $(TEST_PACKAGES)
+	$(MAKE) build
 	ctest --preset $(PRESET)
 
 # The pi kernel's cost per step against the loops it replaces, and a reference
