@@ -47,6 +47,10 @@ std::vector<std::pair<std::string, std::string>> environmentFor(const Launch& la
         environment.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
     }
     environment.emplace_back("OMP_WAIT_POLICY", "passive");
+    // Open MPI leaves memory behind in components it has unloaded by the
+    // end, where no suppression can name them: under AddressSanitizer its
+    // memory errors are still caught, its leaks are not looked for.
+    if (OMP_SPEEDUP_ADDRESS_SANITIZER) environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     return environment;
 }
 
@@ -74,6 +78,13 @@ ProcessOutcome mpirunIn(const fs::path& directory, const Launch& launch,
                                   environmentFor(launch),
                                   {}},
                       std::chrono::minutes(3));
+}
+
+// A process started on its own gets the same environment as one of a world.
+ProcessOutcome aloneIn(const fs::path& directory, const std::vector<std::string>& arguments) {
+    return runProcess(
+        ProcessSpec{OMP_SPEEDUP_MPI_EXE, arguments, directory, environmentFor(Launch{1}), {}},
+        std::chrono::minutes(2));
 }
 
 // The lines of standard error that are neither the environment block nor
@@ -276,17 +287,49 @@ TEST(OmpSpeedupMpiMisuse, OneMessageFromTheRootAndNothingWritten) {
     }
 }
 
+// The JSON file is the root's, named from the directory mpirun started in:
+// every timed run of the study, and its median, under names that carry the
+// rank count, so that two rank counts never pass for each other.
+TEST(OmpSpeedupMpiJson, TheRootWritesEveryRunUnderNamesWithItsRanks) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = mpirunIn(scratch.path(), {2},
+                                            {"--sizes", "1000,2000", "--threads", "1,2", "--runs",
+                                             "3", "--out", "results", "--json", "study.json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    ASSERT_TRUE(fs::exists(scratch / "study.json"));
+    EXPECT_FALSE(fs::exists(scratch / "results" / "study.json"));
+    // Debian's Python reads it; one line per entry: its name and run type.
+    const ProcessOutcome listed =
+        runProcess(ProcessSpec{"/usr/bin/python3",
+                               {"-c",
+                                "import json,sys\n"
+                                "for b in json.load(open(sys.argv[1]))['benchmarks']:\n"
+                                "    print(b['name'], b['run_type'])",
+                                "study.json"},
+                               scratch.path(),
+                               {},
+                               {}},
+                   std::chrono::minutes(1));
+    ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+    std::vector<std::string> expected;
+    for (const char* benchmark : {"vector", "pi"}) {
+        for (const char* size : {"1000", "2000"}) {
+            for (const char* measurement : {"serial", "threads:1", "threads:2"}) {
+                const std::string name =
+                    std::string(benchmark) + "/ranks:2/size:" + size + "/" + measurement;
+                for (int run = 0; run < 3; ++run) expected.push_back(name + " iteration");
+                expected.push_back(name + "_median aggregate");
+            }
+        }
+    }
+    EXPECT_EQ(splitLines(listed.out), expected);
+}
+
 // Started on its own, it is a world of one, and says so.
 TEST(OmpSpeedupMpiAlone, RunsAsOneRankAndSaysSo) {
     ScratchDirectory scratch;
-    std::vector<std::pair<std::string, std::string>> environment;
-    const ProcessOutcome outcome = runProcess(
-        ProcessSpec{OMP_SPEEDUP_MPI_EXE,
-                    {"--benchmark", "pi", "--sizes", "1000", "--threads", "1,2", "--runs", "1"},
-                    scratch.path(),
-                    environment,
-                    {}},
-        std::chrono::minutes(2));
+    const ProcessOutcome outcome = aloneIn(scratch.path(), {"--benchmark", "pi", "--sizes", "1000",
+                                                            "--threads", "1,2", "--runs", "1"});
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(programLines(outcome.err),
