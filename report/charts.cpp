@@ -9,6 +9,7 @@
 
 #include "report/chart_script.h"
 #include "report/child_process.h"
+#include "report/rank_chart_script.h"
 #include "report/report_files.h"
 #include "report/temporary_directory.h"
 #include "report/text_format.h"
@@ -125,7 +126,8 @@ void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::str
 
 DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
                        const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits) {
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits,
+                       const std::vector<RankResults>& rankStudies) {
     const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
     if (!gnuplot) return {};
 
@@ -150,6 +152,15 @@ DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Ma
                 drawn.files.push_back(results.name + "_" + chart + ".png");
                 drawn.files.push_back(results.name + "_" + chart + ".svg");
             }
+        }
+        for (const auto& results : rankStudies) {
+            const ChartPlan plan = planRankChart(results, work->path());
+            for (const DataFile& data : plan.dataFiles) {
+                writeWorkFile(work->path() / data.name, data.content);
+            }
+            script += plan.commands;
+            drawn.files.push_back(rankChartName(results) + ".png");
+            drawn.files.push_back(rankChartName(results) + ".svg");
         }
     } catch (const std::invalid_argument& error) {
         throw ChartError(std::string("cannot draw the charts: ") + error.what());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/measured_limits.h"
+#include "report/rank_tables.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
 
@@ -30,7 +31,8 @@ inline constexpr std::chrono::seconds defaultChartTimeLimit{60};
 // Of what gnuplot says when it fails, the message keeps this many lines.
 inline constexpr std::size_t gnuplotLinesKept = 10;
 
-// Draws every benchmark's charts with gnuplot into `outputDirectory`. Returns
+// Draws every benchmark's charts, and the chart of every rank study, with
+// gnuplot into `outputDirectory`. Returns
 // nothing, and writes nothing, when gnuplot is not on PATH. gnuplot works in a
 // private temporary directory; only when it has drawn every chart are they
 // copied into fresh files of the output directory and renamed into place, so
@@ -40,4 +42,5 @@ inline constexpr std::size_t gnuplotLinesKept = 10;
 // is asked to stop while gnuplot runs.
 DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
                        const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits = nullptr);
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits = nullptr,
+                       const std::vector<RankResults>& rankStudies = {});

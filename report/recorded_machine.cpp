@@ -1,5 +1,6 @@
 #include "report/recorded_machine.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "harness/result_files.h"
@@ -82,4 +83,10 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
     if (processorsLine == 0)
         throw InputError(name, 0, std::string("no \"") + processorsName + "\" line");
     return machine;
+}
+
+bool holdsSeveralRuns(const std::filesystem::path& directory) {
+    const std::optional<std::vector<std::string>> found =
+        inputFileLinesIfAny(directory / environmentFileName);
+    return found && std::find(found->begin(), found->end(), "") != found->end();
 }

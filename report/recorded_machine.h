@@ -31,3 +31,8 @@ struct Machine {
 // available" line or two of them, a count that is not a whole number of at
 // least 1, two "run id" lines.
 std::optional<Machine> readRecordedMachine(const std::filesystem::path& directory);
+
+// Whether DIR/out_environment.txt holds blocks separated by empty lines: a
+// rank study's, which adds a block per run, and never the record of one run.
+// Throws InputError when it is there but cannot be read.
+bool holdsSeveralRuns(const std::filesystem::path& directory);

@@ -23,6 +23,8 @@
 #include "report/input_error.h"
 #include "report/measured_limits.h"
 #include "report/processor_count.h"
+#include "report/rank_summary.h"
+#include "report/rank_tables.h"
 #include "report/recorded_machine.h"
 #include "report/result_tables.h"
 #include "report/run_membership.h"
@@ -111,10 +113,11 @@ std::string directoryProblem(const std::filesystem::path& directory) {
 
 struct Inputs {
     std::vector<BenchmarkResults> benchmarks;
+    std::vector<RankResults> rankStudies;
     std::optional<RecordedRuns> runs;
     std::optional<Machine> recordedMachine;
     std::optional<MeasuredLimits> limits;
-    bool environmentSetAside = false;
+    std::string environmentSetAside;  // why, when it is
     std::vector<std::string> notes;
     std::vector<std::string> problems;
 };
@@ -149,6 +152,20 @@ bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs, const char* be
                        [&](const RecordedRun& run) { return run.benchmark == benchmark; });
 }
 
+// Whether any rank study is there, read or broken.
+bool readRankStudies(Inputs& inputs, const std::filesystem::path& directory) {
+    const std::filesystem::path vectorFile = directory / "out_mpi_vector.csv";
+    const std::filesystem::path piFile = directory / "out_mpi_pi.csv";
+    if (!isMissing(vectorFile)) {
+        readOne(inputs, vectorFile,
+                [&] { inputs.rankStudies.push_back(readMpiVectorResults(directory)); });
+    }
+    if (!isMissing(piFile)) {
+        readOne(inputs, piFile, [&] { inputs.rankStudies.push_back(readMpiPiResults(directory)); });
+    }
+    return !isMissing(vectorFile) || !isMissing(piFile);
+}
+
 // Everything is read and checked before anything is printed, so a broken file
 // never yields half a report.
 Inputs readInputs(const std::filesystem::path& directory) {
@@ -157,13 +174,30 @@ Inputs readInputs(const std::filesystem::path& directory) {
     const std::filesystem::path piFile = directory / "out_pi.csv";
     const bool vectorMissing = isMissing(vectorFile);
     const bool piMissing = isMissing(piFile);
+    // omp-speedup-mpi writes none of the single-process files: beside its
+    // files alone, their absence is no loss. Its out_environment.txt holds a
+    // block per run, which the single-process reading would refuse.
+    const bool rankStudy = readRankStudies(inputs, directory);
+    if (rankStudy && vectorMissing && piMissing && isMissing(directory / "out_runs.csv"))
+        return inputs;
     const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
     const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
     if (!vectorMissing) readOne(inputs, vectorFile, readVector);
     if (!piMissing) readOne(inputs, piFile, readPi);
     readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
-    readOne(inputs, directory / "out_environment.txt",
-            [&] { inputs.recordedMachine = readRecordedMachine(directory); });
+    const std::filesystem::path environmentFile = directory / "out_environment.txt";
+    std::string rankEnvironmentNote;
+    readOne(inputs, environmentFile, [&] {
+        // Beside the single-process files, the rank study's environment is
+        // the later run's, and tells nothing of theirs.
+        if (rankStudy && holdsSeveralRuns(directory)) {
+            inputs.environmentSetAside = "out_environment.txt is the rank study's";
+            rankEnvironmentNote = "set aside: " + environmentFile.string() +
+                                  ": a block per run of the rank study, no record of this run";
+            return;
+        }
+        inputs.recordedMachine = readRecordedMachine(directory);
+    });
     readOne(inputs, directory / "out_limits.csv",
             [&] { inputs.limits = readMeasuredLimits(directory); });
     // A study of one benchmark writes that benchmark's file only. A missing
@@ -185,7 +219,7 @@ Inputs readInputs(const std::filesystem::path& directory) {
     inputs.benchmarks = std::move(kept);
     if (!membership.keepEnvironment) {
         inputs.recordedMachine.reset();
-        inputs.environmentSetAside = true;
+        inputs.environmentSetAside = "out_environment.txt is another run's";
     }
     if (inputs.benchmarks.empty()) {
         for (const auto& [file, why] : membership.setAside)
@@ -194,6 +228,7 @@ Inputs readInputs(const std::filesystem::path& directory) {
     }
 
     inputs.notes.push_back(membership.runLine);
+    if (!rankEnvironmentNote.empty()) inputs.notes.push_back(rankEnvironmentNote);
     for (const auto& [file, why] : membership.setAside)
         inputs.notes.push_back("set aside: " + file + ": " + why);
     for (auto& results : inputs.benchmarks) {
@@ -235,6 +270,7 @@ int report(const CommandLine& command) {
         for (const auto& problem : inputs.problems) complain(problem);
         return 2;
     }
+    const bool singleProcess = !inputs.benchmarks.empty();
 
     // Results are often read on another machine than the one that measured
     // them: its own record of the processors comes first.
@@ -243,20 +279,26 @@ int report(const CommandLine& command) {
         machine = *inputs.recordedMachine;
     } else {
         machine.nbProcessors = processorCount();
-        if (inputs.environmentSetAside)
-            machine.countedBecause = "out_environment.txt is another run's";
+        if (!inputs.environmentSetAside.empty())
+            machine.countedBecause = inputs.environmentSetAside;
     }
     const std::optional<std::filesystem::path> runsFile =
         inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {
-        writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
-                     inputs.limits ? &*inputs.limits : nullptr);
-        std::cout << "\n";
+        if (singleProcess) {
+            writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
+                         inputs.limits ? &*inputs.limits : nullptr);
+            std::cout << "\n";
+        }
+        if (!inputs.rankStudies.empty()) {
+            writeRankSummary(std::cout, inputs.rankStudies);
+            std::cout << "\n";
+        }
         // The summary is out before gnuplot takes its time.
         flushConsole();
         const DrawnCharts charts =
             drawCharts(inputs.benchmarks, machine, directory, command.timeLimit,
-                       inputs.limits ? &*inputs.limits : nullptr);
+                       inputs.limits ? &*inputs.limits : nullptr, inputs.rankStudies);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
@@ -293,7 +335,8 @@ int runReport(int argc, char** argv) {
             std::cout << usage << "\n"
                       << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv, "
                          "out_environment.txt and out_limits.csv in DIR (default: the current "
-                         "directory) and "
+                         "directory), and the rank studies of out_mpi_vector.csv and "
+                         "out_mpi_pi.csv, which need none of the others, and "
                          "draws their charts there with gnuplot, which gets --time-limit seconds "
                          "(default "
                       << defaultChartTimeLimit.count() << ", or " << timeLimitVariable
