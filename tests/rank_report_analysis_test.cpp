@@ -85,9 +85,11 @@ TEST(RankSummary, TablesEachSizeAndSetsRanksBesideThreads) {
     std::ostringstream out;
     writeRankSummary(out, {r});
     const std::string text = out.str();
-    const char* lines[] = {
+    const std::string firstLine =
         "vector addition over ranks: out_mpi_vector.csv, 8 measurements, sizes 1000 to 5000, 1 "
-        "to 2 ranks, teams of 1 to 2 threads\n",
+        "to 2 ranks, teams of 1 to 2 threads\n";
+    const char* lines[] = {
+        firstLine.c_str(),
         "size 1000:\n",
         "     ranks    threads      total   speed-up  efficacity\n",
         "         2          2          4       2.40        0.60\n",
