@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -102,16 +103,24 @@ std::string microseconds(const Spread& seconds) {
     return text;
 }
 
+// With --append, the conditions of this run follow those of the earlier ones,
+// which are kept whatever happens.
 void writeEnvironment(const MpiCommand& command, const std::vector<EnvironmentFact>& facts) {
-    std::error_code error;
-    const bool hasEarlierRuns = command.append &&
-                                std::filesystem::exists(environmentFileName, error) &&
-                                std::filesystem::file_size(environmentFileName, error) > 0;
-    if (hasEarlierRuns && !error) {
-        appendEnvironmentBlock(environmentFileName, facts);
-    } else {
-        writeEnvironmentFile(environmentFileName, facts);
+    if (command.append) {
+        std::error_code error;
+        const bool exists = std::filesystem::exists(environmentFileName, error);
+        const std::uintmax_t size =
+            exists && !error ? std::filesystem::file_size(environmentFileName, error) : 0;
+        if (error) {
+            throw OutputError(std::string("cannot read ") + environmentFileName + ": " +
+                              error.message());
+        }
+        if (size > 0) {
+            appendEnvironmentBlock(environmentFileName, facts);
+            return;
+        }
     }
+    writeEnvironmentFile(environmentFileName, facts);
 }
 
 // Everything the root does before the study; every rank then follows its
