@@ -1,5 +1,6 @@
 #include "benchmarks/sweep.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "harness/median.h"
@@ -23,4 +24,10 @@ double medianSeconds(const CellRuns& runs) {
     seconds.reserve(runs.size());
     for (const TimedRun& run : runs) seconds.push_back(run.seconds);
     return median(seconds);
+}
+
+int smallestGrantedThreads(const CellRuns& runs) {
+    int smallest = runs.front().grantedThreads;
+    for (const TimedRun& run : runs) smallest = std::min(smallest, run.grantedThreads);
+    return smallest;
 }

@@ -72,6 +72,9 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
 // The median of a cell's runs, the figure both sides of a speed-up stand on.
 double medianSeconds(const CellRuns& runs);
 
+// The smallest team the runtime formed in any of a measurement's runs.
+int smallestGrantedThreads(const CellRuns& runs);
+
 // One timed run: the processor time is read just outside the interval, so
 // that its reading costs the interval nothing.
 template <typename Timer, typename Work>

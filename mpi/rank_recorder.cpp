@@ -1,6 +1,5 @@
 #include "mpi/rank_recorder.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "harness/rank_result_files.h"
@@ -23,15 +22,13 @@ void RankRecorder::serialRuns(int size, const CellRuns& runs) {
 void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
     appendMpiRunRows(mpiRunsFileName, benchmarkName, nbRanks, size, nbThreads, runs.data(),
                      runs.size());
-    const auto smallest = std::min_element(
-        runs.begin(), runs.end(),
-        [](const TimedRun& a, const TimedRun& b) { return a.grantedThreads < b.grantedThreads; });
-    if (smallest->grantedThreads < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
+    const int smallest = smallestGrantedThreads(runs);
+    if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
         if (watcher != nullptr) watcher->beforeConsoleLine();
         std::fprintf(stderr,
                      "%s: warning: %s asked every rank for teams of %d threads, a runtime "
                      "granted %d (first at size %d)\n",
-                     programName, benchmarkName, nbThreads, smallest->grantedThreads, size);
+                     programName, benchmarkName, nbThreads, smallest, size);
     }
     if (watcher != nullptr)
         watcher->measured(Measurement{measurementName.c_str(), size, nbThreads, runs});

@@ -17,7 +17,6 @@
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
-#include "harness/printable_text.h"
 #include "harness/rank_result_files.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
@@ -28,6 +27,7 @@
 #include "mpi/rank_sweep.h"
 #include "programs/mpi_command_line.h"
 #include "programs/run_environment.h"
+#include "programs/study_places.h"
 #include "programs/sweep_watcher.h"
 
 namespace {
@@ -53,28 +53,6 @@ std::vector<ResultFile> resultFilesOf(const MpiCommand& command) {
     if (command.sweep.vector) files.push_back({mpiVectorFileName, mpiVectorHeader});
     if (command.sweep.pi) files.push_back({mpiPiFileName, mpiPiHeader});
     return files;
-}
-
-void enterOutDirectory(const std::string& outDirectory) {
-    if (outDirectory.empty()) return;
-    std::error_code error;
-    std::filesystem::create_directories(outDirectory, error);
-    if (!error) std::filesystem::current_path(outDirectory, error);
-    if (error) {
-        throw OutputError("cannot use the directory " + escapedControls(outDirectory) + ": " +
-                          error.message());
-    }
-}
-
-std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
-    if (command.jsonFile.empty()) return nullptr;
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(command.jsonFile, error);
-    if (error) {
-        throw OutputError("cannot use " + escapedControls(command.jsonFile) + ": " +
-                          error.message());
-    }
-    return std::make_unique<WholeFile>(file);
 }
 
 // With --append, a file of another layout is misuse, found before anything

@@ -15,12 +15,12 @@
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
-#include "harness/printable_text.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
 #include "harness/whole_file.h"
 #include "programs/run_environment.h"
+#include "programs/study_places.h"
 #include "programs/sweep_command_line.h"
 #include "programs/sweep_watcher.h"
 
@@ -28,36 +28,11 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
 
-// Only once the whole command line has passed: misuse creates no directory.
-void enterOutDirectory(const std::string& outDirectory) {
-    if (outDirectory.empty()) return;
-    std::error_code error;
-    std::filesystem::create_directories(outDirectory, error);
-    if (!error) std::filesystem::current_path(outDirectory, error);
-    if (error) {
-        throw OutputError("cannot use the directory " + escapedControls(outDirectory) + ": " +
-                          error.message());
-    }
-}
-
 std::vector<const char*> resultFilesOf(const SweepCommand& command) {
     std::vector<const char*> files{environmentFileName, runsFileName};
     if (command.vector) files.push_back(vectorFileName);
     if (command.pi) files.push_back(piFileName);
     return files;
-}
-
-// Where the JSON file goes: named from the directory the program started in,
-// whatever --out changes to.
-std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
-    if (command.jsonFile.empty()) return nullptr;
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::absolute(command.jsonFile, error);
-    if (error) {
-        throw OutputError("cannot use " + escapedControls(command.jsonFile) + ": " +
-                          error.message());
-    }
-    return std::make_unique<WholeFile>(file);
 }
 
 void sayWhereItStopped(const SweepWatcher& watcher) {

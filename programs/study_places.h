@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "harness/whole_file.h"
+#include "programs/sweep_command_line.h"
+
+// Where a study's files go, as its command line says: shared by the programs
+// that take the sweep's options.
+
+// Creates --out's directory if missing and makes it the working directory;
+// nothing for an empty name. Called only once the whole command line has
+// passed, so that misuse creates no directory. Throws OutputError.
+void enterOutDirectory(const std::string& outDirectory);
+
+// The --json file, named from the directory the program started in whatever
+// --out changes to, or null when none was asked for. Throws OutputError.
+std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command);
