@@ -8,7 +8,7 @@
 // team of one.
 void RunRecorder::serialRuns(int size, const CellRuns& runs) {
     appendRunRows(runsFileName, benchmarkName, size, 1, runs.data(), runs.size());
-    if (watcher != nullptr) watcher->measured(Measurement{benchmarkName, size, 0, runs});
+    if (watcher != nullptr) watcher->measured(FiledMeasurement{benchmarkName, size, 0, runs});
 }
 
 void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
@@ -22,5 +22,5 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
                      "granted %d (first at size %d)\n",
                      programName, benchmarkName, nbThreads, smallest, size);
     }
-    if (watcher != nullptr) watcher->measured(Measurement{benchmarkName, size, nbThreads, runs});
+    if (watcher != nullptr) watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }

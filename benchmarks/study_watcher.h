@@ -6,7 +6,7 @@
 
 // One measurement of a study, once its rows are in the files: the timed runs
 // of one benchmark at one size, serial or with a team.
-struct Measurement {
+struct FiledMeasurement {
     const char* benchmark;  // "vector", "pi"
     int size;
     int nbThreads;  // 0 for the serial runs
@@ -20,7 +20,7 @@ struct Measurement {
 class StudyWatcher {
 public:
     virtual ~StudyWatcher() = default;
-    virtual void measured(const Measurement& measurement) = 0;
+    virtual void measured(const FiledMeasurement& measurement) = 0;
     virtual bool stopRequested() = 0;
     // A line is about to go to the console (standard output or error): a
     // progress line drawn there must make way for it.

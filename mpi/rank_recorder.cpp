@@ -16,7 +16,7 @@ RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* p
 // no team.
 void RankRecorder::serialRuns(int size, const CellRuns& runs) {
     appendMpiRunRows(mpiRunsFileName, benchmarkName, 1, size, 0, runs.data(), runs.size());
-    if (watcher != nullptr) watcher->measured(Measurement{measurementName.c_str(), size, 0, runs});
+    if (watcher != nullptr) watcher->measured(FiledMeasurement{measurementName.c_str(), size, 0, runs});
 }
 
 void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
@@ -31,5 +31,5 @@ void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
                      programName, benchmarkName, nbThreads, smallest, size);
     }
     if (watcher != nullptr)
-        watcher->measured(Measurement{measurementName.c_str(), size, nbThreads, runs});
+        watcher->measured(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
 }

@@ -1,4 +1,4 @@
-#include "demos/demo_command.h"
+#include "programs/demos_sequence.h"
 #include "harness/process_end.h"
 
 int main(int argc, char** argv) { endProcess(runOmpDemos({argv + 1, argv + argc})); }

@@ -1,4 +1,4 @@
 #include "harness/process_end.h"
-#include "kernel_bench/kernel_bench.h"
+#include "programs/kernel_bench_sequence.h"
 
 int main() { endProcess(runKernelBench()); }

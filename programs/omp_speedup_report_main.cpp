@@ -1,4 +1,4 @@
 #include "harness/process_end.h"
-#include "report/run_report.h"
+#include "programs/report_sequence.h"
 
 int main(int argc, char** argv) { endProcess(runReport(argc, argv)); }

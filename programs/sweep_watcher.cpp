@@ -30,7 +30,7 @@ void SweepWatcher::startBenchmark(const char* name) {
     showProgress(false);
 }
 
-void SweepWatcher::measured(const Measurement& measurement) {
+void SweepWatcher::measured(const FiledMeasurement& measurement) {
     JsonMeasurement kept{measurement.benchmark, measurement.size, measurement.nbThreads, {}};
     lastName = jsonMeasurementName(kept);
     if (nbDone < plannedWeights.size()) doneWeight += plannedWeights[nbDone];

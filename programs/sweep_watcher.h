@@ -26,7 +26,7 @@ public:
     SweepWatcher& operator=(const SweepWatcher&) = delete;
 
     void startBenchmark(const char* name);
-    void measured(const Measurement& measurement) override;
+    void measured(const FiledMeasurement& measurement) override;
     bool stopRequested() override;
     void beforeConsoleLine() override;
     // Clears the progress line for good.

@@ -1,7 +1,7 @@
 // The omp-demos command line, in process: listing, usage and refusals. The
 // demonstrations themselves run in demos_e2e_test.cpp, in child processes, as
 // two of them change the process-wide default team size.
-#include "demos/demo_command.h"
+#include "programs/demos_sequence.h"
 
 #include <gtest/gtest.h>
 

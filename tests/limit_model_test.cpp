@@ -1,5 +1,5 @@
 // Which limit binds a size's best team: one small fixture per limit.
-#include "report/limit_model.h"
+#include "report/analysis/limit_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report/measured_limits.h"
-#include "report/speedup_analysis.h"
+#include "report/input/measured_limits.h"
+#include "report/analysis/speedup_analysis.h"
 
 namespace {
 

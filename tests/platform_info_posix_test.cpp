@@ -1,7 +1,7 @@
 // What the Linux files say about the processor, read from files a test makes
 // up: the real ones differ from machine to machine, and some machines (and
 // containers) lack them.
-#include "harness/platform_info_posix.h"
+#include "harness/posix/platform_info.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "report/rank_chart_script.h"
-#include "report/rank_summary.h"
-#include "report/rank_tables.h"
+#include "report/charts/rank_charts.h"
+#include "report/text/rank_summary.h"
+#include "report/input/rank_tables.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report/chart_script.h"
-#include "report/child_process.h"
-#include "report/processor_count.h"
+#include "report/charts/benchmark_charts.h"
+#include "harness/child_process.h"
+#include "harness/processor_count.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"

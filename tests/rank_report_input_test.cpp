@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report/input_error.h"
-#include "report/rank_tables.h"
+#include "report/input/input_error.h"
+#include "report/input/rank_tables.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

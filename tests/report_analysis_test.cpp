@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/chart_script.h"
-#include "report/measured_limits.h"
-#include "report/result_tables.h"
-#include "report/speedup_analysis.h"
-#include "report/summary_text.h"
+#include "report/charts/benchmark_charts.h"
+#include "report/input/measured_limits.h"
+#include "report/input/result_tables.h"
+#include "report/analysis/speedup_analysis.h"
+#include "report/text/summary_text.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "harness/directory_lock.h"
-#include "report/chart_script.h"
-#include "report/child_process.h"
-#include "report/processor_count.h"
-#include "report/speedup_analysis.h"
+#include "report/charts/benchmark_charts.h"
+#include "harness/child_process.h"
+#include "harness/processor_count.h"
+#include "report/analysis/speedup_analysis.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "report/chart_script.h"
-#include "report/charts.h"
-#include "report/report_files.h"
-#include "report/temporary_directory.h"
+#include "report/charts/benchmark_charts.h"
+#include "report/charts/chart_drawing.h"
+#include "harness/input_files.h"
+#include "harness/temporary_directory.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/scratch_directory.h"

@@ -1,0 +1,172 @@
+#include "programs/report_sequence.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "harness/child_process.h"
+#include "harness/console_output.h"
+#include "harness/directory_lock.h"
+#include "harness/output_error.h"
+#include "harness/output_signals.h"
+#include "harness/printable_text.h"
+#include "harness/processor_count.h"
+#include "programs/report_command_line.h"
+#include "report/charts/chart_drawing.h"
+#include "report/input/report_inputs.h"
+#include "report/text/rank_summary.h"
+#include "report/text/summary_text.h"
+
+namespace {
+
+constexpr const char* programName = "omp-speedup-report";
+
+// One line on standard error; whatever came from outside (a path, gnuplot's
+// words) cannot end the line early or drive the terminal.
+void complain(const std::string& message) {
+    std::cerr << programName << ": " << escapedControls(message) << "\n";
+}
+
+// Why DIR cannot be read, in the words that are true of it; empty when it can.
+std::string directoryProblem(const std::filesystem::path& directory) {
+    if (directory.empty()) return "";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(directory, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such directory";
+    if (error) return "cannot reach it: " + error.message();
+    if (status.type() != std::filesystem::file_type::directory) return "not a directory";
+    // Entering it is what reading its files needs.
+    (void)std::filesystem::status(directory / ".", error);
+    if (error) return "cannot enter the directory: " + error.message();
+    return "";
+}
+
+std::string chartsLine(const std::vector<std::string>& files, const std::filesystem::path& dir) {
+    std::string line = "charts:";
+    for (const auto& file : files) line += " " + file;
+    return line + " in " +
+           (dir.empty() ? std::string("the current directory") : escapedControls(dir.string()));
+}
+
+int report(const ReportCommand& command) {
+    const std::filesystem::path& directory = command.directory;
+    const std::string problem = directoryProblem(directory);
+    if (!problem.empty()) {
+        complain(directory.string() + ": " + problem);
+        return 2;
+    }
+    // A run still writing its files would be read half done, and the charts
+    // it is about to replace drawn from them: leave the directory to it.
+    const std::filesystem::path shown = directory.empty() ? "." : directory;
+    const DirectoryLock lock(shown);
+    if (lock.outcome() == DirectoryLock::Outcome::inUse) {
+        complain(shown.string() + ": a run is writing its results there; report when it ends");
+        return 1;
+    }
+
+    ReportInputs inputs = readReportInputs(directory);
+    if (!inputs.problems.empty()) {
+        for (const auto& problem : inputs.problems) complain(problem);
+        return 2;
+    }
+    const bool singleProcess = !inputs.benchmarks.empty();
+
+    // Results are often read on another machine than the one that measured
+    // them: its own record of the processors comes first.
+    Machine machine;
+    if (inputs.recordedMachine) {
+        machine = *inputs.recordedMachine;
+    } else {
+        machine.nbProcessors = processorCount();
+        if (!inputs.environmentSetAside.empty())
+            machine.countedBecause = inputs.environmentSetAside;
+    }
+    const std::optional<std::filesystem::path> runsFile =
+        inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
+    try {
+        if (singleProcess) {
+            writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
+                         inputs.limits ? &*inputs.limits : nullptr);
+            std::cout << "\n";
+        }
+        if (!inputs.rankStudies.empty()) {
+            writeRankSummary(std::cout, inputs.rankStudies);
+            std::cout << "\n";
+        }
+        // The summary is out before gnuplot takes its time.
+        flushConsole();
+        const DrawnCharts charts =
+            drawCharts(inputs.benchmarks, machine, directory, command.timeLimit,
+                       inputs.limits ? &*inputs.limits : nullptr, inputs.rankStudies);
+        if (charts.files.empty()) {
+            std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
+        } else {
+            std::cout << chartsLine(charts.files, directory) << "\n";
+            for (const auto& note : charts.notes) std::cout << note << "\n";
+        }
+        flushConsole();
+    } catch (const ChartError& failure) {
+        std::cout.flush();
+        complain(failure.what());
+        for (const auto& line : failure.output) std::cerr << escapedControls(line) << "\n";
+        return 1;
+    } catch (const OutputError& failure) {
+        complain(failure.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runReport(int argc, char** argv) {
+    reportOutputFailuresAsErrors();
+    try {
+        ReportCommand command;
+        try {
+            command = parseReportCommand({argv + 1, argv + argc}, std::getenv(reportTimeLimitVariable));
+        } catch (const ReportUsageError& error) {
+            complain(error.what());
+            std::cerr << reportUsage << "\n";
+            return 2;
+        }
+        if (command.help) {
+            std::cout << reportUsage << "\n"
+                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv, "
+                         "out_environment.txt and out_limits.csv in DIR (default: the current "
+                         "directory), and the rank studies of out_mpi_vector.csv and "
+                         "out_mpi_pi.csv, which need none of the others, and "
+                         "draws their charts there with gnuplot, which gets --time-limit seconds "
+                         "(default "
+                      << defaultChartTimeLimit.count() << ", or " << reportTimeLimitVariable
+                      << ") to draw them.\n";
+            flushConsole();
+            return 0;
+        }
+        return report(command);
+    } catch (const OutputError& failure) {
+        complain(failure.what());
+        return 1;
+    } catch (const OutOfMemory& failure) {
+        complain(failure.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        complain("out of memory for the summary and the charts");
+        return 1;
+    } catch (const Interrupted& interruption) {
+        // The temporary files are gone and gnuplot has ended: now stop as the
+        // signal asked, so that whoever sent it sees it obeyed.
+        complain("stopped by signal " + std::to_string(interruption.signal) +
+                 " while gnuplot drew the charts; no chart was changed");
+        std::cerr.flush();
+        std::signal(interruption.signal, SIG_DFL);
+        std::raise(interruption.signal);
+        return 128 + interruption.signal;
+    }
+}

@@ -1,0 +1,185 @@
+#include "report/analysis/limit_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "harness/text_format.h"
+
+namespace {
+
+std::string megabytes(double bytes) { return printed("%.1f MB", bytes / 1e6); }
+
+std::string cacheName(const RecordedCache& cache) {
+    return "L" + std::to_string(cache.level) +
+           (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
+}
+
+const RecordedCache* coreCache(const std::vector<RecordedCache>& caches) {
+    const RecordedCache* found = nullptr;
+    for (const int level : {2, 1}) {
+        for (const RecordedCache& cache : caches) {
+            if (cache.level != level || cache.kind == 'i') continue;
+            if (found == nullptr || cache.sizeKiB > found->sizeKiB) found = &cache;
+        }
+        if (found != nullptr) return found;
+    }
+    return nullptr;
+}
+
+// The measurements are ordered by size, then team: found by halving, so that
+// explaining every size does not grow with the square of their number.
+const Measurement* measurementOf(const BenchmarkResults& results, int size, int nbThreads) {
+    const auto& all = results.measurements;
+    const auto m = std::lower_bound(all.begin(), all.end(), std::make_pair(size, nbThreads),
+                                    [](const Measurement& a, const std::pair<int, int>& b) {
+                                        return std::make_pair(a.size, a.nbThreads) < b;
+                                    });
+    return m != all.end() && m->size == size && m->nbThreads == nbThreads ? &*m : nullptr;
+}
+
+}  // namespace
+
+const char* limitName(Limit limit) {
+    switch (limit) {
+        case Limit::processors:
+            return "processors";
+        case Limit::forkJoin:
+            return "fork/join";
+        case Limit::bandwidth:
+            return "bandwidth";
+        case Limit::caches:
+            return "caches";
+        case Limit::disturbed:
+            return "disturbed";
+    }
+    return "";
+}
+
+double coreCacheKiB(const std::vector<RecordedCache>& caches) {
+    const RecordedCache* cache = coreCache(caches);
+    return cache == nullptr ? 0 : cache->sizeKiB;
+}
+
+std::optional<double> forkJoinSeconds(const BenchmarkResults& results,
+                                      const MeasuredLimits& measured, int nbThreads) {
+    const auto& costs =
+        results.name == "vector" ? measured.forkJoinLoop : measured.forkJoinReduction;
+    const auto cost = costs.find(nbThreads);
+    if (cost == costs.end()) return std::nullopt;
+    return std::max(cost->second, 0.0) * 1e-6;
+}
+
+double forkJoinModel(double serialTime, double ideal, double costSeconds) {
+    return serialTime / (serialTime / ideal + costSeconds);
+}
+
+std::optional<double> bandwidthBound(const MeasuredLimits& measured, int size, int nbThreads,
+                                     int* measuredSize) {
+    const std::map<int, double>* nearest = nullptr;
+    double distance = 0;
+    int nearestSize = 0;
+    for (const auto& [measuredAt, teams] : measured.bandwidth) {
+        const double d = std::fabs(std::log(static_cast<double>(measuredAt) / size));
+        if (nearest == nullptr || d < distance) {
+            nearest = &teams;
+            distance = d;
+            nearestSize = measuredAt;
+        }
+    }
+    if (nearest == nullptr) return std::nullopt;
+    const auto serial = nearest->find(1);
+    const auto team = nearest->find(nbThreads);
+    if (serial == nearest->end() || team == nearest->end()) return std::nullopt;
+    if (measuredSize != nullptr) *measuredSize = nearestSize;
+    return team->second / serial->second;
+}
+
+Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& best,
+                            const LimitContext& context) {
+    const int p = best.bestThreads;
+    const double speedUp = best.bestSpeedUp;
+    const double ideal = idealSpeedUp(p, context.nbProcessors);
+    const double ceiling = context.unbound ? unboundCeiling(p, context.nbProcessors) : ideal;
+    const std::string threads = std::to_string(p) + (p == 1 ? " thread" : " threads");
+    const bool vector = results.name == "vector";
+
+    const auto cell = results.runs.find({best.size, p});
+    const auto serial = results.serialRuns.find(best.size);
+    const std::string far = printed("more than %.0f%% from their median", farFromCentre * 100);
+    if (cell != results.runs.end() && cell->second.nbFarFromCentre >= nbFarForDisturbed) {
+        return {Limit::disturbed,
+                printed("disturbed: %d of the %d runs of %s are ", cell->second.nbFarFromCentre,
+                        cell->second.nbRuns, threads.c_str()) +
+                    far + ": run again"};
+    }
+    if (serial != results.serialRuns.end() && serial->second.nbFarFromCentre >= nbFarForDisturbed) {
+        return {Limit::disturbed, printed("disturbed: %d of the %d serial runs are ",
+                                          serial->second.nbFarFromCentre, serial->second.nbRuns) +
+                                      far + ": run again"};
+    }
+
+    const std::string ceilingWords =
+        printed("the %s %.2f", context.unbound ? "ceiling min(p, P)" : "ideal", ceiling);
+    if (speedUp > aboveCeiling * ceiling) {
+        const double slowestSpeedUp = cell != results.runs.end() && cell->second.slowest > 0
+                                          ? best.serialTime / cell->second.slowest
+                                          : speedUp;
+        const RecordedCache* core = coreCache(context.caches);
+        const double whole = static_cast<double>(vectorBytesPerElement) * best.size;
+        const double perThread = whole / p;
+        if (vector && core != nullptr && slowestSpeedUp > ceiling) {
+            const double coreBytes = core->sizeKiB * 1024;
+            if (perThread <= nearCacheFactor * coreBytes && whole > coreBytes) {
+                return {Limit::caches,
+                        "caches: " + megabytes(perThread) + " per thread against the " +
+                            printed("%.0f KiB ", core->sizeKiB) + cacheName(*core) +
+                            " of a core, " + megabytes(whole) + " in all; " +
+                            printed("%.2f", speedUp) + " and every run above " + ceilingWords};
+            }
+        }
+        std::string why;
+        if (!vector) {
+            why = "pi keeps its work in registers, so no cache explains it";
+        } else if (core == nullptr) {
+            why = "no cache sizes are recorded to explain it";
+        } else if (slowestSpeedUp <= ceiling) {
+            why = "not every run is above it";
+        } else {
+            why = megabytes(perThread) + " per thread, " + megabytes(whole) +
+                  " in all, against the " + printed("%.0f KiB ", core->sizeKiB) + cacheName(*core) +
+                  " of a core, does not explain it";
+        }
+        return {Limit::disturbed, printed("disturbed: %.2f is above ", speedUp) + ceilingWords +
+                                      "; " + why + ": run again"};
+    }
+
+    if (context.measured != nullptr) {
+        const Measurement* m = measurementOf(results, best.size, p);
+        const std::optional<double> cost = forkJoinSeconds(results, *context.measured, p);
+        if (m != nullptr && cost && m->executionTime > 0 &&
+            *cost >= visibleForkJoinShare * m->executionTime) {
+            return {Limit::forkJoin,
+                    printed("fork/join: a region of %s costs %.1f µs, %.0f%% of the parallel "
+                            "time (the ideal %.2f with it: %.2f)",
+                            threads.c_str(), *cost * 1e6, 100 * *cost / m->executionTime, ideal,
+                            forkJoinModel(best.serialTime, ideal, *cost))};
+        }
+        int measuredSize = 0;
+        const std::optional<double> bound =
+            vector ? bandwidthBound(*context.measured, best.size, p, &measuredSize) : std::nullopt;
+        if (bound && *bound < bandwidthShortOfIdeal * ideal &&
+            speedUp >= reachesBandwidthBound * *bound) {
+            const auto& teams = context.measured->bandwidth.at(measuredSize);
+            return {Limit::bandwidth,
+                    printed("bandwidth: %s add vectors at %.1f GB/s, %.2f times one thread's "
+                            "%.1f (at %d elements): %.2f against the ideal %.2f",
+                            threads.c_str(), teams.at(p), *bound, teams.at(1), measuredSize,
+                            speedUp, ideal)};
+        }
+    }
+    return {Limit::processors,
+            printed("processors: %.2f against the ideal %.2f of %s on %d processors", speedUp,
+                    ideal, threads.c_str(), context.nbProcessors)};
+}

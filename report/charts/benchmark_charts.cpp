@@ -1,0 +1,430 @@
+#include "report/charts/benchmark_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "report/charts/gnuplot.h"
+#include "report/analysis/limit_model.h"
+#include "report/analysis/speedup_analysis.h"
+#include "harness/text_format.h"
+
+namespace {
+
+std::string number(double value) { return printed("%.9g", value); }
+
+// At most `most` of `all`, evenly spaced, the first and the last among them.
+std::vector<int> evenlyPicked(const std::vector<int>& all, std::size_t most) {
+    if (all.size() <= most) return all;
+    std::vector<int> picked;
+    for (std::size_t i = 0; i < most; ++i) {
+        const std::size_t at = (i * (all.size() - 1) + (most - 1) / 2) / (most - 1);
+        picked.push_back(all[at]);
+    }
+    return picked;
+}
+
+// A tic at every team size only while there are few enough to read.
+std::string teamTics(int fewest, int most) {
+    return most - fewest <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
+}
+
+struct Frame {
+    int fewestThreads;
+    int mostThreads;
+    bool oversubscribed;  // some team had more threads than processors
+    bool hasSpread;
+    std::vector<int> sizes;  // those drawn as lines or rows: all, or as many as can be told apart
+    std::vector<int> teams;  // likewise
+};
+
+Frame frameOf(const BenchmarkResults& results, int nbProcessors) {
+    const std::vector<int> teams = results.teamSizes();
+    return Frame{teams.front(),
+                 teams.back(),
+                 isOversubscribed(teams.back(), nbProcessors),
+                 !results.runs.empty(),
+                 evenlyPicked(results.sizes(), mostChartLines),
+                 evenlyPicked(teams, mostChartLines)};
+}
+
+struct BySize {
+    bool operator()(const Measurement& m, int size) const { return m.size < size; }
+    bool operator()(int size, const Measurement& m) const { return size < m.size; }
+};
+
+// The measurements of one size, by team size: found by halving, so that the
+// work per size does not grow with the number of sizes.
+std::pair<std::vector<Measurement>::const_iterator, std::vector<Measurement>::const_iterator>
+rowsOfSize(const BenchmarkResults& results, int size) {
+    return std::equal_range(results.measurements.begin(), results.measurements.end(), size,
+                            BySize{});
+}
+
+std::string shownWords(const std::vector<int>& shown, std::size_t all, const char* what) {
+    if (shown.size() == all) return "";
+    return std::to_string(shown.size()) + " of the " + std::to_string(all) + " " + what +
+           ", evenly spaced";
+}
+
+std::string spreadWords(const Frame& frame) {
+    return frame.hasSpread ? "; bars: fastest and slowest run" : "";
+}
+
+DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
+    std::string content;
+    for (const int size : frame.sizes) {
+        const double serialTime = serialTimeOf(results, size);
+        content += "# size " + std::to_string(size) + ": threads, speed-up, lowest, highest\n";
+        const auto [first, last] = rowsOfSize(results, size);
+        for (auto row = first; row != last; ++row) {
+            const Measurement& m = *row;
+            double lowest = m.speedUp;
+            double highest = m.speedUp;
+            const auto spread = results.runs.find({m.size, m.nbThreads});
+            if (spread != results.runs.end() && spread->second.fastest > 0) {
+                lowest = serialTime / spread->second.slowest;
+                highest = serialTime / spread->second.fastest;
+            }
+            content += std::to_string(m.nbThreads) + " " + number(m.speedUp) + " " +
+                       number(lowest) + " " + number(highest) + "\n";
+        }
+        content += "\n\n";
+    }
+    return DataFile{results.name + "_speedup.dat", content};
+}
+
+DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors) {
+    std::string content = "# threads, ideal speed-up p / ceil(p / processors)\n";
+    for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
+        content += std::to_string(p) + " " + number(idealSpeedUp(p, nbProcessors)) + "\n";
+    return DataFile{results.name + "_ideal.dat", content};
+}
+
+// The modelled speed-ups: for each size drawn, the ideal slowed by the
+// measured fork/join cost of each team; then, for the vector addition, one
+// block per size the bandwidth was measured at, B(p) / B(1).
+struct ModelLines {
+    DataFile data;
+    std::size_t nbForkJoin = 0;       // blocks, one per size drawn
+    std::vector<int> bandwidthSizes;  // one block each, after those
+};
+
+ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int nbProcessors,
+                      const MeasuredLimits& limits) {
+    ModelLines lines;
+    std::string& content = lines.data.content;
+    for (const int size : frame.sizes) {
+        const double serialTime = serialTimeOf(results, size);
+        content += "# size " + std::to_string(size) + ": threads, ideal with fork/join\n";
+        const auto [first, last] = rowsOfSize(results, size);
+        for (auto row = first; row != last; ++row) {
+            const std::optional<double> cost = forkJoinSeconds(results, limits, row->nbThreads);
+            if (!cost) continue;
+            content += std::to_string(row->nbThreads) + " " +
+                       number(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
+                                            *cost)) +
+                       "\n";
+        }
+        content += "\n\n";
+        ++lines.nbForkJoin;
+    }
+    if (results.name == "vector") {
+        for (const auto& [size, teams] : limits.bandwidth) {
+            const auto serial = teams.find(1);
+            if (serial == teams.end()) continue;
+            content += "# bandwidth at " + std::to_string(size) + ": threads, B(p) / B(1)\n";
+            for (const auto& [team, gigabytes] : teams)
+                content += std::to_string(team) + " " + number(gigabytes / serial->second) + "\n";
+            content += "\n\n";
+            lines.bandwidthSizes.push_back(size);
+        }
+    }
+    lines.data.name = results.name + "_model.dat";
+    return lines;
+}
+
+std::string modelCommands(const ModelLines& lines, const std::filesystem::path& model) {
+    std::string c;
+    const std::string file = gnuplotQuoted(model.string());
+    for (std::size_t i = 0; i < lines.nbForkJoin; ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(i) +
+             " using 1:2 with lines linewidth 1 dashtype 3 lc rgb '" +
+             lineColour(i, lines.nbForkJoin) + "' " +
+             (i == 0 ? "title 'model: fork/join'" : "notitle");
+    }
+    for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
+             " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '" +
+             (i % 2 == 0 ? "#b2182b" : "#e08214") + "' title " +
+             gnuplotQuoted("bandwidth at " + std::to_string(lines.bandwidthSizes[i]));
+    }
+    return c;
+}
+
+std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
+                            const Frame& frame, const std::filesystem::path& data,
+                            const std::filesystem::path& ideal, const std::string& models) {
+    const std::string processors = std::to_string(nbProcessors) + " processors";
+    const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
+    std::string c = twoLineTitle(
+        results.title + ": speed-up against team size" + (shown.empty() ? "" : " (" + shown + ")"),
+        (frame.oversubscribed ? "shaded: more threads than the " + processors
+                              : "no team outnumbers the " + processors) +
+            "; grey line: as fast as serial" + spreadWords(frame));
+    c += "set xlabel 'threads in the team (p)'\n";
+    c += "set ylabel 'speed-up (serial time / parallel time)'\n";
+    c += "set xrange [" + number(std::min(1, frame.fewestThreads) - 0.5) + ":" +
+         number(frame.mostThreads + 0.5) + "]\n";
+    c += teamTics(std::min(1, frame.fewestThreads), frame.mostThreads);
+    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
+    c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
+    if (frame.oversubscribed) {
+        c += "set object 1 rectangle from first " + number(nbProcessors + 0.5) +
+             ", graph 0 to graph 1, graph 1 behind fillcolor rgb '#e8e8e8' fillstyle solid "
+             "noborder\n";
+    }
+    c += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead linewidth 1.5 lc rgb "
+         "'#999999'\n";
+
+    // The ideal is a saw-tooth of whole teams: drawn through its points at
+    // every team size, not as a curve between them.
+    const std::string processorCount = std::to_string(nbProcessors);
+    c += "plot " + gnuplotQuoted(ideal.string()) +
+         " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
+         gnuplotQuoted("ideal: p / ceil(p / " + processorCount + ")" +
+                       (unbound ? ", for bound threads" : ""));
+    const std::vector<int>& sizes = frame.sizes;
+    const std::string style =
+        frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        c += ", \\\n     " + gnuplotQuoted(data.string()) + " index " + std::to_string(i) + " " +
+             style + " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
+             lineColour(i, sizes.size()) + "' title '" + std::to_string(sizes[i]) + "'";
+    }
+    return c + models + "\n";
+}
+
+DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
+    std::string content = "# column of the team, row of the size, efficiency\n";
+    for (std::size_t row = 0; row < frame.sizes.size(); ++row) {
+        const auto [first, last] = rowsOfSize(results, frame.sizes[row]);
+        for (auto m = first; m != last; ++m) {
+            const auto column =
+                std::lower_bound(frame.teams.begin(), frame.teams.end(), m->nbThreads);
+            if (column == frame.teams.end() || *column != m->nbThreads) continue;
+            content += std::to_string(column - frame.teams.begin()) + " " + std::to_string(row) +
+                       " " + number(m->speedUp / m->nbThreads) + "\n";
+        }
+    }
+    return DataFile{results.name + "_efficiency.dat", content};
+}
+
+std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors,
+                               const Frame& frame, const std::filesystem::path& data) {
+    const std::vector<int>& sizes = frame.sizes;
+    const std::vector<int>& teams = frame.teams;
+    double highest = 1;
+    for (const auto& m : results.measurements) highest = std::max(highest, m.speedUp / m.nbThreads);
+    // Columns are the teams drawn, in order; the dividing line goes after the
+    // last of them that has a processor per thread, when it falls between two.
+    const auto fitting = std::upper_bound(teams.begin(), teams.end(), nbProcessors) - teams.begin();
+    const bool dividingLine = frame.oversubscribed && fitting > 0;
+    std::string shown = shownWords(sizes, results.sizes().size(), "sizes");
+    const std::string shownTeams = shownWords(teams, results.teamSizes().size(), "team sizes");
+    if (!shownTeams.empty()) shown += (shown.empty() ? "" : "; ") + shownTeams;
+    std::string c = twoLineTitle(
+        results.title + ": parallel efficiency (speed-up / threads)" +
+            (shown.empty() ? "" : " (" + shown + ")"),
+        "1 means every thread fully used" +
+            std::string(dividingLine ? "; right of the dashed line: more threads than the " +
+                                           std::to_string(nbProcessors) + " processors"
+                                     : ""));
+    c += "set xlabel 'threads in the team (p)'\n";
+    c += "set ylabel " + gnuplotQuoted(results.sizeWords) + "\n";
+    c += "set xrange [-0.5:" + number(teams.size() - 0.5) + "]\n";
+    c += "set yrange [-0.5:" + number(sizes.size() - 0.5) + "]\n";
+    c += "set xtics scale 0 (";
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        c += (i > 0 ? ", '" : "'") + std::to_string(teams[i]) + "' " + std::to_string(i);
+    }
+    c += ")\nset ytics scale 0 (";
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        c += (i > 0 ? ", '" : "'") + std::to_string(sizes[i]) + "' " + std::to_string(i);
+    }
+    c += ")\n";
+    c += "set cbrange [0:" + number(std::ceil(highest * 10) / 10) + "]\n";
+    c += "set cblabel 'efficiency'\n";
+    c += "set palette defined (0 '#fff7bc', 0.5 '#7fcdbb', 1 '#2c7fb8')\n";
+    c += "unset key\n";
+    if (dividingLine) {
+        c += "set arrow 1 from first " + number(fitting - 0.5) + ", graph 0 to first " +
+             number(fitting - 0.5) +
+             ", graph 1 nohead front linewidth 2 dashtype 2 lc rgb '#000000'\n";
+    }
+    const std::string file = gnuplotQuoted(data.string());
+    c += "plot " + file +
+         " using 1:2:(0.5):(0.5):3 with boxxyerror fillstyle solid 1.0 noborder lc palette, \\\n"
+         "     " +
+         file + " using 1:2:(sprintf('%.2f', $3)) with labels font ',10'\n";
+    return c;
+}
+
+struct TimeUnit {
+    double perSecond;
+    const char* name;
+};
+
+TimeUnit timeUnitFor(double longest) {
+    if (longest < 1e-3) return {1e6, "µs"};
+    if (longest < 1) return {1e3, "ms"};
+    return {1, "s"};
+}
+
+DataFile timeData(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit) {
+    std::string content = "# serial: size, time\n";
+    for (const int size : results.sizes()) {
+        content += std::to_string(size) + " " +
+                   number(serialTimeOf(results, size) * unit.perSecond) + "\n";
+    }
+    // One pass over the rows, each to the block of its team.
+    std::map<int, std::string> blocks;
+    for (const int team : frame.teams)
+        blocks[team] = "\n\n# " + std::to_string(team) + " threads: size, time, fastest, slowest\n";
+    for (const auto& m : results.measurements) {
+        const auto block = blocks.find(m.nbThreads);
+        if (block == blocks.end()) continue;
+        std::string& text = block->second;
+        {
+            double fastest = m.executionTime;
+            double slowest = m.executionTime;
+            const auto spread = results.runs.find({m.size, m.nbThreads});
+            if (spread != results.runs.end()) {
+                fastest = spread->second.fastest;
+                slowest = spread->second.slowest;
+            }
+            text += std::to_string(m.size) + " " + number(m.executionTime * unit.perSecond) + " " +
+                    number(fastest * unit.perSecond) + " " + number(slowest * unit.perSecond) +
+                    "\n";
+        }
+    }
+    for (const auto& [team, text] : blocks) content += text;
+    return DataFile{results.name + "_time.dat", content};
+}
+
+struct TimeRange {
+    double shortest;  // seconds
+    double longest;
+    // A log axis spreads out times that span more than a decade; it cannot
+    // show a time of zero.
+    bool logarithmic() const { return shortest > 0 && longest / shortest > 10; }
+};
+
+std::string timeCommands(const BenchmarkResults& results, const Frame& frame, const TimeUnit& unit,
+                         const TimeRange& range, const std::filesystem::path& data) {
+    const bool logarithmic = range.logarithmic();
+    const std::string shown = shownWords(frame.teams, results.teamSizes().size(), "team sizes");
+    std::string c = twoLineTitle(
+        results.title + ": execution time against problem size" +
+            (shown.empty() ? "" : " (" + shown + ")"),
+        std::string(results.writtenWithMeans ? "serial: one run; teams: mean of the runs"
+                                             : "serial and teams: median of the runs") +
+            spreadWords(frame) + (logarithmic ? "; logarithmic time axis" : ""));
+    c += "set xlabel " + gnuplotQuoted(results.sizeWords) + "\n";
+    c += "set ylabel " + gnuplotQuoted(std::string("time of one run (") + unit.name + ")") + "\n";
+    c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";
+    c += "set offsets graph 0.03, graph 0.03, 0, 0\n";
+    // Gnuplot would round a log axis out to whole decades and leave most of
+    // the chart empty: the range hugs the data instead.
+    const double top = range.longest * unit.perSecond;
+    if (logarithmic) {
+        const double bottom = range.shortest * unit.perSecond / 1.25;
+        c += "set logscale y\nset yrange [" + number(bottom) + ":" + number(top * 1.25) + "]\n";
+        // Labels at 1, 2 and 5 of every decade: a decade or two of data would
+        // otherwise carry one or two labels. Many decades carry enough as they are.
+        const int firstDecade = static_cast<int>(std::floor(std::log10(bottom)));
+        const int lastDecade = static_cast<int>(std::ceil(std::log10(top * 1.25)));
+        if (lastDecade - firstDecade <= 4) {
+            std::string tics;
+            for (int decade = firstDecade; decade <= lastDecade; ++decade) {
+                for (const double step : {1.0, 2.0, 5.0}) {
+                    tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+                }
+            }
+            c += "set ytics (" + tics + ")\n";
+        }
+    } else {
+        c += "set yrange [0:" + number(top > 0 ? top * 1.08 : 1) + "]\n";
+    }
+    c += "set key outside right top title 'team'\n";
+    const std::string file = gnuplotQuoted(data.string());
+    c += "plot " + file +
+         " index 0 using 1:2 with linespoints linewidth 3 pointtype 5 lc rgb '#000000' title "
+         "'serial'";
+    const std::vector<int>& teams = frame.teams;
+    const std::string style =
+        frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        c += ", \\\n     " + file + " index " + std::to_string(i + 1) + " " + style +
+             " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" + lineColour(i, teams.size()) +
+             "' title '" + std::to_string(teams[i]) + " threads'";
+    }
+    return c + "\n";
+}
+
+}  // namespace
+
+ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
+                     const std::filesystem::path& workDirectory, const MeasuredLimits* limits) {
+    const int nbProcessors = machine.nbProcessors;
+    const Frame frame = frameOf(results, nbProcessors);
+    ChartPlan plan;
+
+    double longest = 0;
+    double shortest = std::numeric_limits<double>::infinity();
+    auto take = [&](double seconds) {
+        longest = std::max(longest, seconds);
+        shortest = std::min(shortest, seconds);
+    };
+    for (const int size : results.sizes()) take(serialTimeOf(results, size));
+    for (const auto& m : results.measurements) take(m.executionTime);
+    for (const auto& [cell, spread] : results.runs) {
+        take(spread.fastest);
+        take(spread.slowest);
+    }
+    const TimeUnit unit = timeUnitFor(longest);
+
+    plan.dataFiles = {speedUpData(results, frame), efficiencyData(results, frame),
+                      timeData(results, frame, unit), idealData(results, frame, nbProcessors)};
+    const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
+    const std::string shownTeams =
+        shownWords(frame.teams, results.teamSizes().size(), "team sizes");
+    if (!shownSizes.empty() || !shownTeams.empty()) {
+        plan.note = results.name + " charts: lines for " + shownSizes +
+                    (!shownSizes.empty() && !shownTeams.empty() ? "; for " : "") + shownTeams +
+                    " (a chart tells at most " + std::to_string(mostChartLines) + " lines apart)";
+    }
+    std::string models;
+    if (limits != nullptr) {
+        ModelLines lines = modelLines(results, frame, nbProcessors, *limits);
+        models = modelCommands(lines, workDirectory / lines.data.name);
+        plan.dataFiles.push_back(std::move(lines.data));
+    }
+    const std::string commands[] = {
+        speedUpCommands(results, nbProcessors, machine.unbound(), frame,
+                        workDirectory / plan.dataFiles[0].name,
+                        workDirectory / plan.dataFiles[3].name, models),
+        efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
+        timeCommands(results, frame, unit, TimeRange{shortest, longest},
+                     workDirectory / plan.dataFiles[2].name)};
+    for (std::size_t i = 0; i < chartNames.size(); ++i) {
+        const std::filesystem::path stem = workDirectory / (results.name + "_" + chartNames[i]);
+        plan.commands += "reset\n" + pngOutput(stem.string() + ".png") + commands[i] +
+                         svgOutput(stem.string() + ".svg");
+    }
+    return plan;
+}

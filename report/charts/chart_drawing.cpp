@@ -1,0 +1,198 @@
+#include "report/charts/chart_drawing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "report/charts/benchmark_charts.h"
+#include "harness/child_process.h"
+#include "report/charts/rank_charts.h"
+#include "harness/input_files.h"
+#include "harness/temporary_directory.h"
+#include "harness/text_format.h"
+
+namespace {
+
+// Enough for the lines a message keeps; the rest of a chatty gnuplot's output
+// is read and dropped.
+constexpr std::size_t keptGnuplotOutput = 16384;
+constexpr std::size_t longestGnuplotLine = 300;
+
+void writeWorkFile(const std::filesystem::path& file, const std::string& content) {
+    const std::string problem = writeNewFile(file, content);
+    if (!problem.empty()) throw ChartError("cannot write " + file.string() + ": " + problem);
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::string text;
+    errno = 0;
+    std::FILE* fp = std::fopen(file.string().c_str(), "rb");
+    if (fp == nullptr) {
+        throw ChartError("cannot read " + file.string() + ": " + std::strerror(errno));
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (failed) throw ChartError("cannot read " + file.string());
+    return text;
+}
+
+// The first lines of what gnuplot said, each cut to a readable length.
+std::vector<std::string> firstLines(const ProgramRun& run) {
+    std::vector<std::string> lines;
+    std::string::size_type begin = 0;
+    const std::string& text = run.output;
+    bool more = run.outputCut;
+    while (begin < text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        if (lines.size() == gnuplotLinesKept) {
+            more = true;
+            break;
+        }
+        std::string line = text.substr(begin, std::min(end - begin, longestGnuplotLine));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end - begin > longestGnuplotLine) line += "...";
+        lines.push_back(line);
+        begin = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (more) lines.push_back("[the rest of gnuplot's output is left out]");
+    return lines;
+}
+
+std::string secondsText(std::chrono::milliseconds duration) {
+    return printed("%g s", static_cast<double>(duration.count()) / 1000);
+}
+
+// A fresh file beside each chart's name, holding the new chart; renamed over
+// the old one only when every chart is staged.
+struct StagedChart {
+    std::filesystem::path staged;
+    std::filesystem::path destination;
+};
+
+std::filesystem::path stage(const std::string& content, const std::filesystem::path& destination,
+                            std::random_device& entropy) {
+    std::string problem;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path staged = destination;
+        staged += printed(".%08x.part", static_cast<unsigned>(entropy()));
+        problem = writeNewFile(staged, content);
+        if (problem.empty()) return staged;
+        if (problem != "exists") break;
+    }
+    throw ChartError("cannot write " + destination.string() + ": " +
+                     (problem == "exists" ? "every name tried beside it is taken" : problem));
+}
+
+void removeStaged(const std::vector<StagedChart>& charts, std::size_t from) {
+    std::error_code ignored;
+    for (std::size_t i = from; i < charts.size(); ++i)
+        std::filesystem::remove(charts[i].staged, ignored);
+}
+
+void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::string>& names,
+                   const std::filesystem::path& outputDirectory) {
+    std::random_device entropy;
+    std::vector<StagedChart> charts;
+    try {
+        for (const auto& name : names) {
+            const std::filesystem::path destination = outputDirectory / name;
+            charts.push_back({stage(fileText(work / name), destination, entropy), destination});
+        }
+    } catch (const ChartError&) {
+        removeStaged(charts, 0);
+        throw;
+    }
+    // A rename replaces a link of that name, and never writes through it.
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        std::error_code error;
+        std::filesystem::rename(charts[i].staged, charts[i].destination, error);
+        if (error) {
+            removeStaged(charts, i);
+            throw ChartError("cannot write " + charts[i].destination.string() + ": " +
+                             error.message());
+        }
+    }
+}
+
+}  // namespace
+
+DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
+                       const std::filesystem::path& outputDirectory,
+                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits,
+                       const std::vector<RankResults>& rankStudies) {
+    const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
+    if (!gnuplot) return {};
+
+    std::optional<TemporaryDirectory> work;
+    try {
+        work.emplace("omp-speedup-report-");
+    } catch (const std::runtime_error& error) {
+        throw ChartError(error.what());
+    }
+    std::string script;
+    DrawnCharts drawn;
+    try {
+        script = scriptPreamble();
+        for (const auto& results : benchmarks) {
+            const ChartPlan plan = planCharts(results, machine, work->path(), limits);
+            for (const DataFile& data : plan.dataFiles) {
+                writeWorkFile(work->path() / data.name, data.content);
+            }
+            script += plan.commands;
+            if (!plan.note.empty()) drawn.notes.push_back(plan.note);
+            for (const auto& chart : chartNames) {
+                drawn.files.push_back(results.name + "_" + chart + ".png");
+                drawn.files.push_back(results.name + "_" + chart + ".svg");
+            }
+        }
+        for (const auto& results : rankStudies) {
+            const ChartPlan plan = planRankChart(results, work->path());
+            for (const DataFile& data : plan.dataFiles) {
+                writeWorkFile(work->path() / data.name, data.content);
+            }
+            script += plan.commands;
+            drawn.files.push_back(rankChartName(results) + ".png");
+            drawn.files.push_back(rankChartName(results) + ".svg");
+        }
+    } catch (const std::invalid_argument& error) {
+        throw ChartError(std::string("cannot draw the charts: ") + error.what());
+    }
+    const std::filesystem::path scriptFile = work->path() / "charts.gp";
+    writeWorkFile(scriptFile, script);
+
+    ProgramRun run;
+    try {
+        run = runProgram(*gnuplot, {scriptFile.string()}, timeLimit, keptGnuplotOutput);
+    } catch (const Interrupted&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw ChartError(error.what());
+    }
+    if (run.timedOut) {
+        throw ChartError(gnuplot->string() + " did not finish the charts within " +
+                         secondsText(timeLimit) +
+                         " and was stopped (--time-limit SECONDS gives it longer)");
+    }
+    if (run.status != 0) {
+        std::vector<std::string> said = firstLines(run);
+        throw ChartError(gnuplot->string() + " failed with exit status " +
+                             std::to_string(run.status) + (said.empty() ? "" : ", saying:"),
+                         said);
+    }
+
+    for (const auto& name : drawn.files) {
+        if (!std::filesystem::exists(work->path() / name)) {
+            throw ChartError(gnuplot->string() + " did not draw " + name);
+        }
+    }
+    moveIntoPlace(work->path(), drawn.files, outputDirectory);
+    return drawn;
+}

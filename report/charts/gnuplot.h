@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The gnuplot primitives every chart is built from, and the look every chart
+// shares, whichever study it draws.
+
+// Every chart is drawn at this size, in pixels for the PNG.
+inline constexpr int chartWidth = 960;
+inline constexpr int chartHeight = 600;
+
+// A chart tells at most this many lines (sizes, or team sizes) apart; beyond
+// it, that many are drawn, evenly spaced, and the chart says so.
+inline constexpr std::size_t mostChartLines = 20;
+
+// Text as a single-quoted gnuplot string, in which only a quote is special
+// (written twice). A line break or other control character would end the
+// command early: such text is refused with std::invalid_argument.
+std::string gnuplotQuoted(const std::string& text);
+
+struct DataFile {
+    std::string name;
+    std::string content;
+};
+
+// What draws one benchmark's charts: data files to put into `workDirectory`,
+// and gnuplot commands that read them there and write every chart there too.
+struct ChartPlan {
+    std::vector<DataFile> dataFiles;
+    std::string commands;
+    std::string note;  // what the charts leave out, if anything
+};
+
+// Commands that come once, before every plan's.
+std::string scriptPreamble();
+
+// The colour of line `index` of `count`, evenly spaced along one ramp.
+std::string lineColour(std::size_t index, std::size_t count);
+
+// A title of two lines: what is drawn, then how to read it.
+std::string twoLineTitle(const std::string& first, const std::string& second);
+
+// Commands that send what follows to `file` as a PNG (the terminal the
+// preamble chose), and that draw it again into `file` as an SVG.
+std::string pngOutput(const std::filesystem::path& file);
+std::string svgOutput(const std::filesystem::path& file);

@@ -1,0 +1,129 @@
+#include "report/input/rank_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "report/input/csv_input.h"
+#include "report/input/input_error.h"
+#include "harness/text_format.h"
+
+namespace {
+
+const std::vector<std::string> vectorColumns{"ranks",         "nbThreads", "size",
+                                             "executionTime", "speedUp",   "efficacity"};
+const std::vector<std::string> piColumns{"ranks",   "nbThreads",  "nbPas", "executionTime",
+                                         "speedUp", "efficacity", "pi"};
+
+// The bounds of the single-process files, with every thread of every rank in
+// the team: no timed run lasts a day, no thread outruns the serial loop 64
+// times over.
+constexpr double longestTime = 86400;
+constexpr double mostSpeedUpPerThread = 64;
+
+// speedUp and efficacity are printed with six decimals from single-precision
+// values: the quotient of the printed figures strays from the printed
+// efficacity by the two roundings and the float's last digits, no more.
+constexpr double efficacityRounding = 2e-6;
+constexpr double floatPrecision = 1e-6;
+
+int positiveField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                  const std::vector<std::string>& columns, const char* what) {
+    const int value = wholeNumberField(file, row, column, columns);
+    if (value < 1) {
+        throw InputError(file.string(), row.line,
+                         "field " + std::to_string(column + 1) + " (" + columns[column] +
+                             "): " + what + ", found " + row.fields[column]);
+    }
+    return value;
+}
+
+std::string plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
+                        const std::vector<std::string>& columns) {
+    const int nbRanks = positiveField(file, row, 0, columns, "a run has at least 1 rank");
+    const int nbThreads = positiveField(file, row, 1, columns, "a team has at least 1 thread");
+    const int size = positiveField(file, row, 2, columns, "expected a positive size");
+    const double nbWorkers = static_cast<double>(nbRanks) * nbThreads;
+    const double mostSpeedUp = mostSpeedUpPerThread * nbWorkers;
+    const std::string team =
+        plural(nbRanks, "rank", "ranks") + " x " + plural(nbThreads, "thread", "threads");
+    const double executionTime = boundedNumberField(file, row, 3, columns, longestTime,
+                                                    "no timed run of a sweep lasts a day");
+    const double speedUp = boundedNumberField(
+        file, row, 4, columns, mostSpeedUp,
+        team + " are at most " + printed("%g", mostSpeedUp) + " times as fast as one process");
+    const double efficacity = boundedNumberField(
+        file, row, 5, columns, mostSpeedUpPerThread,
+        "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
+    const double expected = speedUp / nbWorkers;
+    if (std::fabs(efficacity - expected) > efficacityRounding + floatPrecision * expected) {
+        throw InputError(file.string(), row.line,
+                         "field 6 (efficacity): " + printableExcerpt(row.fields[5]) +
+                             " is not the speed-up " + printableExcerpt(row.fields[4]) +
+                             " over the " + printed("%g", nbWorkers) + " threads of " + team +
+                             " (" + printed("%.7g", expected) + ")");
+    }
+    for (std::size_t column = 6; column < columns.size(); ++column) {
+        finiteNumberField(file, row, column, columns);
+    }
+    return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
+}
+
+RankResults readResults(const char* name, const char* title, const std::filesystem::path& file,
+                        const std::vector<std::string>& columns) {
+    RankResults results;
+    results.name = name;
+    results.title = title;
+    results.file = file;
+    // A later run of the same rank count into the same files measured again:
+    // its row stands, the earlier one is set aside.
+    std::map<std::tuple<int, int, int>, RankMeasurement> latest;
+    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
+        const RankMeasurement m = readRow(file, row, columns);
+        const auto key = std::make_tuple(m.size, m.nbRanks, m.nbThreads);
+        const auto earlier = latest.find(key);
+        if (earlier == latest.end()) {
+            latest.emplace(key, m);
+            return;
+        }
+        if (results.nbReplaced++ == 0) {
+            results.firstRepeatedLine = m.line;
+            results.firstReplacedLine = earlier->second.line;
+        }
+        earlier->second = m;
+    });
+    if (latest.empty()) throw InputError(file.string(), 2, "no measurements after the header");
+    for (const auto& [key, m] : latest) results.measurements.push_back(m);
+    return results;
+}
+
+}  // namespace
+
+std::vector<int> RankResults::sizes() const {
+    std::vector<int> found;
+    for (const auto& m : measurements)
+        if (found.empty() || found.back() != m.size) found.push_back(m.size);
+    return found;
+}
+
+std::vector<int> RankResults::rankCounts() const {
+    std::set<int> found;
+    for (const auto& m : measurements) found.insert(m.nbRanks);
+    return {found.begin(), found.end()};
+}
+
+RankResults readMpiVectorResults(const std::filesystem::path& directory) {
+    return readResults("vector", "vector addition over ranks", directory / "out_mpi_vector.csv",
+                       vectorColumns);
+}
+
+RankResults readMpiPiResults(const std::filesystem::path& directory) {
+    return readResults("pi", "pi by the midpoint rule over ranks", directory / "out_mpi_pi.csv",
+                       piColumns);
+}

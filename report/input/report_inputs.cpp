@@ -1,0 +1,125 @@
+#include "report/input/report_inputs.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+#include "report/input/input_error.h"
+#include "report/input/run_membership.h"
+
+namespace {
+
+template <typename Read>
+void readOne(ReportInputs& inputs, const std::filesystem::path& file, Read read) {
+    try {
+        read();
+    } catch (const InputError& error) {
+        inputs.problems.push_back(error.what());
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("out of memory reading " + file.string());
+    }
+}
+
+bool isMissing(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+// Whether the runs on record show the benchmark measured, or cannot tell.
+bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs, const char* benchmark) {
+    if (!runs || runs->runs.empty()) return true;
+    return std::any_of(runs->runs.begin(), runs->runs.end(),
+                       [&](const RecordedRun& run) { return run.benchmark == benchmark; });
+}
+
+// Whether any rank study is there, read or broken.
+bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& directory) {
+    const std::filesystem::path vectorFile = directory / "out_mpi_vector.csv";
+    const std::filesystem::path piFile = directory / "out_mpi_pi.csv";
+    if (!isMissing(vectorFile)) {
+        readOne(inputs, vectorFile,
+                [&] { inputs.rankStudies.push_back(readMpiVectorResults(directory)); });
+    }
+    if (!isMissing(piFile)) {
+        readOne(inputs, piFile, [&] { inputs.rankStudies.push_back(readMpiPiResults(directory)); });
+    }
+    return !isMissing(vectorFile) || !isMissing(piFile);
+}
+
+}  // namespace
+
+ReportInputs readReportInputs(const std::filesystem::path& directory) {
+    ReportInputs inputs;
+    const std::filesystem::path vectorFile = directory / "out_vector.csv";
+    const std::filesystem::path piFile = directory / "out_pi.csv";
+    const bool vectorMissing = isMissing(vectorFile);
+    const bool piMissing = isMissing(piFile);
+    // omp-speedup-mpi writes none of the single-process files: beside its
+    // files alone, their absence is no loss. Its out_environment.txt holds a
+    // block per run, which the single-process reading would refuse.
+    const bool rankStudy = readRankStudies(inputs, directory);
+    if (rankStudy && vectorMissing && piMissing && isMissing(directory / "out_runs.csv"))
+        return inputs;
+    const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
+    const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
+    if (!vectorMissing) readOne(inputs, vectorFile, readVector);
+    if (!piMissing) readOne(inputs, piFile, readPi);
+    readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
+    const std::filesystem::path environmentFile = directory / "out_environment.txt";
+    std::string rankEnvironmentNote;
+    readOne(inputs, environmentFile, [&] {
+        // Beside the single-process files, the rank study's environment is
+        // the later run's, and tells nothing of theirs.
+        if (rankStudy && holdsSeveralRuns(directory)) {
+            inputs.environmentSetAside = "out_environment.txt is the rank study's";
+            rankEnvironmentNote = "set aside: " + environmentFile.string() +
+                                  ": a block per run of the rank study, no record of this run";
+            return;
+        }
+        inputs.recordedMachine = readRecordedMachine(directory);
+    });
+    readOne(inputs, directory / "out_limits.csv",
+            [&] { inputs.limits = readMeasuredLimits(directory); });
+    // A study of one benchmark writes that benchmark's file only. A missing
+    // file is lost, and an error, when the runs show it was measured, when no
+    // runs tell, or when neither file is there.
+    const bool bothMissing = vectorMissing && piMissing;
+    if (vectorMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "vector")))
+        readOne(inputs, vectorFile, readVector);
+    if (piMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "pi")))
+        readOne(inputs, piFile, readPi);
+    if (!inputs.problems.empty()) return inputs;
+
+    const RunMembership membership =
+        judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine);
+    const std::size_t nbTeams = nbTeamSizes(inputs.benchmarks);
+    std::vector<BenchmarkResults> kept;
+    for (std::size_t i = 0; i < inputs.benchmarks.size(); ++i)
+        if (membership.keepBenchmark[i]) kept.push_back(std::move(inputs.benchmarks[i]));
+    inputs.benchmarks = std::move(kept);
+    if (!membership.keepEnvironment) {
+        inputs.recordedMachine.reset();
+        inputs.environmentSetAside = "out_environment.txt is another run's";
+    }
+    if (inputs.benchmarks.empty()) {
+        for (const auto& [file, why] : membership.setAside)
+            inputs.problems.push_back(file + ": not summarised: " + why);
+        return inputs;
+    }
+
+    inputs.notes.push_back(membership.runLine);
+    if (!rankEnvironmentNote.empty()) inputs.notes.push_back(rankEnvironmentNote);
+    for (const auto& [file, why] : membership.setAside)
+        inputs.notes.push_back("set aside: " + file + ": " + why);
+    for (auto& results : inputs.benchmarks) {
+        if (inputs.runs) {
+            readOne(inputs, inputs.runs->file,
+                    [&] { attachRuns(results, inputs.runs->runs, inputs.runs->file); });
+        }
+        const std::string cutShort = cutShortNote(results, nbTeams);
+        if (!cutShort.empty()) inputs.notes.push_back(cutShort);
+    }
+    return inputs;
+}
+

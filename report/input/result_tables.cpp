@@ -1,0 +1,115 @@
+#include "report/input/result_tables.h"
+
+#include <algorithm>
+#include <set>
+
+#include "report/input/csv_input.h"
+#include "report/input/input_error.h"
+#include "harness/text_format.h"
+
+namespace {
+
+const std::vector<std::string> vectorColumns{"nbThreads", "size",       "executionTime",
+                                             "speedUp",   "efficacity", "realEfficacity"};
+const std::vector<std::string> piColumns{
+    "nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"};
+
+// Bounds on what a run can have measured. A timed interval of the sweep takes
+// microseconds to seconds; a speed-up beyond 64 times the threads would need
+// each thread to outrun the serial loop 64 times over, which no cache does.
+constexpr double longestTime = 86400;
+constexpr double mostSpeedUpPerThread = 64;
+constexpr double realEfficacityDivisor = 4;
+
+std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
+                                          const std::vector<std::string>& columns) {
+    std::vector<Measurement> measurements;
+    std::map<std::pair<int, int>, int> seen;
+    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
+        const int nbThreads = wholeNumberField(file, row, 0, columns);
+        const int size = wholeNumberField(file, row, 1, columns);
+        if (nbThreads < 1) {
+            throw InputError(
+                file.string(), row.line,
+                "field 1 (nbThreads): a team has at least 1 thread, found " + row.fields[0]);
+        }
+        if (size < 1) {
+            throw InputError(
+                file.string(), row.line,
+                "field 2 (" + columns[1] + "): expected a positive size, found " + row.fields[1]);
+        }
+        const double mostSpeedUp = mostSpeedUpPerThread * nbThreads;
+        const std::string speedUpLimit = "a team of " + row.fields[0] + " is at most " +
+                                         printed("%g", mostSpeedUp) +
+                                         " times as fast as one thread";
+        const double executionTime = boundedNumberField(file, row, 2, columns, longestTime,
+                                                        "no timed run of a sweep lasts a day");
+        const double speedUp = boundedNumberField(file, row, 3, columns, mostSpeedUp, speedUpLimit);
+        boundedNumberField(
+            file, row, 4, columns, mostSpeedUpPerThread,
+            "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
+        boundedNumberField(file, row, 5, columns, mostSpeedUp / realEfficacityDivisor,
+                           "it is a quarter of the speed-up, " + speedUpLimit);
+        for (std::size_t column = 6; column < columns.size(); ++column) {
+            finiteNumberField(file, row, column, columns);
+        }
+        const auto [earlier, isNew] = seen.emplace(std::make_pair(size, nbThreads), row.line);
+        if (!isNew) {
+            throw InputError(file.string(), row.line,
+                             "a second measurement of " + columns[1] + " " + row.fields[1] +
+                                 " with " + row.fields[0] + " threads (the first is on line " +
+                                 std::to_string(earlier->second) + ")");
+        }
+        measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
+    });
+    if (measurements.empty()) {
+        throw InputError(file.string(), 2, "no measurements after the header");
+    }
+    std::sort(measurements.begin(), measurements.end(),
+              [](const Measurement& a, const Measurement& b) {
+                  return std::make_pair(a.size, a.nbThreads) < std::make_pair(b.size, b.nbThreads);
+              });
+    return measurements;
+}
+
+}  // namespace
+
+std::vector<int> BenchmarkResults::sizes() const {
+    // The measurements are ordered by size.
+    std::vector<int> found;
+    for (const auto& m : measurements)
+        if (found.empty() || found.back() != m.size) found.push_back(m.size);
+    return found;
+}
+
+std::vector<int> BenchmarkResults::teamSizes() const {
+    std::set<int> found;
+    for (const auto& m : measurements) found.insert(m.nbThreads);
+    return {found.begin(), found.end()};
+}
+
+namespace {
+
+BenchmarkResults readResults(const char* name, const char* title, const char* sizeWords,
+                             const std::filesystem::path& file,
+                             const std::vector<std::string>& columns) {
+    BenchmarkResults results;
+    results.name = name;
+    results.title = title;
+    results.sizeWords = sizeWords;
+    results.file = file;
+    results.measurements = readMeasurements(file, columns);
+    return results;
+}
+
+}  // namespace
+
+BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
+    return readResults("vector", "vector addition", "vector length (elements)",
+                       directory / "out_vector.csv", vectorColumns);
+}
+
+BenchmarkResults readPiResults(const std::filesystem::path& directory) {
+    return readResults("pi", "pi by the midpoint rule", "integration steps",
+                       directory / "out_pi.csv", piColumns);
+}

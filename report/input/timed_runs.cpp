@@ -1,0 +1,180 @@
+#include "report/input/timed_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "harness/median.h"
+#include "report/input/csv_input.h"
+#include "report/input/input_error.h"
+#include "harness/text_format.h"
+
+namespace {
+
+const std::vector<std::string> runColumns{"benchmark", "size",           "nbThreads", "run",
+                                          "seconds",   "grantedThreads", "runId"};
+// Runs files written before runs carried their run's identifier.
+const std::vector<std::string> unnamedRunColumns(runColumns.begin(), runColumns.end() - 1);
+
+// No timed interval of a sweep can last this long.
+constexpr double longestRun = 86400;
+
+int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
+    const int value = wholeNumberField(file, row, column, runColumns);
+    if (value < minimum) {
+        throw InputError(file.string(), row.line,
+                         "field " + std::to_string(column + 1) + " (" + runColumns[column] +
+                             "): expected at least " + std::to_string(minimum) + ", found " +
+                             row.fields[column]);
+    }
+    return value;
+}
+
+std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
+
+std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
+    return results.name + " size " + std::to_string(size) +
+           (nbThreads == 1 ? " (serial run)" : " with " + std::to_string(nbThreads) + " threads");
+}
+
+// The file keeps six decimals of a single-precision time: allow for both
+// roundings, and for a mean the writer summed in another order.
+bool sameTime(double runsMean, double fileTime) {
+    return std::fabs(runsMean - fileTime) <= 1e-6 + 1e-4 * fileTime;
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double value : values) sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory) {
+    const std::filesystem::path file = directory / "out_runs.csv";
+    RecordedRuns recorded;
+    recorded.file = file;
+    std::vector<RecordedRun>& runs = recorded.runs;
+    std::map<std::tuple<std::string, int, int, int>, int> seen;
+    const std::optional<std::size_t> header = readCsvRowsIfAny(
+        file, {joinedHeader(runColumns), joinedHeader(unnamedRunColumns)}, [&](const CsvRow& row) {
+            // Only the new header has the seventh column.
+            recorded.namesItsRuns = row.fields.size() == runColumns.size();
+            const std::string& benchmark = row.fields[0];
+            if (benchmark != "vector" && benchmark != "pi") {
+                throw InputError(file.string(), row.line,
+                                 "field 1 (benchmark): expected vector or pi, found \"" +
+                                     printableExcerpt(benchmark) + "\"");
+            }
+            RecordedRun run{benchmark,
+                            atLeast(1, file, row, 1),
+                            atLeast(1, file, row, 2),
+                            atLeast(1, file, row, 3),
+                            0,
+                            atLeast(1, file, row, 5),
+                            row.line,
+                            {}};
+            run.seconds = boundedNumberField(file, row, 4, runColumns, longestRun,
+                                             "no timed run of a sweep lasts a day");
+            if (recorded.namesItsRuns) {
+                run.runId = row.fields[6];
+                if (run.runId.empty()) {
+                    throw InputError(
+                        file.string(), row.line,
+                        "field 7 (runId): expected the run's identifier, found nothing");
+                }
+            }
+            const auto [earlier, isNew] = seen.emplace(
+                std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
+            if (!isNew) {
+                throw InputError(file.string(), row.line,
+                                 "run " + row.fields[3] + " of " + benchmark + " size " +
+                                     row.fields[1] + " with " + row.fields[2] +
+                                     " threads is already on line " +
+                                     std::to_string(earlier->second));
+            }
+            runs.push_back(std::move(run));
+        });
+    if (!header) return std::nullopt;
+    recorded.namesItsRuns = *header == 0;
+    return recorded;
+}
+
+void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
+                const std::filesystem::path& runsFile) {
+    std::map<std::pair<int, int>, const Measurement*> measured;
+    std::set<int> sizes;
+    for (const auto& m : results.measurements) {
+        measured[{m.size, m.nbThreads}] = &m;
+        sizes.insert(m.size);
+    }
+    const int lastSize = sizes.empty() ? 0 : *sizes.rbegin();
+
+    std::map<std::pair<int, int>, RunSpread> spreads;
+    std::map<std::pair<int, int>, std::vector<double>> seconds;
+    for (const RecordedRun& run : runs) {
+        if (run.benchmark != results.name) continue;
+        const bool serial = run.nbThreads == 1;
+        const bool known =
+            serial ? sizes.count(run.size) > 0 : measured.count({run.size, run.nbThreads}) > 0;
+        // A run ended after the serial runs of its next size and before that
+        // size's first row: the rows of that size were never written.
+        if (!known && serial && run.size > lastSize) {
+            if (results.sizeWithoutRows == 0 || run.size < results.sizeWithoutRows)
+                results.sizeWithoutRows = run.size;
+            continue;
+        }
+        if (!known) {
+            throw InputError(runsFile.string(), run.line,
+                             cellWords(results, run.size, run.nbThreads) + " is not in " +
+                                 results.file.string());
+        }
+        RunSpread& spread = spreads[{run.size, run.nbThreads}];
+        if (spread.nbRuns == 0) {
+            spread = RunSpread{run.seconds, run.seconds, 0, 0, run.grantedThreads, run.line};
+        }
+        spread.fastest = std::min(spread.fastest, run.seconds);
+        spread.slowest = std::max(spread.slowest, run.seconds);
+        spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
+        spread.nbRuns += 1;
+        seconds[{run.size, run.nbThreads}].push_back(run.seconds);
+    }
+
+    bool anySerialRun = false;
+    bool oneSerialRunPerSize = true;
+    for (const auto& [cell, spread] : spreads) {
+        if (cell.second != 1) continue;
+        anySerialRun = true;
+        oneSerialRunPerSize = oneSerialRunPerSize && spread.nbRuns == 1;
+    }
+    results.writtenWithMeans = anySerialRun && oneSerialRunPerSize;
+    const char* statistic = results.writtenWithMeans ? "average" : "have the median";
+
+    for (auto& [cell, spread] : spreads) {
+        const std::vector<double>& cellSeconds = seconds[cell];
+        spread.centralTime = results.writtenWithMeans ? meanOf(cellSeconds) : median(cellSeconds);
+        for (const double runSeconds : cellSeconds)
+            if (std::fabs(runSeconds - spread.centralTime) > farFromCentre * spread.centralTime)
+                ++spread.nbFarFromCentre;
+        const auto [size, nbThreads] = cell;
+        if (nbThreads == 1) {
+            results.serialRuns[size] = spread;
+            continue;
+        }
+        const Measurement& m = *measured.at(cell);
+        if (!sameTime(spread.centralTime, m.executionTime)) {
+            throw InputError(runsFile.string(), spread.firstLine,
+                             "the " + std::to_string(spread.nbRuns) + " runs of " +
+                                 cellWords(results, size, nbThreads) + " " + statistic + " " +
+                                 secondsText(spread.centralTime) + ", but " +
+                                 results.file.string() + ":" + std::to_string(m.line) + " says " +
+                                 secondsText(m.executionTime) +
+                                 " (are the files from different runs?)");
+        }
+        results.runs[cell] = spread;
+    }
+}

@@ -1,5 +1,0 @@
-#include "report/processor_count.h"
-
-#include <omp.h>
-
-int processorCount() { return omp_get_num_procs(); }
