@@ -18,7 +18,9 @@
 #include "harness/printable_text.h"
 #include "harness/processor_count.h"
 #include "programs/report_command_line.h"
+#include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
+#include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
 #include "report/text/rank_summary.h"
 #include "report/text/summary_text.h"
@@ -101,9 +103,17 @@ int report(const ReportCommand& command) {
         }
         // The summary is out before gnuplot takes its time.
         flushConsole();
-        const DrawnCharts charts =
-            drawCharts(inputs.benchmarks, machine, directory, command.timeLimit,
-                       inputs.limits ? &*inputs.limits : nullptr, inputs.rankStudies);
+        const auto planEveryChart = [&](const std::filesystem::path& work) {
+            std::vector<ChartPlan> plans;
+            for (const auto& results : inputs.benchmarks) {
+                plans.push_back(planCharts(results, machine, work,
+                                           inputs.limits ? &*inputs.limits : nullptr));
+            }
+            for (const auto& results : inputs.rankStudies)
+                plans.push_back(planRankChart(results, work));
+            return plans;
+        };
+        const DrawnCharts charts = drawCharts(planEveryChart, directory, command.timeLimit);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string number(double value) { return printed("%.9g", value); }
-
 // At most `most` of `all`, evenly spaced, the first and the last among them.
 std::vector<int> evenlyPicked(const std::vector<int>& all, std::size_t most) {
     if (all.size() <= most) return all;
@@ -90,8 +88,8 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
                 lowest = serialTime / spread->second.slowest;
                 highest = serialTime / spread->second.fastest;
             }
-            content += std::to_string(m.nbThreads) + " " + number(m.speedUp) + " " +
-                       number(lowest) + " " + number(highest) + "\n";
+            content += std::to_string(m.nbThreads) + " " + gnuplotNumber(m.speedUp) + " " +
+                       gnuplotNumber(lowest) + " " + gnuplotNumber(highest) + "\n";
         }
         content += "\n\n";
     }
@@ -101,7 +99,7 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
 DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors) {
     std::string content = "# threads, ideal speed-up p / ceil(p / processors)\n";
     for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
-        content += std::to_string(p) + " " + number(idealSpeedUp(p, nbProcessors)) + "\n";
+        content += std::to_string(p) + " " + gnuplotNumber(idealSpeedUp(p, nbProcessors)) + "\n";
     return DataFile{results.name + "_ideal.dat", content};
 }
 
@@ -126,7 +124,7 @@ ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int n
             const std::optional<double> cost = forkJoinSeconds(results, limits, row->nbThreads);
             if (!cost) continue;
             content += std::to_string(row->nbThreads) + " " +
-                       number(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
+                       gnuplotNumber(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
                                             *cost)) +
                        "\n";
         }
@@ -139,7 +137,7 @@ ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int n
             if (serial == teams.end()) continue;
             content += "# bandwidth at " + std::to_string(size) + ": threads, B(p) / B(1)\n";
             for (const auto& [team, gigabytes] : teams)
-                content += std::to_string(team) + " " + number(gigabytes / serial->second) + "\n";
+                content += std::to_string(team) + " " + gnuplotNumber(gigabytes / serial->second) + "\n";
             content += "\n\n";
             lines.bandwidthSizes.push_back(size);
         }
@@ -178,13 +176,13 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, b
             "; grey line: as fast as serial" + spreadWords(frame));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel 'speed-up (serial time / parallel time)'\n";
-    c += "set xrange [" + number(std::min(1, frame.fewestThreads) - 0.5) + ":" +
-         number(frame.mostThreads + 0.5) + "]\n";
+    c += "set xrange [" + gnuplotNumber(std::min(1, frame.fewestThreads) - 0.5) + ":" +
+         gnuplotNumber(frame.mostThreads + 0.5) + "]\n";
     c += teamTics(std::min(1, frame.fewestThreads), frame.mostThreads);
     c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
     c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
     if (frame.oversubscribed) {
-        c += "set object 1 rectangle from first " + number(nbProcessors + 0.5) +
+        c += "set object 1 rectangle from first " + gnuplotNumber(nbProcessors + 0.5) +
              ", graph 0 to graph 1, graph 1 behind fillcolor rgb '#e8e8e8' fillstyle solid "
              "noborder\n";
     }
@@ -218,7 +216,7 @@ DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
                 std::lower_bound(frame.teams.begin(), frame.teams.end(), m->nbThreads);
             if (column == frame.teams.end() || *column != m->nbThreads) continue;
             content += std::to_string(column - frame.teams.begin()) + " " + std::to_string(row) +
-                       " " + number(m->speedUp / m->nbThreads) + "\n";
+                       " " + gnuplotNumber(m->speedUp / m->nbThreads) + "\n";
         }
     }
     return DataFile{results.name + "_efficiency.dat", content};
@@ -246,8 +244,8 @@ std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors
                                      : ""));
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel " + gnuplotQuoted(results.sizeWords) + "\n";
-    c += "set xrange [-0.5:" + number(teams.size() - 0.5) + "]\n";
-    c += "set yrange [-0.5:" + number(sizes.size() - 0.5) + "]\n";
+    c += "set xrange [-0.5:" + gnuplotNumber(teams.size() - 0.5) + "]\n";
+    c += "set yrange [-0.5:" + gnuplotNumber(sizes.size() - 0.5) + "]\n";
     c += "set xtics scale 0 (";
     for (std::size_t i = 0; i < teams.size(); ++i) {
         c += (i > 0 ? ", '" : "'") + std::to_string(teams[i]) + "' " + std::to_string(i);
@@ -257,13 +255,13 @@ std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors
         c += (i > 0 ? ", '" : "'") + std::to_string(sizes[i]) + "' " + std::to_string(i);
     }
     c += ")\n";
-    c += "set cbrange [0:" + number(std::ceil(highest * 10) / 10) + "]\n";
+    c += "set cbrange [0:" + gnuplotNumber(std::ceil(highest * 10) / 10) + "]\n";
     c += "set cblabel 'efficiency'\n";
     c += "set palette defined (0 '#fff7bc', 0.5 '#7fcdbb', 1 '#2c7fb8')\n";
     c += "unset key\n";
     if (dividingLine) {
-        c += "set arrow 1 from first " + number(fitting - 0.5) + ", graph 0 to first " +
-             number(fitting - 0.5) +
+        c += "set arrow 1 from first " + gnuplotNumber(fitting - 0.5) + ", graph 0 to first " +
+             gnuplotNumber(fitting - 0.5) +
              ", graph 1 nohead front linewidth 2 dashtype 2 lc rgb '#000000'\n";
     }
     const std::string file = gnuplotQuoted(data.string());
@@ -289,7 +287,7 @@ DataFile timeData(const BenchmarkResults& results, const Frame& frame, const Tim
     std::string content = "# serial: size, time\n";
     for (const int size : results.sizes()) {
         content += std::to_string(size) + " " +
-                   number(serialTimeOf(results, size) * unit.perSecond) + "\n";
+                   gnuplotNumber(serialTimeOf(results, size) * unit.perSecond) + "\n";
     }
     // One pass over the rows, each to the block of its team.
     std::map<int, std::string> blocks;
@@ -307,8 +305,8 @@ DataFile timeData(const BenchmarkResults& results, const Frame& frame, const Tim
                 fastest = spread->second.fastest;
                 slowest = spread->second.slowest;
             }
-            text += std::to_string(m.size) + " " + number(m.executionTime * unit.perSecond) + " " +
-                    number(fastest * unit.perSecond) + " " + number(slowest * unit.perSecond) +
+            text += std::to_string(m.size) + " " + gnuplotNumber(m.executionTime * unit.perSecond) + " " +
+                    gnuplotNumber(fastest * unit.perSecond) + " " + gnuplotNumber(slowest * unit.perSecond) +
                     "\n";
         }
     }
@@ -343,7 +341,7 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
     const double top = range.longest * unit.perSecond;
     if (logarithmic) {
         const double bottom = range.shortest * unit.perSecond / 1.25;
-        c += "set logscale y\nset yrange [" + number(bottom) + ":" + number(top * 1.25) + "]\n";
+        c += "set logscale y\nset yrange [" + gnuplotNumber(bottom) + ":" + gnuplotNumber(top * 1.25) + "]\n";
         // Labels at 1, 2 and 5 of every decade: a decade or two of data would
         // otherwise carry one or two labels. Many decades carry enough as they are.
         const int firstDecade = static_cast<int>(std::floor(std::log10(bottom)));
@@ -352,13 +350,13 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
             std::string tics;
             for (int decade = firstDecade; decade <= lastDecade; ++decade) {
                 for (const double step : {1.0, 2.0, 5.0}) {
-                    tics += (tics.empty() ? "" : ", ") + number(step * std::pow(10.0, decade));
+                    tics += (tics.empty() ? "" : ", ") + gnuplotNumber(step * std::pow(10.0, decade));
                 }
             }
             c += "set ytics (" + tics + ")\n";
         }
     } else {
-        c += "set yrange [0:" + number(top > 0 ? top * 1.08 : 1) + "]\n";
+        c += "set yrange [0:" + gnuplotNumber(top > 0 ? top * 1.08 : 1) + "]\n";
     }
     c += "set key outside right top title 'team'\n";
     const std::string file = gnuplotQuoted(data.string());
@@ -425,6 +423,8 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
         const std::filesystem::path stem = workDirectory / (results.name + "_" + chartNames[i]);
         plan.commands += "reset\n" + pngOutput(stem.string() + ".png") + commands[i] +
                          svgOutput(stem.string() + ".svg");
+        plan.files.push_back(results.name + "_" + chartNames[i] + ".png");
+        plan.files.push_back(results.name + "_" + chartNames[i] + ".svg");
     }
     return plan;
 }

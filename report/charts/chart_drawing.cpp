@@ -5,11 +5,10 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
-#include "report/charts/benchmark_charts.h"
 #include "harness/child_process.h"
-#include "report/charts/rank_charts.h"
 #include "harness/input_files.h"
 #include "harness/temporary_directory.h"
 #include "harness/text_format.h"
@@ -124,10 +123,8 @@ void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::str
 
 }  // namespace
 
-DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
-                       const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits,
-                       const std::vector<RankResults>& rankStudies) {
+DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
+                       std::chrono::milliseconds timeLimit) {
     const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
     if (!gnuplot) return {};
 
@@ -141,26 +138,13 @@ DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Ma
     DrawnCharts drawn;
     try {
         script = scriptPreamble();
-        for (const auto& results : benchmarks) {
-            const ChartPlan plan = planCharts(results, machine, work->path(), limits);
+        for (const ChartPlan& plan : planCharts(work->path())) {
             for (const DataFile& data : plan.dataFiles) {
                 writeWorkFile(work->path() / data.name, data.content);
             }
             script += plan.commands;
             if (!plan.note.empty()) drawn.notes.push_back(plan.note);
-            for (const auto& chart : chartNames) {
-                drawn.files.push_back(results.name + "_" + chart + ".png");
-                drawn.files.push_back(results.name + "_" + chart + ".svg");
-            }
-        }
-        for (const auto& results : rankStudies) {
-            const ChartPlan plan = planRankChart(results, work->path());
-            for (const DataFile& data : plan.dataFiles) {
-                writeWorkFile(work->path() / data.name, data.content);
-            }
-            script += plan.commands;
-            drawn.files.push_back(rankChartName(results) + ".png");
-            drawn.files.push_back(rankChartName(results) + ".svg");
+            drawn.files.insert(drawn.files.end(), plan.files.begin(), plan.files.end());
         }
     } catch (const std::invalid_argument& error) {
         throw ChartError(std::string("cannot draw the charts: ") + error.what());

@@ -2,14 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "report/input/measured_limits.h"
-#include "report/input/rank_tables.h"
-#include "report/input/recorded_machine.h"
-#include "report/input/result_tables.h"
+#include "report/charts/gnuplot.h"
 
 // The charts could not be drawn or saved; the message says why, and `output`
 // holds the first lines of what gnuplot said, if it said anything.
@@ -31,8 +29,12 @@ inline constexpr std::chrono::seconds defaultChartTimeLimit{60};
 // Of what gnuplot says when it fails, the message keeps this many lines.
 inline constexpr std::size_t gnuplotLinesKept = 10;
 
-// Draws every benchmark's charts, and the chart of every rank study, with
-// gnuplot into `outputDirectory`. Returns
+// The plans of every chart to draw, made for the work directory they are to
+// be drawn in.
+using ChartPlanner =
+    std::function<std::vector<ChartPlan>(const std::filesystem::path& workDirectory)>;
+
+// Draws the charts of every plan with gnuplot into `outputDirectory`. Returns
 // nothing, and writes nothing, when gnuplot is not on PATH. gnuplot works in a
 // private temporary directory; only when it has drawn every chart are they
 // copied into fresh files of the output directory and renamed into place, so
@@ -40,7 +42,5 @@ inline constexpr std::size_t gnuplotLinesKept = 10;
 // link someone planted, say) is written through. A gnuplot that takes longer
 // than `timeLimit` is ended. Throws ChartError, and Interrupted when the report
 // is asked to stop while gnuplot runs.
-DrawnCharts drawCharts(const std::vector<BenchmarkResults>& benchmarks, const Machine& machine,
-                       const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit, const MeasuredLimits* limits = nullptr,
-                       const std::vector<RankResults>& rankStudies = {});
+DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
+                       std::chrono::milliseconds timeLimit);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "harness/text_format.h"
 
 // Evenly spaced colours along a perceptually uniform blue-green-yellow ramp,
 // stopping short of the yellow that vanishes on white.
@@ -74,3 +75,5 @@ std::string scriptPreamble() {
            " noenhanced'\n"
            "}\n";
 }
+
+std::string gnuplotNumber(double value) { return printed("%.9g", value); }

@@ -21,6 +21,10 @@ inline constexpr std::size_t mostChartLines = 20;
 // command early: such text is refused with std::invalid_argument.
 std::string gnuplotQuoted(const std::string& text);
 
+// A figure as a data file or a command holds it: every digit a float keeps,
+// and no more.
+std::string gnuplotNumber(double value);
+
 struct DataFile {
     std::string name;
     std::string content;
@@ -31,7 +35,8 @@ struct DataFile {
 struct ChartPlan {
     std::vector<DataFile> dataFiles;
     std::string commands;
-    std::string note;  // what the charts leave out, if anything
+    std::string note;                // what the charts leave out, if anything
+    std::vector<std::string> files;  // the charts it draws into `workDirectory`
 };
 
 // Commands that come once, before every plan's.

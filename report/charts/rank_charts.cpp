@@ -8,8 +8,6 @@
 
 namespace {
 
-std::string number(double value) { return printed("%.9g", value); }
-
 std::string rankWords(int nbRanks) {
     return std::to_string(nbRanks) + (nbRanks == 1 ? " rank" : " ranks");
 }
@@ -36,7 +34,7 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
                    ": total threads, speed-up, threads per rank\n";
         // Measured by team size, which orders them by total threads too.
         for (const auto& m : rows) {
-            content += std::to_string(m.totalThreads()) + " " + number(m.speedUp) + " " +
+            content += std::to_string(m.totalThreads()) + " " + gnuplotNumber(m.speedUp) + " " +
                        std::to_string(m.nbThreads) + "\n";
             mostWorkers = std::max(mostWorkers, m.totalThreads());
         }
@@ -56,7 +54,7 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
         "one line per rank count, each point a team size; dashed: one unit per thread");
     c += "set xlabel 'threads in all (ranks x threads per rank)'\n";
     c += "set ylabel 'speed-up (one process alone / the ranks)'\n";
-    c += "set xrange [0.5:" + number(mostWorkers + 0.5) + "]\n";
+    c += "set xrange [0.5:" + gnuplotNumber(mostWorkers + 0.5) + "]\n";
     c += mostWorkers <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
     c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
     c += "set key outside right top title 'ranks'\n";
@@ -71,5 +69,6 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     const std::filesystem::path stem = workDirectory / name;
     plan.commands =
         "reset\n" + pngOutput(stem.string() + ".png") + c + svgOutput(stem.string() + ".svg");
+    plan.files = {name + ".png", name + ".svg"};
     return plan;
 }
