@@ -353,15 +353,27 @@ TEST(Report, NamesEveryBrokenFileBeforeGivingUp) {
     EXPECT_EQ(outcome.out, "");
 }
 
-TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
+TEST(Report, RefusesAMissingDirectory) {
     ScratchDirectory scratch;
-    ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: no such directory\n"));
+}
 
-    outcome = runReportIn(scratch.path(), {"a", "b"});
+// The command line's misuses are told apart in report_command_line_test.cpp;
+// here, how the program answers one: the misuse, the usage, status 2. The
+// variable's, which the program reads from its environment.
+TEST(Report, AMisusedCommandLineIsNamedAboveTheUsage) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"SPEEDUP_REPORT_TIME_LIMIT", "soon"}});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one directory");
+    EXPECT_EQ(outcome.err,
+              storedAsText("omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: expected a number of "
+                           "seconds above 0 and at most 604800, found \"soon\"\n"
+                           "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"));
+    EXPECT_EQ(outcome.out, "");
 }
 
 }  // namespace
