@@ -1,5 +1,6 @@
 # Front door to the CMake presets. `make run` builds and runs the benchmark,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test. Each command builds only the programs
+# it runs; `make build` and `make test` build everything, the tests included.
 
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
@@ -9,21 +10,28 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
-.PHONY: all build run run-mpi test sanitize clang valgrind clean windows stability kernel-bench
+.PHONY: all configure build run run-mpi test sanitize clang valgrind clean windows stability \
+	kernel-bench
 
 all: build
 
-build:
+configure:
 	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET))
 	cmake --preset $(PRESET)
+
+build: configure
 	cmake --build --preset $(PRESET) --parallel $(JOBS)
+
+# Builds only the targets named in $(1).
+build_targets = cmake --build --preset $(PRESET) --parallel $(JOBS) --target $(1)
 
 # Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
 # unbound worker can start on the master's core and stall a short region.
 # The charts need gnuplot; without it the report still prints its summary.
 # The limits probe follows with the study's teams (2..9, and 1 as the
 # reference), bound the same way.
-run: build
+run: configure
+	$(call build_targets,omp-speedup omp-speedup-limits omp-speedup-report)
 	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
 	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
@@ -34,15 +42,15 @@ run: build
 # The hybrid study: omp-speedup-mpi over 1 and 2 ranks, each with the teams
 # that fit the processors beside it, into results/mpi (tools/mpi-study says
 # how ranks and threads are bound), then the report of those files. A build
-# configured before Open MPI was installed is configured again to find it.
+# configured before Open MPI was installed (it has no mpi/ folder, which holds
+# the MPI library's targets) is configured again to find it.
 MPI_PACKAGES := openmpi-bin libopenmpi-dev
 
 run-mpi:
 	@tools/need-packages $(BUILD_PACKAGES) $(PACKAGES_$(PRESET)) $(MPI_PACKAGES)
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) --parallel $(JOBS)
-	@test -x $(BUILD_DIR)/omp-speedup-mpi || { cmake --preset $(PRESET) --fresh && \
-		cmake --build --preset $(PRESET) --parallel $(JOBS); }
+	@test -d $(BUILD_DIR)/mpi || cmake --preset $(PRESET) --fresh
+	$(call build_targets,omp-speedup-mpi omp-speedup-report)
 	@tools/need-packages gnuplot-nox || true
 	tools/mpi-study $(BUILD_DIR) results/mpi
 	@echo "Results: $(CURDIR)/results/mpi/out_mpi_vector.csv, out_mpi_pi.csv, out_mpi_runs.csv and out_environment.txt"
@@ -60,13 +68,15 @@ test:
 
 # The pi kernel's cost per step against the loops it replaces, and a reference
 # 2-thread speed-up of the same loop.
-kernel-bench: build
+kernel-bench: configure
+	$(call build_targets,omp-speedup-kernel-bench)
 	OMP_PROC_BIND="$${OMP_PROC_BIND-true}" $(BUILD_DIR)/omp-speedup-kernel-bench
 
 # ROUNDS complete runs, each followed at once by the reference speed-up: do the
 # pi cells hold still between runs, and agree with the reference?
 ROUNDS ?= 3
-stability: build
+stability: configure
+	$(call build_targets,omp-speedup omp-speedup-kernel-bench)
 	tools/stability-rounds $(BUILD_DIR) $(ROUNDS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -81,7 +91,8 @@ clang:
 # does not know every instruction that -march=native may choose.
 valgrind:
 	@tools/need-packages valgrind
-	$(MAKE) build PRESET=portable
+	$(MAKE) configure PRESET=portable
+	cmake --build --preset portable --parallel $(JOBS) --target omp-speedup
 	tools/memcheck-run build/portable/omp-speedup
 
 clean:

@@ -32,9 +32,11 @@ void killWhileFilling(Subprocess& run, const std::filesystem::path& file) {
     run.killOutright();
 }
 
+// The previous run is a small sweep's: its vector file of two lines is
+// replaced before the killed run's has three.
 TEST(KilledRun, DuringTheVectorSweepLeavesWholeRowsAndThePreviousPiFile) {
     ScratchDirectory scratch;
-    ASSERT_EQ(runOmpSpeedupIn(scratch.path()).exitStatus, 0);
+    ASSERT_EQ(runSmallSweepIn(scratch.path()).exitStatus, 0);
     const std::string previousPi = readFile(scratch / "out_pi.csv");
     std::filesystem::remove(scratch / "out_environment.txt");
 

@@ -156,11 +156,12 @@ class EntryInTheWay : public ::testing::TestWithParam<BlockedEntry> {};
 
 // What stands in a result file's place is found at the start, with every file
 // of the previous run as it was: nothing is measured for a run that would
-// fail, and the previous results are not half replaced.
+// fail, and the previous results are not half replaced. The previous run is a
+// small sweep's, which leaves the same four files.
 TEST_P(EntryInTheWay, IsReportedBeforeAnyFileIsTouched) {
     const BlockedEntry& c = GetParam();
     ScratchDirectory scratch;
-    ASSERT_EQ(runOmpSpeedupIn(scratch.path()).exitStatus, 0);
+    ASSERT_EQ(runSmallSweepIn(scratch.path()).exitStatus, 0);
     fs::remove(scratch / c.fileName);
     c.make(scratch / c.fileName);
     // Writable for the unprivileged user, so that only the entry is in the way.

@@ -53,9 +53,11 @@ TEST(OmpSpeedup, CompleteRunWritesBothFilesAndEndsWithoutATerminal) {
     EXPECT_EQ(outcome.out.find("Press any key"), std::string::npos);
 }
 
+// The earlier run is a small sweep's: files of other lengths, which a run
+// that added to them would show.
 TEST(OmpSpeedup, ASecondRunReplacesBothFilesAndArgumentsChangeNothing) {
     ScratchDirectory scratch;
-    expectCompleteRun(runOmpSpeedupIn(scratch.path()), scratch.path());
+    ASSERT_EQ(runSmallSweepIn(scratch.path()).exitStatus, 0);
     expectCompleteRun(runOmpSpeedupIn(scratch.path(), {"--help", "-n", "3", "out_pi.csv"}),
                       scratch.path());
     EXPECT_FALSE(std::filesystem::exists(scratch / "3"));

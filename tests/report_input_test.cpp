@@ -1,12 +1,16 @@
-// omp-speedup-report refuses result files that are not what the benchmark
-// writes: one line per broken file naming file, line and fault, status 2, and
-// nothing printed or drawn.
+// The report refuses result files that are not what the benchmark writes: one
+// problem per broken file naming file, line and fault, read in process; and
+// through omp-speedup-report, those lines, status 2, and nothing printed or
+// drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "report/input/report_inputs.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"
@@ -57,217 +61,249 @@ struct BrokenInput {
 
 void PrintTo(const BrokenInput& c, std::ostream* out) { *out << c.description; }
 
-class BrokenResultFile : public ::testing::TestWithParam<BrokenInput> {};
-
-TEST_P(BrokenResultFile, IsNamedWithItsLineAndNothingIsReported) {
-    const BrokenInput& c = GetParam();
-    ScratchDirectory scratch;
-    const auto results = scratch / "results";
+// The fixture in DIRECTORY/results with the case's file broken.
+void prepareBrokenResults(const std::filesystem::path& directory, const BrokenInput& c) {
+    const auto results = directory / "results";
     copyReportFixture(results);
     if (c.content == "-") {
         std::filesystem::remove(results / c.file);
     } else {
         writeFile(results / c.file, c.content);
     }
-
-    const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
-    ASSERT_TRUE(outcome.exited) << outcome.err;
-    EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err,
-              storedAsText("omp-speedup-report: " + withNativeSeparators(c.expectedError) + "\n"));
-    EXPECT_EQ(outcome.out, "");
-    for (const auto& entry : std::filesystem::directory_iterator(results)) {
-        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Report, BrokenResultFile,
-    ::testing::Values(
-        BrokenInput{"TooFewFields", "out_pi.csv",
-                    withLine("out_pi.csv", 7, "3,200000,0.000468,1.709999,0.570000,0.427500"),
-                    "results/out_pi.csv:7: expected 7 fields, found 6"},
-        BrokenInput{"TooManyFields", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,0.340000,0.170000,1"),
-                    "results/out_vector.csv:2: expected 6 fields, found 7"},
-        BrokenInput{"NotANumber", "out_vector.csv",
-                    withLine("out_vector.csv", 3, "3,100000,abc,0.510000,0.170000,0.127500"),
-                    "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
-                    "number, found \"abc\""},
-        BrokenInput{"NumberWithTrailingText", "out_pi.csv",
-                    withLine("out_pi.csv", 2, "2,100000,0.000294,1.36x,0.680000,0.340000,3.141593"),
-                    "results/out_pi.csv:2: field 4 (speedUp): expected a finite decimal number, "
-                    "found \"1.36x\""},
-        BrokenInput{
-            "NumberWithABlank", "out_pi.csv",
-            withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,0.340000, 3.141593"),
-            "results/out_pi.csv:2: field 7 (pi): expected a finite decimal number, found \" "
-            "3.141593\""},
-        BrokenInput{"InfiniteSpeedUp", "out_pi.csv",
-                    withLine("out_pi.csv", 4, "4,100000,0.000000,inf,inf,inf,3.141593"),
-                    "results/out_pi.csv:4: field 4 (speedUp): expected a finite decimal number, "
-                    "found \"inf\""},
-        // NaN compares false with everything: a check written as "value < 0"
-        // or "value > limit" lets it through.
-        BrokenInput{"NaNTime", "out_vector.csv",
-                    withLine("out_vector.csv", 3, "3,100000,nan,0.510000,0.170000,0.127500"),
-                    "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
-                    "number, found \"nan\""},
-        BrokenInput{"NaNSpeedUp", "out_pi.csv",
-                    withLine("out_pi.csv", 3, "3,100000,0.000261,NaN,0.510000,0.382500,3.141593"),
-                    "results/out_pi.csv:3: field 4 (speedUp): expected a finite decimal number, "
-                    "found \"NaN\""},
-        BrokenInput{"NaNRunTime", "out_runs.csv",
-                    withLine("out_runs.csv", 2, "vector,100000,1,1,nan,1,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:2: field 5 (seconds): expected a finite decimal number, "
-                    "found \"nan\""},
-        // Finite, but beyond anything a run measures: gnuplot overflows on them.
-        BrokenInput{"TimeOf1e308", "out_pi.csv",
-                    withLine("out_pi.csv", 2, "2,100000,1e308,1.360000,0.680000,0.340000,3.141593"),
-                    "results/out_pi.csv:2: field 3 (executionTime): 1e308 cannot have been "
-                    "measured (no timed run of a sweep lasts a day)"},
-        BrokenInput{"TimeAboveADay", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2,100000,86400.5,0.680000,0.340000,0.170000"),
-                    "results/out_vector.csv:2: field 3 (executionTime): 86400.5 cannot have been "
-                    "measured (no timed run of a sweep lasts a day)"},
-        BrokenInput{"SpeedUpOf1e308", "out_pi.csv",
-                    withLine("out_pi.csv", 2, "2,100000,0.000294,1e308,0.680000,0.340000,3.141593"),
-                    "results/out_pi.csv:2: field 4 (speedUp): 1e308 cannot have been measured (a "
-                    "team of 2 is at most 128 times as fast as one thread)"},
-        BrokenInput{"SpeedUpAbove64PerThread", "out_vector.csv",
-                    withLine("out_vector.csv", 4, "4,100000,0.000094,256.5,0.106250,0.106250"),
-                    "results/out_vector.csv:4: field 4 (speedUp): 256.5 cannot have been measured "
-                    "(a team of 4 is at most 256 times as fast as one thread)"},
-        BrokenInput{"EfficacityAbove64", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,64.5,0.170000"),
-                    "results/out_vector.csv:2: field 5 (efficacity): 64.5 cannot have been "
-                    "measured (it is the speed-up per thread, at most 64)"},
-        BrokenInput{"RealEfficacityOf1e308", "out_pi.csv",
-                    withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,1e308,3.141593"),
-                    "results/out_pi.csv:2: field 6 (realEfficacity): 1e308 cannot have been "
-                    "measured (it is a quarter of the speed-up, a team of 2 is at most 128 times "
-                    "as fast as one thread)"},
-        BrokenInput{"RunOfMoreThanADay", "out_runs.csv",
-                    withLine("out_runs.csv", 2, "vector,100000,1,1,90000,1,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:2: field 5 (seconds): 90000 cannot have been measured "
-                    "(no timed run of a sweep lasts a day)"},
-        BrokenInput{"FractionalTeamSize", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2.5,100000,0.000059,0.680000,0.340000,0.170000"),
-                    "results/out_vector.csv:2: field 1 (nbThreads): expected a whole number, found "
-                    "\"2.5\""},
-        BrokenInput{
-            "TeamOfNoThreads", "out_vector.csv",
-            withLine("out_vector.csv", 2, "0,100000,0.000059,0.680000,0.340000,0.170000"),
-            "results/out_vector.csv:2: field 1 (nbThreads): a team has at least 1 thread, found 0"},
-        BrokenInput{
-            "NegativeSize", "out_pi.csv",
-            withLine("out_pi.csv", 2, "2,-100000,0.000294,1.360000,0.680000,0.340000,3.141593"),
-            "results/out_pi.csv:2: field 2 (nbPas): expected a positive size, found -100000"},
-        BrokenInput{"SizeZero", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2,0,0.000059,0.680000,0.340000,0.170000"),
-                    "results/out_vector.csv:2: field 2 (size): expected a positive size, found 0"},
-        BrokenInput{"RunOfSizeZero", "out_runs.csv",
-                    withLine("out_runs.csv", 2, "vector,0,1,1,0.000040800,1,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:2: field 2 (size): expected at least 1, found 0"},
-        BrokenInput{"NegativeTime", "out_vector.csv",
-                    withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
-                    "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
-                    "found -0.000059"},
-        BrokenInput{"SameMeasurementTwice", "out_vector.csv",
-                    withLine("out_vector.csv", 4, "2,100000,0.000059,0.680000,0.340000,0.170000"),
-                    "results/out_vector.csv:4: a second measurement of size 100000 with 2 threads "
-                    "(the first is on line 2)"},
-        BrokenInput{
-            "WrongHeader", "out_vector.csv",
-            withLine("out_vector.csv", 1,
-                     "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),
-            "results/out_vector.csv:1: expected the header \"" + vectorHeader +
-                "\", found \"nbThreads,size,executionTime,speedUp,efficiency,realEfficacity\""},
-        // An editor's byte-order mark before a header that is otherwise right:
-        // shown again, the two headers would look the same.
-        BrokenInput{"HeaderAfterAByteOrderMark", "out_vector.csv",
-                    "\xEF\xBB\xBF" + fixtureText("out_vector.csv"),
-                    "results/out_vector.csv:1: starts with a UTF-8 byte-order mark (bytes EF BB "
-                    "BF), which omp-speedup never writes"},
-        BrokenInput{"RunsAfterAUtf16ByteOrderMark", "out_runs.csv",
-                    "\xFF\xFE" + fixtureText("out_runs.csv"),
-                    "results/out_runs.csv:1: starts with a UTF-16 byte-order mark (bytes FF FE), "
-                    "which omp-speedup never writes"},
-        BrokenInput{"EnvironmentAfterAByteOrderMark", "out_environment.txt",
-                    "\xEF\xBB\xBF" + fixtureText("out_environment.txt"),
-                    "results/out_environment.txt:1: starts with a UTF-8 byte-order mark (bytes EF "
-                    "BB BF), which omp-speedup never writes"},
-        BrokenInput{"ControlCharactersInAHeader", "out_pi.csv",
-                    withLine("out_pi.csv", 1, "nbThreads\x1b[2J,nbPas\x7f"),
-                    "results/out_pi.csv:1: expected the header \"" + piHeader +
-                        "\", found \"nbThreads\\x1b[2J,nbPas\\x7f\""},
-        BrokenInput{"AnEndlessLine", "out_runs.csv", std::string(3 << 20, '\0'),
-                    "results/out_runs.csv:1: a line longer than 1048576 bytes: not a file "
-                    "omp-speedup writes"},
-        BrokenInput{"VectorHeaderInThePiFile", "out_pi.csv",
-                    vectorHeader + "\n2,100000,0.000294,1.360000,0.680000,0.340000\n",
-                    "results/out_pi.csv:1: expected the header \"" + piHeader + "\", found \"" +
-                        vectorHeader + "\""},
-        BrokenInput{"EmptyFile", "out_pi.csv", "",
-                    "results/out_pi.csv:1: empty file, expected the header \"" + piHeader + "\""},
-        BrokenInput{"HeaderOnly", "out_vector.csv", vectorHeader + "\n",
-                    "results/out_vector.csv:2: no measurements after the header"},
-        BrokenInput{"EmptyLine", "out_pi.csv", withLine("out_pi.csv", 5, ""),
-                    "results/out_pi.csv:5: empty line"},
-        BrokenInput{
-            "TruncatedLastLine", "out_vector.csv",
-            fixtureText("out_vector.csv").substr(0, fixtureText("out_vector.csv").size() - 5),
-            "results/out_vector.csv:10: the last line has no line end (the file was cut short)"},
-        BrokenInput{"MissingFile", "out_pi.csv", "-",
-                    "results/out_pi.csv: cannot open: No such file or directory"},
-        BrokenInput{
-            "UnknownBenchmarkInRuns", "out_runs.csv",
-            withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
-            "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
-            "\"vectors\""},
-        BrokenInput{"RunTwice", "out_runs.csv",
-                    withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
-                    "on line 7"},
-        BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
-                    withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
-                    "results/out_vector.csv"},
-        BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
-                    withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3,5f3c9a1e7b2d4c80"),
-                    "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
-                    "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
-                    "files from different runs?)"},
-        BrokenInput{"EnvironmentWithoutProcessorCount", "out_environment.txt",
-                    "start time: 2026-11-02T14:05:09Z\nprocessor model: AMD Ryzen 7\n",
-                    "results/out_environment.txt: no \"processors available\" line"},
-        BrokenInput{"EnvironmentEmpty", "out_environment.txt", "",
-                    "results/out_environment.txt: no \"processors available\" line"},
-        BrokenInput{"ProcessorCountInWords", "out_environment.txt",
-                    withLine("out_environment.txt", 3, "processors available: eight"),
-                    "results/out_environment.txt:3: processors available: expected a whole number "
-                    "of at least 1, found \"eight\""},
-        BrokenInput{"NoProcessors", "out_environment.txt",
-                    withLine("out_environment.txt", 3, "processors available: 0"),
-                    "results/out_environment.txt:3: processors available: expected a whole number "
-                    "of at least 1, found \"0\""},
-        BrokenInput{"ProcessorCountWithTrailingText", "out_environment.txt",
-                    withLine("out_environment.txt", 3, "processors available: 8 cores"),
-                    "results/out_environment.txt:3: processors available: expected a whole number "
-                    "of at least 1, found \"8 cores\""},
-        BrokenInput{"ProcessorCountTwice", "out_environment.txt",
-                    withLine("out_environment.txt", 5, "processors available: 2"),
-                    "results/out_environment.txt:5: a second \"processors available\" line (the "
-                    "first is on line 3)"},
-        BrokenInput{"EnvironmentLineWithoutSeparator", "out_environment.txt",
-                    withLine("out_environment.txt", 4, "processor model AMD Ryzen 7"),
-                    "results/out_environment.txt:4: expected \"name: value\", found \"processor "
-                    "model AMD Ryzen 7\""},
-        BrokenInput{"EnvironmentCutShort", "out_environment.txt",
-                    "start time: 2026-11-02T14:05:09Z\nprocessors available: 8",
-                    "results/out_environment.txt:2: the last line has no line end (the file was "
-                    "cut short)"}),
-    [](const auto& info) { return std::string(info.param.description); });
+// The problems found reading DIRECTORY/results, as the program prints them
+// when given "results": without the directory the scratch space is in.
+std::vector<std::string> problemsReading(const std::filesystem::path& directory) {
+    std::vector<std::string> problems = readReportInputs(directory / "results").problems;
+    const std::string prefix = (directory / "").string();
+    for (std::string& problem : problems)
+        for (auto at = problem.find(prefix); at != std::string::npos; at = problem.find(prefix, at))
+            problem.erase(at, prefix.size());
+    return problems;
+}
+
+const std::vector<BrokenInput> brokenInputs = {
+    BrokenInput{"TooFewFields", "out_pi.csv",
+                withLine("out_pi.csv", 7, "3,200000,0.000468,1.709999,0.570000,0.427500"),
+                "results/out_pi.csv:7: expected 7 fields, found 6"},
+    BrokenInput{"TooManyFields", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,0.340000,0.170000,1"),
+                "results/out_vector.csv:2: expected 6 fields, found 7"},
+    BrokenInput{"NotANumber", "out_vector.csv",
+                withLine("out_vector.csv", 3, "3,100000,abc,0.510000,0.170000,0.127500"),
+                "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
+                "number, found \"abc\""},
+    BrokenInput{"NumberWithTrailingText", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,100000,0.000294,1.36x,0.680000,0.340000,3.141593"),
+                "results/out_pi.csv:2: field 4 (speedUp): expected a finite decimal number, "
+                "found \"1.36x\""},
+    BrokenInput{"NumberWithABlank", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,0.340000, 3.141593"),
+                "results/out_pi.csv:2: field 7 (pi): expected a finite decimal number, found \" "
+                "3.141593\""},
+    BrokenInput{"InfiniteSpeedUp", "out_pi.csv",
+                withLine("out_pi.csv", 4, "4,100000,0.000000,inf,inf,inf,3.141593"),
+                "results/out_pi.csv:4: field 4 (speedUp): expected a finite decimal number, "
+                "found \"inf\""},
+    // NaN compares false with everything: a check written as "value < 0"
+    // or "value > limit" lets it through.
+    BrokenInput{"NaNTime", "out_vector.csv",
+                withLine("out_vector.csv", 3, "3,100000,nan,0.510000,0.170000,0.127500"),
+                "results/out_vector.csv:3: field 3 (executionTime): expected a finite decimal "
+                "number, found \"nan\""},
+    BrokenInput{"NaNSpeedUp", "out_pi.csv",
+                withLine("out_pi.csv", 3, "3,100000,0.000261,NaN,0.510000,0.382500,3.141593"),
+                "results/out_pi.csv:3: field 4 (speedUp): expected a finite decimal number, "
+                "found \"NaN\""},
+    BrokenInput{"NaNRunTime", "out_runs.csv",
+                withLine("out_runs.csv", 2, "vector,100000,1,1,nan,1,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:2: field 5 (seconds): expected a finite decimal number, "
+                "found \"nan\""},
+    // Finite, but beyond anything a run measures: gnuplot overflows on them.
+    BrokenInput{"TimeOf1e308", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,100000,1e308,1.360000,0.680000,0.340000,3.141593"),
+                "results/out_pi.csv:2: field 3 (executionTime): 1e308 cannot have been "
+                "measured (no timed run of a sweep lasts a day)"},
+    BrokenInput{"TimeAboveADay", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2,100000,86400.5,0.680000,0.340000,0.170000"),
+                "results/out_vector.csv:2: field 3 (executionTime): 86400.5 cannot have been "
+                "measured (no timed run of a sweep lasts a day)"},
+    BrokenInput{"SpeedUpOf1e308", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,100000,0.000294,1e308,0.680000,0.340000,3.141593"),
+                "results/out_pi.csv:2: field 4 (speedUp): 1e308 cannot have been measured (a "
+                "team of 2 is at most 128 times as fast as one thread)"},
+    BrokenInput{"SpeedUpAbove64PerThread", "out_vector.csv",
+                withLine("out_vector.csv", 4, "4,100000,0.000094,256.5,0.106250,0.106250"),
+                "results/out_vector.csv:4: field 4 (speedUp): 256.5 cannot have been measured "
+                "(a team of 4 is at most 256 times as fast as one thread)"},
+    BrokenInput{"EfficacityAbove64", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2,100000,0.000059,0.680000,64.5,0.170000"),
+                "results/out_vector.csv:2: field 5 (efficacity): 64.5 cannot have been "
+                "measured (it is the speed-up per thread, at most 64)"},
+    BrokenInput{"RealEfficacityOf1e308", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,100000,0.000294,1.360000,0.680000,1e308,3.141593"),
+                "results/out_pi.csv:2: field 6 (realEfficacity): 1e308 cannot have been "
+                "measured (it is a quarter of the speed-up, a team of 2 is at most 128 times "
+                "as fast as one thread)"},
+    BrokenInput{"RunOfMoreThanADay", "out_runs.csv",
+                withLine("out_runs.csv", 2, "vector,100000,1,1,90000,1,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:2: field 5 (seconds): 90000 cannot have been measured "
+                "(no timed run of a sweep lasts a day)"},
+    BrokenInput{"FractionalTeamSize", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2.5,100000,0.000059,0.680000,0.340000,0.170000"),
+                "results/out_vector.csv:2: field 1 (nbThreads): expected a whole number, found "
+                "\"2.5\""},
+    BrokenInput{
+        "TeamOfNoThreads", "out_vector.csv",
+        withLine("out_vector.csv", 2, "0,100000,0.000059,0.680000,0.340000,0.170000"),
+        "results/out_vector.csv:2: field 1 (nbThreads): a team has at least 1 thread, found 0"},
+    BrokenInput{"NegativeSize", "out_pi.csv",
+                withLine("out_pi.csv", 2, "2,-100000,0.000294,1.360000,0.680000,0.340000,3.141593"),
+                "results/out_pi.csv:2: field 2 (nbPas): expected a positive size, found -100000"},
+    BrokenInput{"SizeZero", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2,0,0.000059,0.680000,0.340000,0.170000"),
+                "results/out_vector.csv:2: field 2 (size): expected a positive size, found 0"},
+    BrokenInput{"RunOfSizeZero", "out_runs.csv",
+                withLine("out_runs.csv", 2, "vector,0,1,1,0.000040800,1,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:2: field 2 (size): expected at least 1, found 0"},
+    BrokenInput{"NegativeTime", "out_vector.csv",
+                withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
+                "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
+                "found -0.000059"},
+    BrokenInput{"SameMeasurementTwice", "out_vector.csv",
+                withLine("out_vector.csv", 4, "2,100000,0.000059,0.680000,0.340000,0.170000"),
+                "results/out_vector.csv:4: a second measurement of size 100000 with 2 threads "
+                "(the first is on line 2)"},
+    BrokenInput{"WrongHeader", "out_vector.csv",
+                withLine("out_vector.csv", 1,
+                         "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),
+                "results/out_vector.csv:1: expected the header \"" + vectorHeader +
+                    "\", found \"nbThreads,size,executionTime,speedUp,efficiency,realEfficacity\""},
+    // An editor's byte-order mark before a header that is otherwise right:
+    // shown again, the two headers would look the same.
+    BrokenInput{"HeaderAfterAByteOrderMark", "out_vector.csv",
+                "\xEF\xBB\xBF" + fixtureText("out_vector.csv"),
+                "results/out_vector.csv:1: starts with a UTF-8 byte-order mark (bytes EF BB "
+                "BF), which omp-speedup never writes"},
+    BrokenInput{"RunsAfterAUtf16ByteOrderMark", "out_runs.csv",
+                "\xFF\xFE" + fixtureText("out_runs.csv"),
+                "results/out_runs.csv:1: starts with a UTF-16 byte-order mark (bytes FF FE), "
+                "which omp-speedup never writes"},
+    BrokenInput{"EnvironmentAfterAByteOrderMark", "out_environment.txt",
+                "\xEF\xBB\xBF" + fixtureText("out_environment.txt"),
+                "results/out_environment.txt:1: starts with a UTF-8 byte-order mark (bytes EF "
+                "BB BF), which omp-speedup never writes"},
+    BrokenInput{"ControlCharactersInAHeader", "out_pi.csv",
+                withLine("out_pi.csv", 1, "nbThreads\x1b[2J,nbPas\x7f"),
+                "results/out_pi.csv:1: expected the header \"" + piHeader +
+                    "\", found \"nbThreads\\x1b[2J,nbPas\\x7f\""},
+    BrokenInput{"AnEndlessLine", "out_runs.csv", std::string(3 << 20, '\0'),
+                "results/out_runs.csv:1: a line longer than 1048576 bytes: not a file "
+                "omp-speedup writes"},
+    BrokenInput{"VectorHeaderInThePiFile", "out_pi.csv",
+                vectorHeader + "\n2,100000,0.000294,1.360000,0.680000,0.340000\n",
+                "results/out_pi.csv:1: expected the header \"" + piHeader + "\", found \"" +
+                    vectorHeader + "\""},
+    BrokenInput{"EmptyFile", "out_pi.csv", "",
+                "results/out_pi.csv:1: empty file, expected the header \"" + piHeader + "\""},
+    BrokenInput{"HeaderOnly", "out_vector.csv", vectorHeader + "\n",
+                "results/out_vector.csv:2: no measurements after the header"},
+    BrokenInput{"EmptyLine", "out_pi.csv", withLine("out_pi.csv", 5, ""),
+                "results/out_pi.csv:5: empty line"},
+    BrokenInput{
+        "TruncatedLastLine", "out_vector.csv",
+        fixtureText("out_vector.csv").substr(0, fixtureText("out_vector.csv").size() - 5),
+        "results/out_vector.csv:10: the last line has no line end (the file was cut short)"},
+    BrokenInput{"MissingFile", "out_pi.csv", "-",
+                "results/out_pi.csv: cannot open: No such file or directory"},
+    BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
+                withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
+                "\"vectors\""},
+    BrokenInput{"RunTwice", "out_runs.csv",
+                withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
+                "on line 7"},
+    BrokenInput{"RunOfNoMeasurement", "out_runs.csv",
+                withLine("out_runs.csv", 3, "vector,100000,5,1,0.000056471,5,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:3: vector size 100000 with 5 threads is not in "
+                "results/out_vector.csv"},
+    BrokenInput{"RunsFromAnotherRun", "out_runs.csv",
+                withLine("out_runs.csv", 114, "pi,300000,3,3,0.000900000,3,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:112: the 5 runs of pi size 300000 with 3 threads have "
+                "the median 0.000680 s, but results/out_pi.csv:9 says 0.000667 s (are the "
+                "files from different runs?)"},
+    BrokenInput{"EnvironmentWithoutProcessorCount", "out_environment.txt",
+                "start time: 2026-11-02T14:05:09Z\nprocessor model: AMD Ryzen 7\n",
+                "results/out_environment.txt: no \"processors available\" line"},
+    BrokenInput{"EnvironmentEmpty", "out_environment.txt", "",
+                "results/out_environment.txt: no \"processors available\" line"},
+    BrokenInput{"ProcessorCountInWords", "out_environment.txt",
+                withLine("out_environment.txt", 3, "processors available: eight"),
+                "results/out_environment.txt:3: processors available: expected a whole number "
+                "of at least 1, found \"eight\""},
+    BrokenInput{"NoProcessors", "out_environment.txt",
+                withLine("out_environment.txt", 3, "processors available: 0"),
+                "results/out_environment.txt:3: processors available: expected a whole number "
+                "of at least 1, found \"0\""},
+    BrokenInput{"ProcessorCountWithTrailingText", "out_environment.txt",
+                withLine("out_environment.txt", 3, "processors available: 8 cores"),
+                "results/out_environment.txt:3: processors available: expected a whole number "
+                "of at least 1, found \"8 cores\""},
+    BrokenInput{"ProcessorCountTwice", "out_environment.txt",
+                withLine("out_environment.txt", 5, "processors available: 2"),
+                "results/out_environment.txt:5: a second \"processors available\" line (the "
+                "first is on line 3)"},
+    BrokenInput{"EnvironmentLineWithoutSeparator", "out_environment.txt",
+                withLine("out_environment.txt", 4, "processor model AMD Ryzen 7"),
+                "results/out_environment.txt:4: expected \"name: value\", found \"processor "
+                "model AMD Ryzen 7\""},
+    BrokenInput{"EnvironmentCutShort", "out_environment.txt",
+                "start time: 2026-11-02T14:05:09Z\nprocessors available: 8",
+                "results/out_environment.txt:2: the last line has no line end (the file was "
+                "cut short)"}};
+
+class BrokenResultFile : public ::testing::TestWithParam<BrokenInput> {};
+
+TEST_P(BrokenResultFile, IsTheOneProblemNamedWithItsLine) {
+    const BrokenInput& c = GetParam();
+    ScratchDirectory scratch;
+    prepareBrokenResults(scratch.path(), c);
+    EXPECT_EQ(problemsReading(scratch.path()),
+              std::vector<std::string>{withNativeSeparators(c.expectedError)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, BrokenResultFile, ::testing::ValuesIn(brokenInputs),
+                         [](const auto& info) { return std::string(info.param.description); });
+
+// A few of the cases through the program itself: each problem on its own line
+// of standard error, escaped where the file held control characters, status 2,
+// and no summary and no chart.
+TEST(BrokenResultFiles, StopTheReportWithStatus2AndNothingPrintedOrDrawn) {
+    const std::set<std::string> chosen = {"TooFewFields", "ControlCharactersInAHeader",
+                                          "MissingFile", "RunsFromAnotherRun",
+                                          "EnvironmentCutShort"};
+    std::size_t nbRun = 0;
+    for (const BrokenInput& c : brokenInputs) {
+        if (chosen.count(c.description) == 0) continue;
+        ++nbRun;
+        SCOPED_TRACE(c.description);
+        ScratchDirectory scratch;
+        prepareBrokenResults(scratch.path(), c);
+        const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
+        ASSERT_TRUE(outcome.exited) << outcome.err;
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(
+            outcome.err,
+            storedAsText("omp-speedup-report: " + withNativeSeparators(c.expectedError) + "\n"));
+        EXPECT_EQ(outcome.out, "");
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "results")) {
+            EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+        }
+    }
+    EXPECT_EQ(nbRun, chosen.size()) << "a chosen case is not in the table";
+}
 
 // One fast outlier among a cell's runs: files written with medians shrug it
 // off, while files written before them (one serial run per size) are checked
@@ -317,15 +353,27 @@ TEST(Report, NamesEveryBrokenFileBeforeGivingUp) {
     EXPECT_EQ(outcome.out, "");
 }
 
-TEST(Report, RefusesAMissingDirectoryAndExtraArguments) {
+TEST(Report, RefusesAMissingDirectory) {
     ScratchDirectory scratch;
-    ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"nowhere"});
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.err, storedAsText("omp-speedup-report: nowhere: no such directory\n"));
+}
 
-    outcome = runReportIn(scratch.path(), {"a", "b"});
+// The command line's misuses are told apart in report_command_line_test.cpp;
+// here, how the program answers one: the misuse, the usage, status 2. The
+// variable's, which the program reads from its environment.
+TEST(Report, AMisusedCommandLineIsNamedAboveTheUsage) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"SPEEDUP_REPORT_TIME_LIMIT", "soon"}});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-report: expected at most one directory");
+    EXPECT_EQ(outcome.err,
+              storedAsText("omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: expected a number of "
+                           "seconds above 0 and at most 604800, found \"soon\"\n"
+                           "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"));
+    EXPECT_EQ(outcome.out, "");
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "report/charts/benchmark_charts.h"
-#include "report/charts/chart_drawing.h"
 #include "harness/input_files.h"
 #include "harness/temporary_directory.h"
+#include "report/charts/benchmark_charts.h"
+#include "report/charts/chart_drawing.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/scratch_directory.h"
@@ -379,37 +379,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "1 s"}),
     [](const auto& info) { return std::string(info.param.description); });
 
-TEST(GnuplotTimeLimit, RefusesALimitThatIsNoNumberOfSeconds) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::vector<std::pair<std::string, std::string>> environment;
-        std::string firstLine;
-    };
-    const std::string bounds = "expected a number of seconds above 0 and at most 604800, found ";
-    const Case cases[] = {
-        {{"--time-limit", "0"}, {}, "omp-speedup-report: --time-limit: " + bounds + "\"0\""},
-        {{"--time-limit", "-5"}, {}, "omp-speedup-report: --time-limit: " + bounds + "\"-5\""},
-        {{"--time-limit", "nan"}, {}, "omp-speedup-report: --time-limit: " + bounds + "\"nan\""},
-        {{"--time-limit", "1e9"}, {}, "omp-speedup-report: --time-limit: " + bounds + "\"1e9\""},
-        {{"--time-limit"}, {}, "omp-speedup-report: --time-limit needs a number of seconds"},
-        {{},
-         {{"SPEEDUP_REPORT_TIME_LIMIT", "soon"}},
-         "omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: " + bounds + "\"soon\""},
-        {{"--time"}, {}, "omp-speedup-report: unknown option --time"},
-    };
-    for (const Case& c : cases) {
-        ScratchDirectory scratch;
-        copyReportFixture(scratch.path());
-        const ProcessOutcome outcome = runReportIn(scratch.path(), c.arguments, c.environment);
-        EXPECT_EQ(outcome.exitStatus, 2);
-        const auto lines = splitLines(outcome.err);
-        ASSERT_EQ(lines.size(), 2u) << outcome.err;
-        EXPECT_EQ(lines[0], c.firstLine);
-        EXPECT_EQ(lines[1], "usage: omp-speedup-report [--time-limit SECONDS] [DIR]");
-        EXPECT_EQ(outcome.out, "");
-    }
-}
-
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 // Asked to stop while gnuplot draws, the report ends gnuplot and its child,
@@ -470,8 +439,8 @@ TEST(GnuplotOutput, OnlyItsFirstLinesReachTheMessage) {
 TEST(ReportTemporaries, AnEmptyTmpdirCountsAsUnset) {
     ScratchDirectory scratch;
     copyReportFixture(scratch.path());
-    fakeGnuplot(scratch / "bin", "dirname \"$1\" > '" + (scratch / "work").string() + "'\n" +
-                                     drawingEveryChart());
+    fakeGnuplot(scratch / "bin",
+                "dirname \"$1\" > '" + (scratch / "work").string() + "'\n" + drawingEveryChart());
     const ProcessOutcome outcome =
         runReportIn(scratch.path(), {}, {pathOnly(scratch / "bin"), {"TMPDIR", ""}});
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;

@@ -14,6 +14,7 @@
 
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
+#include "tests/support/omp_speedup_process.h"
 #include "tests/support/result_file_checks.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
@@ -225,14 +226,14 @@ TEST(RunIdentity, ARunsFileWithoutIdentifiersIsCheckedAsFarAsItAllows) {
 }
 
 // The real program, killed during its vector sweep in a directory that holds
-// a whole earlier run: the report summarises the new vector rows alone and
-// sets the earlier run's pi file aside.
+// a whole earlier run (a small sweep's): the report summarises the new vector
+// rows alone and sets the earlier run's pi file aside.
 TEST(RunIdentity, AfterARunKilledInItsVectorSweepThePiFileIsSetAside) {
     ScratchDirectory scratch;
-    ASSERT_EQ(runProcess(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}}).exitStatus, 0);
+    ASSERT_EQ(runSmallSweepIn(scratch.path()).exitStatus, 0);
     Subprocess run(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {}});
     const auto deadline = std::chrono::steady_clock::now() + 2min;
-    // The earlier run's vector file has 81 lines until the new run replaces it.
+    // The earlier run's vector file has 2 lines until the new run replaces it.
     while (std::chrono::steady_clock::now() < deadline && run.running()) {
         const std::size_t lines = lineCount(scratch / "out_vector.csv");
         if (lines >= 12 && lines < 81) break;

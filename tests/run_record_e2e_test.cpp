@@ -224,7 +224,8 @@ TEST_F(RunRecord, EnvironmentFileHoldsTheConditionsTheBlockShows) {
 }
 
 // The environment file and every row of the runs file name the same run, one
-// of its own: another run in another directory names another.
+// of its own: another run in another directory names another (a sweep's: the
+// identifier is drawn by the code both programs share).
 TEST_F(RunRecord, EveryFileOfTheRunNamesTheSameRun) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto ids = valuesNamed(readFacts(scratch->path() / "out_environment.txt"), "run id");
@@ -234,7 +235,7 @@ TEST_F(RunRecord, EveryFileOfTheRunNamesTheSameRun) {
         ASSERT_EQ(run.runId, ids[0]) << run.benchmark << " " << run.size << " " << run.nbThreads;
 
     ScratchDirectory other;
-    ASSERT_EQ(runOmpSpeedupIn(other.path()).exitStatus, 0);
+    ASSERT_EQ(runSmallSweepIn(other.path()).exitStatus, 0);
     const auto otherIds = valuesNamed(readFacts(other / "out_environment.txt"), "run id");
     ASSERT_EQ(otherIds.size(), 1u);
     EXPECT_NE(otherIds[0], ids[0]);
@@ -262,11 +263,13 @@ TEST_F(RunRecord, EnvironmentFileDescribesEachCacheOrSaysItCannot) {
     }
 }
 
+// The block is the one omp-speedup prints, before its first measurement: a
+// small sweep shows it as well as the whole study.
 TEST(RunEnvironment, HintsAtBindingWhenOmpProcBindIsUnset) {
     ScratchDirectory scratch;
-    const ProcessOutcome outcome =
-        runProcess(ProcessSpec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {"OMP_PROC_BIND"}},
-                   std::chrono::minutes(2));
+    ProcessSpec spec = smallSweepIn(scratch.path());
+    spec.unsetEnvironment.push_back("OMP_PROC_BIND");
+    const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(2));
     ASSERT_EQ(outcome.exitStatus, 0);
     EXPECT_NE(outcome.err.find("  hint: OMP_PROC_BIND is not set"), std::string::npos)
         << outcome.err;
@@ -284,11 +287,14 @@ void PrintTo(const BindingCase& c, std::ostream* out) {
 
 class RecordedBinding : public ::testing::TestWithParam<BindingCase> {};
 
-// The binding recorded is the one the runtime applies to the first team.
+// The binding recorded is the one the runtime applies to the first team. It
+// is on record before the first measurement, by the code omp-speedup shares
+// with the sweep: a small sweep records it as the whole study does.
 TEST_P(RecordedBinding, IsTheOneTheRuntimeApplies) {
     ScratchDirectory scratch;
+    ProcessSpec spec = smallSweepIn(scratch.path());
     // Places set without a binding would make the runtime bind.
-    ProcessSpec spec{OMP_SPEEDUP_EXE, {}, scratch.path(), {}, {"OMP_PLACES"}};
+    spec.unsetEnvironment.push_back("OMP_PLACES");
     if (GetParam().procBind) {
         spec.setEnvironment.push_back({"OMP_PROC_BIND", GetParam().procBind});
     } else {

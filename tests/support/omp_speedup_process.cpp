@@ -12,6 +12,21 @@ ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
         std::chrono::minutes(2));
 }
 
+ProcessSpec smallSweepIn(const std::filesystem::path& directory) {
+    return ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                       {"--sizes", "1000", "--threads", "2", "--runs", "1"},
+                       directory,
+                       {},
+                       {}};
+}
+
+ProcessOutcome runSmallSweepIn(const std::filesystem::path& directory,
+                               std::vector<std::pair<std::string, std::string>> environment) {
+    ProcessSpec spec = smallSweepIn(directory);
+    spec.setEnvironment = std::move(environment);
+    return runProcess(spec, std::chrono::minutes(2));
+}
+
 std::vector<std::string> messages(const std::string& err) {
     std::vector<std::string> result;
     for (const auto& line : splitLines(err))

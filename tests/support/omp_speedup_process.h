@@ -13,6 +13,15 @@ ProcessOutcome runOmpSpeedupIn(const std::filesystem::path& directory,
                                std::vector<std::string> arguments = {},
                                std::vector<std::pair<std::string, std::string>> environment = {});
 
+// omp-speedup-sweep over one size, one team and one run in a directory: a
+// whole run in a blink, for what the sweep shares with omp-speedup (the
+// environment recorded and described before the first measurement, the run
+// identifier) and for a directory that holds a finished earlier run, whose
+// result files hold one row each.
+ProcessSpec smallSweepIn(const std::filesystem::path& directory);
+ProcessOutcome runSmallSweepIn(const std::filesystem::path& directory,
+                               std::vector<std::pair<std::string, std::string>> environment = {});
+
 // The lines of standard error outside the block that describes the
 // environment: errors, warnings, and anything else (a sanitizer's report).
 std::vector<std::string> messages(const std::string& err);
