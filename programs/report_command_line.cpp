@@ -1,5 +1,6 @@
 #include "programs/report_command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <system_error>
@@ -24,7 +25,10 @@ std::chrono::milliseconds timeLimitFrom(const std::string& text, const std::stri
                                std::to_string(static_cast<long>(longestTimeLimit)) +
                                ", found \"" + text + "\"");
     }
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+    // A limit above 0 never rounds down to none: gnuplot would be stopped
+    // before it began.
+    return std::chrono::milliseconds(
+        std::max(1LL, static_cast<long long>(seconds * 1000 + 0.5)));
 }
 
 }  // namespace
