@@ -40,7 +40,7 @@ public:
     void finishCell(const Cell& cell) {
         const double meanEstimate = sumOfEstimates / nbRuns;
         const CellFigures& figures = cell.figures;
-        appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
+        appendPiRow(piFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
                     figures.efficacity, figures.realEfficacity, meanEstimate);
         if (watcher != nullptr) watcher->beforeConsoleLine();
         std::printf("Pas=%d", cell.size);

@@ -108,7 +108,7 @@ std::string entryTimes(double realSeconds, double cpuSeconds) {
 
 std::string jsonMeasurementName(const JsonMeasurement& measurement) {
     return measurement.benchmark + "/size:" + std::to_string(measurement.size) +
-           (measurement.nbThreads == 0 ? "/serial"
+           (measurement.nbThreads == watchedSerialThreads ? "/serial"
                                        : "/threads:" + std::to_string(measurement.nbThreads));
 }
 
