@@ -9,11 +9,13 @@
 void RunRecorder::serialRuns(int size, const CellRuns& runs) {
     appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads, runs.data(),
                   runs.size());
-    if (watcher != nullptr) watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
+    if (watcher != nullptr)
+        watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
 
 void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-    appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data(), runs.size());
+    appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data(),
+                  runs.size());
 
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {

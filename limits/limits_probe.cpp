@@ -22,8 +22,8 @@ std::string cacheQuantity(const CacheLevel& cache) {
 void writeCacheRows() {
     for (const CacheLevel& cache : processorCaches()) {
         const double kib = static_cast<double>(cache.sizeKiB);
-        appendLimitsRow(limitsFileFormat.fileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0, kib, kib,
-                        kib, "KiB", 0);
+        appendLimitsRow(limitsFileFormat.fileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0,
+                        kib, kib, kib, "KiB", 0);
     }
 }
 
@@ -54,9 +54,9 @@ void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
         // What a region costs beyond the one body each of its threads runs.
         const double body = median(bodySeconds);
         const Spread regions = spreadOf(regionSeconds);
-        appendLimitsRow(limitsFileFormat.fileName, quantity, nbThreads, 0, (regions.median - body) * 1e6,
-                        (regions.lowest - body) * 1e6, (regions.highest - body) * 1e6, "us",
-                        fewestGranted);
+        appendLimitsRow(limitsFileFormat.fileName, quantity, nbThreads, 0,
+                        (regions.median - body) * 1e6, (regions.lowest - body) * 1e6,
+                        (regions.highest - body) * 1e6, "us", fewestGranted);
     }
 }
 

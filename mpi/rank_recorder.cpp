@@ -23,8 +23,8 @@ void RankRecorder::serialRuns(int size, const CellRuns& runs) {
 }
 
 void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-    appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads, runs.data(),
-                     runs.size());
+    appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads,
+                     runs.data(), runs.size());
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
         if (watcher != nullptr) watcher->beforeConsoleLine();

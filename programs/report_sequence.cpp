@@ -140,10 +140,9 @@ int runReport(int argc, char** argv) {
         }
         if (command.help) {
             std::cout << reportUsage << "\n"
-                      << "Summarises " << vectorFileFormat.fileName << ", "
-                      << piFileFormat.fileName << " and, when present, "
-                      << runsFileFormat.fileName << ", " << environmentFileName << " and "
-                      << limitsFileFormat.fileName
+                      << "Summarises " << vectorFileFormat.fileName << ", " << piFileFormat.fileName
+                      << " and, when present, " << runsFileFormat.fileName << ", "
+                      << environmentFileName << " and " << limitsFileFormat.fileName
                       << " in DIR (default: the current directory), and the rank studies of "
                       << mpiVectorFileFormat.fileName << " and " << mpiPiFileFormat.fileName
                       << ", which need none of the others, and draws their charts there with "

@@ -42,8 +42,9 @@ int runOmpSpeedup() {
         // anything is written or measured; the lock then keeps a second run
         // out of the directory until this one's files are done.
         checkConsoleAtStart();
-        const auto lock = claimResultDirectory(
-            programName, {environmentFileName, runsFileFormat.fileName, vectorFileFormat.fileName, piFileFormat.fileName});
+        const auto lock =
+            claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
+                                               vectorFileFormat.fileName, piFileFormat.fileName});
         const Study study = designStudy();
         describeEnvironment(stderr, environment, study.teamSizes);
         runBothBenchmarks(environment, study);

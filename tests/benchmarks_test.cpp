@@ -99,7 +99,8 @@ TEST_F(RealSweeps, EveryTimedLoopReallyRan) {
         const char* fileName;
         double serialSeconds;
     };
-    for (const Bound& bound : {Bound{piFileFormat.fileName, 1e-4}, Bound{vectorFileFormat.fileName, 1e-5}}) {
+    for (const Bound& bound :
+         {Bound{piFileFormat.fileName, 1e-4}, Bound{vectorFileFormat.fileName, 1e-5}}) {
         for (const ResultRow& row : rows(bound.fileName)) {
             if (row.size != 1000000) continue;
             SCOPED_TRACE(std::string(bound.fileName) + " with " + std::to_string(row.nbThreads));

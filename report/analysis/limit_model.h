@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "harness/measurement_bounds.h"
+#include "report/analysis/speedup_analysis.h"
 #include "report/input/measured_limits.h"
 #include "report/input/result_tables.h"
-#include "report/analysis/speedup_analysis.h"
 
 // Which limit binds a size's best team, tried in this order:
 //   disturbed   at least nbFarForDisturbed of the cell's runs, or of the

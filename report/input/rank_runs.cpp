@@ -25,10 +25,10 @@ int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, s
 
 std::string measurementWords(const RecordedRankRun& run) {
     const std::string team =
-        run.serial() ? "the serial runs"
-                     : std::to_string(run.nbRanks) + (run.nbRanks == 1 ? " rank" : " ranks") +
-                           " x " + std::to_string(run.nbThreads) +
-                           (run.nbThreads == 1 ? " thread" : " threads");
+        run.serial()
+            ? "the serial runs"
+            : std::to_string(run.nbRanks) + (run.nbRanks == 1 ? " rank" : " ranks") + " x " +
+                  std::to_string(run.nbThreads) + (run.nbThreads == 1 ? " thread" : " threads");
     return run.benchmark + " size " + std::to_string(run.size) + ", " + team + ", of run " +
            run.runId;
 }
@@ -55,8 +55,8 @@ RecordedRankRun readRow(const std::filesystem::path& file, const CsvRow& row) {
     if (run.serial() && run.nbRanks != 1) {
         throw InputError(file.string(), row.line,
                          "field 4 (nbThreads): " + std::to_string(mpiRunsFileSerialThreads) +
-                             " files the serial runs, which are 1 rank's, found " +
-                             row.fields[1] + " ranks");
+                             " files the serial runs, which are 1 rank's, found " + row.fields[1] +
+                             " ranks");
     }
     if (run.runId.empty()) {
         throw InputError(file.string(), row.line,

@@ -33,7 +33,8 @@ std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
 
 std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
     return results.name + " size " + std::to_string(size) +
-           (nbThreads == runsFileSerialThreads ? " (serial run)" : " with " + std::to_string(nbThreads) + " threads");
+           (nbThreads == runsFileSerialThreads ? " (serial run)"
+                                               : " with " + std::to_string(nbThreads) + " threads");
 }
 
 // The file keeps six decimals of a single-precision time: allow for both
@@ -56,8 +57,8 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     recorded.file = file;
     std::vector<RecordedRun>& runs = recorded.runs;
     std::map<std::tuple<std::string, int, int, int>, int> seen;
-    const std::optional<std::size_t> header = readCsvRowsIfAny(
-        file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
+    const std::optional<std::size_t> header =
+        readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
             // Only the new header has the seventh column.
             recorded.namesItsRuns = row.fields.size() == runColumns.size();
             const std::string& benchmark = row.fields[0];
