@@ -3,6 +3,7 @@
 // serial run filed under another marker, comes back wrong here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +36,8 @@ struct RoundTrip {
     std::function<void()> write;
     // Reads the directory with the report's reader and checks what it wrote.
     std::function<void(const std::filesystem::path& directory)> readBack;
+    // Every field of the first row, by the name the header gives its column.
+    std::map<std::string, std::string> firstRow;
 };
 
 void PrintTo(const RoundTrip& trip, std::ostream* out) { *out << trip.fileName; }
@@ -64,13 +67,22 @@ CellRuns runsOf(const std::vector<double>& seconds, int grantedThreads) {
 }
 
 const std::vector<RoundTrip> roundTrips{
-    {vectorFileFormat.fileName, &vectorFileFormat, writeVectorRows,
+    {vectorFileFormat.fileName,
+     &vectorFileFormat,
+     writeVectorRows,
      [](const std::filesystem::path& directory) {
          const BenchmarkResults results = readVectorResults(directory);
          EXPECT_EQ(results.file, directory / vectorFileFormat.fileName);
          checkVectorRows(results);
-     }},
-    {piFileFormat.fileName, &piFileFormat,
+     },
+     {{"nbThreads", "2"},
+      {"size", "1000"},
+      {"executionTime", "0.001100"},
+      {"speedUp", "1.800000"},
+      {"efficacity", "0.900000"},
+      {"realEfficacity", "0.450000"}}},
+    {piFileFormat.fileName,
+     &piFileFormat,
      [] {
          writePiHeader(piFileFormat.fileName);
          appendPiRow(piFileFormat.fileName, 3, 500000, 0.25f, 2.75f, 0.916667f, 0.6875f,
@@ -84,10 +96,18 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_EQ(results.measurements[0].size, 500000);
          EXPECT_NEAR(results.measurements[0].executionTime, 0.25, printedFloat);
          EXPECT_NEAR(results.measurements[0].speedUp, 2.75, printedFloat);
-     }},
+     },
+     {{"nbThreads", "3"},
+      {"nbPas", "500000"},
+      {"executionTime", "0.250000"},
+      {"speedUp", "2.750000"},
+      {"efficacity", "0.916667"},
+      {"realEfficacity", "0.687500"},
+      {"pi", "3.141593"}}},
     // The runs go through the sweep's recorder, which files the serial runs:
     // the report must find them as the serial runs of the vector file's size.
-    {runsFileFormat.fileName, &runsFileFormat,
+    {runsFileFormat.fileName,
+     &runsFileFormat,
      [] {
          writeVectorRows();
          writeRunsHeader(runsFileFormat.fileName);
@@ -122,8 +142,16 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_DOUBLE_EQ(results.serialRuns.at(1000).centralTime, 0.002);
          ASSERT_EQ(results.runs.count({1000, 2}), 1u);
          EXPECT_DOUBLE_EQ(results.runs.at({1000, 2}).fastest, 0.00105);
-     }},
-    {limitsFileFormat.fileName, &limitsFileFormat,
+     },
+     {{"benchmark", "vector"},
+      {"size", "1000"},
+      {"nbThreads", "1"},
+      {"run", "1"},
+      {"seconds", "0.001900000"},
+      {"grantedThreads", "1"},
+      {"runId", runIdentifier()}}},
+    {limitsFileFormat.fileName,
+     &limitsFileFormat,
      [] {
          writeLimitsHeader(limitsFileFormat.fileName);
          appendLimitsRow(limitsFileFormat.fileName, "forkJoinLoop", 2, 0, 1.25, 1.0, 2.5, "us", 2);
@@ -140,8 +168,17 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_EQ(limits->forkJoinReduction, (std::map<int, double>{{2, 1.75}}));
          ASSERT_EQ(limits->bandwidth.count(4000000), 1u);
          EXPECT_EQ(limits->bandwidth.at(4000000), (std::map<int, double>{{4, 12.345}}));
-     }},
-    {mpiVectorFileFormat.fileName, &mpiVectorFileFormat,
+     },
+     {{"quantity", "forkJoinLoop"},
+      {"nbThreads", "2"},
+      {"size", "0"},
+      {"median", "1.250"},
+      {"lowest", "1.000"},
+      {"highest", "2.500"},
+      {"unit", "us"},
+      {"grantedThreads", "2"}}},
+    {mpiVectorFileFormat.fileName,
+     &mpiVectorFileFormat,
      [] {
          writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat.header());
          appendMpiVectorRow(mpiVectorFileFormat.fileName, 2, 2, 1000000, 0.0005f, 3.6f, 0.9f);
@@ -160,8 +197,15 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_NEAR(twoRanks.speedUp, 3.6, printedFloat);
          EXPECT_EQ(twoRanks.line, 2);
          EXPECT_EQ(results.measurements[0].nbRanks, 1);
-     }},
-    {mpiPiFileFormat.fileName, &mpiPiFileFormat,
+     },
+     {{"ranks", "2"},
+      {"nbThreads", "2"},
+      {"size", "1000000"},
+      {"executionTime", "0.000500"},
+      {"speedUp", "3.600000"},
+      {"efficacity", "0.900000"}}},
+    {mpiPiFileFormat.fileName,
+     &mpiPiFileFormat,
      [] {
          writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat.header());
          appendMpiPiRow(mpiPiFileFormat.fileName, 3, 1, 999, 0.5f, 2.25f, 0.75f, 3.14159265358979);
@@ -174,8 +218,16 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_EQ(results.measurements[0].size, 999);
          EXPECT_NEAR(results.measurements[0].executionTime, 0.5, printedFloat);
          EXPECT_NEAR(results.measurements[0].speedUp, 2.25, printedFloat);
-     }},
-    {mpiRunsFileFormat.fileName, &mpiRunsFileFormat,
+     },
+     {{"ranks", "3"},
+      {"nbThreads", "1"},
+      {"nbPas", "999"},
+      {"executionTime", "0.500000"},
+      {"speedUp", "2.250000"},
+      {"efficacity", "0.750000"},
+      {"pi", "3.141593"}}},
+    {mpiRunsFileFormat.fileName,
+     &mpiRunsFileFormat,
      [] {
          writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat.header());
          const CellRuns serial = runsOf({0.004, 0.0041}, 1);
@@ -205,7 +257,15 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_DOUBLE_EQ(team.seconds, 0.00125);
          EXPECT_EQ(team.grantedThreads, 3);
          EXPECT_EQ(team.line, 5);
-     }},
+     },
+     {{"benchmark", "pi"},
+      {"ranks", "1"},
+      {"size", "5000"},
+      {"nbThreads", "0"},
+      {"run", "1"},
+      {"seconds", "0.004000000"},
+      {"grantedThreads", "1"},
+      {"runId", runIdentifier()}}},
     // out_environment.txt belongs here too, written by writeEnvironmentFile and
     // read back by the report's reading of the recorded machine.
 };
@@ -221,8 +281,10 @@ TEST_P(ResultFormatRoundTrip, WhatTheWriterPrintsTheReaderGetsBack) {
     GetParam().readBack(scratch.path());
 }
 
-// The current header, not an older one that the reader would also take.
-TEST_P(ResultFormatRoundTrip, TheFileStartsWithItsDefinitionsHeader) {
+// The current header, not an older one that the reader would also take, and
+// each field of a row under its own name: the readers take fields by position,
+// so columns swapped in the definition alone would still read back.
+TEST_P(ResultFormatRoundTrip, EveryFieldStandsUnderItsName) {
     const CsvFileFormat* format = GetParam().format;
     if (format == nullptr) GTEST_SKIP() << GetParam().fileName << " has no header";
     ScratchDirectory scratch;
@@ -230,8 +292,17 @@ TEST_P(ResultFormatRoundTrip, TheFileStartsWithItsDefinitionsHeader) {
     GetParam().write();
     EXPECT_EQ(format->fileName, std::string(GetParam().fileName));
     const std::vector<std::string> lines = readLines(format->fileName);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], format->header());
+    const std::vector<std::string> names = splitFields(lines[0]);
+    const std::vector<std::string> fields = splitFields(lines[1]);
+    ASSERT_EQ(fields.size(), names.size()) << lines[1];
+    EXPECT_EQ(GetParam().firstRow.size(), names.size()) << "a column without its expected field";
+    for (const auto& [name, expected] : GetParam().firstRow) {
+        const auto column = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(column, names.end()) << name;
+        EXPECT_EQ(fields[static_cast<std::size_t>(column - names.begin())], expected) << name;
+    }
 }
 
 std::string testName(const ::testing::TestParamInfo<RoundTrip>& info) {
