@@ -40,8 +40,8 @@ public:
     void finishCell(const Cell& cell) {
         const double meanEstimate = sumOfEstimates / nbRuns;
         const CellFigures& figures = cell.figures;
-        appendPiRow(piFileName, cell.nbThreads, cell.size, figures.executionTime, figures.speedUp,
-                    figures.efficacity, figures.realEfficacity, meanEstimate);
+        appendPiRow(piFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
+                    figures.speedUp, figures.efficacity, figures.realEfficacity, meanEstimate);
         if (watcher != nullptr) watcher->beforeConsoleLine();
         std::printf("Pas=%d", cell.size);
         std::printf(" CPUtime=%lf", cell.medianTime);

@@ -7,12 +7,15 @@
 // The serial loop runs outside any parallel region: its runs are filed as a
 // team of one.
 void RunRecorder::serialRuns(int size, const CellRuns& runs) {
-    appendRunRows(runsFileName, benchmarkName, size, 1, runs.data(), runs.size());
-    if (watcher != nullptr) watcher->measured(FiledMeasurement{benchmarkName, size, 0, runs});
+    appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads, runs.data(),
+                  runs.size());
+    if (watcher != nullptr)
+        watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
 
 void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-    appendRunRows(runsFileName, benchmarkName, size, nbThreads, runs.data(), runs.size());
+    appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data(),
+                  runs.size());
 
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "harness/result_formats.h"
 #include "harness/timed_run.h"
 
 // One measurement of a study, once its rows are in the files: the timed runs
@@ -9,7 +10,7 @@
 struct FiledMeasurement {
     const char* benchmark;  // "vector", "pi"
     int size;
-    int nbThreads;  // 0 for the serial runs
+    int nbThreads;  // watchedSerialThreads for the serial runs
     const std::vector<TimedRun>& runs;
 };
 

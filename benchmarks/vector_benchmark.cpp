@@ -39,7 +39,7 @@ public:
 
     void finishCell(const Cell& cell) {
         const CellFigures& figures = cell.figures;
-        appendVectorRow(vectorFileName, cell.nbThreads, cell.size, figures.executionTime,
+        appendVectorRow(vectorFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
                         figures.speedUp, figures.efficacity, figures.realEfficacity);
     }
 

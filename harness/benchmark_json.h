@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness/platform_info.h"
+#include "harness/result_formats.h"
 #include "harness/timed_run.h"
 
 // The timed runs of a study in the JSON layout Google Benchmark writes, so
@@ -16,7 +17,7 @@
 struct JsonMeasurement {
     std::string benchmark;  // "vector", "pi"
     int size = 0;
-    int nbThreads = 0;  // 0 for the serial runs
+    int nbThreads = watchedSerialThreads;  // or the team of a parallel measurement
     std::vector<TimedRun> runs;
 };
 

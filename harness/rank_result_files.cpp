@@ -10,11 +10,7 @@
 #include "harness/line_writer.h"
 #include "harness/run_identity.h"
 
-const char* const mpiVectorHeader = "ranks,nbThreads,size,executionTime,speedUp,efficacity";
-const char* const mpiPiHeader = "ranks,nbThreads,nbPas,executionTime,speedUp,efficacity,pi";
-const char* const mpiRunsHeader = "benchmark,ranks,size,nbThreads,run,seconds,grantedThreads,runId";
-
-HeaderState headerStateOf(const char* fileName, const char* header) {
+HeaderState headerStateOf(const char* fileName, const std::string& header) {
     std::error_code error;
     const bool exists = std::filesystem::exists(fileName, error);
     if (error) {
@@ -35,9 +31,9 @@ HeaderState headerStateOf(const char* fileName, const char* header) {
     return firstLine == header ? HeaderState::matching : HeaderState::differing;
 }
 
-void writeHeaderLine(const char* fileName, const char* header) {
+void writeHeaderLine(const char* fileName, const std::string& header) {
     LineWriter fp(fileName, "w");
-    fp.print("%s\n", header);
+    fp.print("%s\n", header.c_str());
     fp.close();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "harness/output_error.h"
+#include "harness/result_formats.h"
 #include "harness/timed_run.h"
 
 // The result files of a study over several processes (ranks), each with a
@@ -12,13 +14,8 @@
 // A study over rank counts is a series of runs, one per rank count, that add
 // their rows to the files the first run created.
 
-inline constexpr const char* mpiVectorFileName = "out_mpi_vector.csv";
-inline constexpr const char* mpiPiFileName = "out_mpi_pi.csv";
-inline constexpr const char* mpiRunsFileName = "out_mpi_runs.csv";
-
-extern const char* const mpiVectorHeader;
-extern const char* const mpiPiHeader;
-extern const char* const mpiRunsHeader;
+// Their names and columns are in result_formats.h (mpiVectorFileFormat,
+// mpiPiFileFormat, mpiRunsFileFormat).
 
 // What a file holds before a run adds to it.
 enum class HeaderState {
@@ -28,10 +25,10 @@ enum class HeaderState {
 };
 
 // Throws OutputError when the file is there but cannot be read.
-HeaderState headerStateOf(const char* fileName, const char* header);
+HeaderState headerStateOf(const char* fileName, const std::string& header);
 
 // Creates the file anew with just its header.
-void writeHeaderLine(const char* fileName, const char* header);
+void writeHeaderLine(const char* fileName, const std::string& header);
 
 // efficacity is speedUp / (ranks x nbThreads). The floats print as "%lf" does
 // their widened values, as in the single-process files.
@@ -41,7 +38,8 @@ void appendMpiPiRow(const char* fileName, int nbRanks, int nbThreads, int nbPas,
                     float executionTime, float speedUp, float efficacity, double pi);
 
 // Every timed interval, numbered 1..nbRuns, with the run's identifier. The
-// serial runs are filed as 1 rank with nbThreads 0: a team of 1 is measured
-// in its own right here, one rank of threads beside another.
+// serial runs are filed as 1 rank with nbThreads mpiRunsFileSerialThreads: a
+// team of 1 is measured in its own right here, one rank of threads beside
+// another.
 void appendMpiRunRows(const char* fileName, const char* benchmark, int nbRanks, int size,
                       int nbThreads, const TimedRun* runs, std::size_t nbRuns);

@@ -17,15 +17,13 @@ std::string oneLine(std::string text, bool colonAllowed) {
 
 void writeVectorHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("%s,%s,%s,%s,%s,%s\n", "nbThreads", "size", "executionTime", "speedUp", "efficacity",
-             "realEfficacity");
+    fp.print("%s\n", vectorFileFormat.header().c_str());
     fp.close();
 }
 
 void writePiHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("%s,%s,%s,%s,%s,%s,%s\n", "nbThreads", "nbPas", "executionTime", "speedUp",
-             "efficacity", "realEfficacity", "pi");
+    fp.print("%s\n", piFileFormat.header().c_str());
     fp.close();
 }
 
@@ -49,7 +47,7 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 
 void writeRunsHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("benchmark,size,nbThreads,run,seconds,grantedThreads,runId\n");
+    fp.print("%s\n", runsFileFormat.header().c_str());
     fp.close();
 }
 
@@ -86,7 +84,7 @@ void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentF
 
 void writeLimitsHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
-    fp.print("quantity,nbThreads,size,median,lowest,highest,unit,grantedThreads\n");
+    fp.print("%s\n", limitsFileFormat.header().c_str());
     fp.close();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/output_error.h"
+#include "harness/result_formats.h"
 #include "harness/timed_run.h"
 
 // The result files. Each writer opens its file, prints exactly one line and
@@ -15,11 +16,8 @@
 // back to what it held before the call: rows already written stay whole and no half row is left
 // behind.
 
-inline constexpr const char* vectorFileName = "out_vector.csv";
-inline constexpr const char* piFileName = "out_pi.csv";
-inline constexpr const char* runsFileName = "out_runs.csv";
+// The names and columns of the comma-separated files are in result_formats.h.
 inline constexpr const char* environmentFileName = "out_environment.txt";
-inline constexpr const char* limitsFileName = "out_limits.csv";
 
 void writeVectorHeader(const char* fileName);
 void writePiHeader(const char* fileName);
@@ -32,7 +30,8 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 // Every timed interval, one row each: the spread behind each mean and the team
 // the runtime really granted, and the run's identifier (runIdentifier), which
 // out_environment.txt holds too. Rows of one call are written whole or not at
-// all; they are numbered 1..nbRuns.
+// all; they are numbered 1..nbRuns. The serial runs are filed with nbThreads
+// runsFileSerialThreads.
 void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns);

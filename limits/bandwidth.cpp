@@ -17,7 +17,7 @@ VectorRun timeVectorAddition(const float* a, const float* b, float* c, int size,
 }
 
 double gigabytesPerSecond(int size, double seconds) {
-    return static_cast<double>(bytesPerElement) * size / seconds / 1e9;
+    return static_cast<double>(bytesPerVectorElement) * size / seconds / 1e9;
 }
 
 int sizeBeyondCaches(const std::vector<CacheLevel>& caches, std::uint64_t memoryLimit,
@@ -28,6 +28,6 @@ int sizeBeyondCaches(const std::vector<CacheLevel>& caches, std::uint64_t memory
     std::uint64_t bytes = largestCache == 0 ? largestVectorBytes : beyondCacheFactor * largestCache;
     bytes = std::min(bytes, largestVectorBytes);
     if (memoryLimit != 0) bytes = std::min(bytes, memoryLimit / 2);
-    const std::uint64_t size = bytes / bytesPerElement;
+    const std::uint64_t size = bytes / bytesPerVectorElement;
     return static_cast<int>(std::max<std::uint64_t>(size, static_cast<std::uint64_t>(atLeast)));
 }

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "harness/measurement_bounds.h"
 #include "harness/platform_info.h"
 #include "harness/stopwatch.h"
 
 // The vector addition's bandwidth: its own loops, timed as the benchmark
-// times them, and counted as the loop names its data, 12 bytes an element
-// (two floats read, one written).
+// times them, and counted as the loop names its data, bytesPerVectorElement
+// an element (two floats read, one written).
 
-inline constexpr int bytesPerElement = 12;
 // "Beyond the caches": this many times the largest cache the system names.
 inline constexpr int beyondCacheFactor = 4;
 // At most this much in the three vectors, so that the probe stays short.

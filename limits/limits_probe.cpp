@@ -22,8 +22,8 @@ std::string cacheQuantity(const CacheLevel& cache) {
 void writeCacheRows() {
     for (const CacheLevel& cache : processorCaches()) {
         const double kib = static_cast<double>(cache.sizeKiB);
-        appendLimitsRow(limitsFileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0, kib, kib,
-                        kib, "KiB", 0);
+        appendLimitsRow(limitsFileFormat.fileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0,
+                        kib, kib, kib, "KiB", 0);
     }
 }
 
@@ -54,9 +54,9 @@ void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
         // What a region costs beyond the one body each of its threads runs.
         const double body = median(bodySeconds);
         const Spread regions = spreadOf(regionSeconds);
-        appendLimitsRow(limitsFileName, quantity, nbThreads, 0, (regions.median - body) * 1e6,
-                        (regions.lowest - body) * 1e6, (regions.highest - body) * 1e6, "us",
-                        fewestGranted);
+        appendLimitsRow(limitsFileFormat.fileName, quantity, nbThreads, 0,
+                        (regions.median - body) * 1e6, (regions.lowest - body) * 1e6,
+                        (regions.highest - body) * 1e6, "us", fewestGranted);
     }
 }
 
@@ -82,7 +82,7 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
         }
         const Spread figures = spreadOf(seconds);
         // The fastest run moved the most bytes a second.
-        appendLimitsRow(limitsFileName, "bandwidth", nbThreads, size,
+        appendLimitsRow(limitsFileFormat.fileName, "bandwidth", nbThreads, size,
                         gigabytesPerSecond(size, figures.median),
                         gigabytesPerSecond(size, figures.highest),
                         gigabytesPerSecond(size, figures.lowest), "GB/s", fewestGranted);
@@ -92,7 +92,7 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
 }  // namespace
 
 void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
-    writeLimitsHeader(limitsFileName);
+    writeLimitsHeader(limitsFileFormat.fileName);
     writeCacheRows();
     measureForkJoin(RegionKind::loop, "forkJoinLoop", teams);
     measureForkJoin(RegionKind::reduction, "forkJoinReduction", teams);

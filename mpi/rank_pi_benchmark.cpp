@@ -48,8 +48,8 @@ public:
 
     void finishCell(const RankCell& cell) {
         const double meanEstimate = sumOfEstimates / nbRuns;
-        appendMpiPiRow(mpiPiFileName, cell.nbRanks, cell.nbThreads, cell.size, cell.executionTime,
-                       cell.speedUp, cell.efficacity, meanEstimate);
+        appendMpiPiRow(mpiPiFileFormat.fileName, cell.nbRanks, cell.nbThreads, cell.size,
+                       cell.executionTime, cell.speedUp, cell.efficacity, meanEstimate);
         if (watcher != nullptr) watcher->beforeConsoleLine();
         std::printf("Ranks=%d Threads=%d Pas=%d CPUtime=%lf PI=%Lf\n", cell.nbRanks, cell.nbThreads,
                     cell.size, cell.medianTime, static_cast<long double>(meanEstimate));

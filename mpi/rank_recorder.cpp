@@ -15,13 +15,16 @@ RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* p
 // The baseline is the root alone, outside any parallel region: one rank and
 // no team.
 void RankRecorder::serialRuns(int size, const CellRuns& runs) {
-    appendMpiRunRows(mpiRunsFileName, benchmarkName, 1, size, 0, runs.data(), runs.size());
-    if (watcher != nullptr) watcher->measured(FiledMeasurement{measurementName.c_str(), size, 0, runs});
+    appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, 1, size, mpiRunsFileSerialThreads,
+                     runs.data(), runs.size());
+    if (watcher != nullptr)
+        watcher->measured(
+            FiledMeasurement{measurementName.c_str(), size, watchedSerialThreads, runs});
 }
 
 void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-    appendMpiRunRows(mpiRunsFileName, benchmarkName, nbRanks, size, nbThreads, runs.data(),
-                     runs.size());
+    appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads,
+                     runs.data(), runs.size());
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
         if (watcher != nullptr) watcher->beforeConsoleLine();

@@ -84,7 +84,7 @@ public:
     }
 
     void finishCell(const RankCell& cell) {
-        appendMpiVectorRow(mpiVectorFileName, cell.nbRanks, cell.nbThreads, cell.size,
+        appendMpiVectorRow(mpiVectorFileFormat.fileName, cell.nbRanks, cell.nbThreads, cell.size,
                            cell.executionTime, cell.speedUp, cell.efficacity);
     }
 

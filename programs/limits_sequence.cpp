@@ -38,7 +38,7 @@ int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
         }
         // A file that cannot be written is found before anything is measured,
         // and a run still writing its results here is left to finish alone.
-        const auto lock = claimResultDirectory(programName, {limitsFileName});
+        const auto lock = claimResultDirectory(programName, {limitsFileFormat.fileName});
         runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());

@@ -43,35 +43,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ResultFile {
-    const char* name;
-    const char* header;
-};
-
-std::vector<ResultFile> resultFilesOf(const MpiCommand& command) {
-    std::vector<ResultFile> files{{mpiRunsFileName, mpiRunsHeader}};
-    if (command.sweep.vector) files.push_back({mpiVectorFileName, mpiVectorHeader});
-    if (command.sweep.pi) files.push_back({mpiPiFileName, mpiPiHeader});
+std::vector<const CsvFileFormat*> resultFilesOf(const MpiCommand& command) {
+    std::vector<const CsvFileFormat*> files{&mpiRunsFileFormat};
+    if (command.sweep.vector) files.push_back(&mpiVectorFileFormat);
+    if (command.sweep.pi) files.push_back(&mpiPiFileFormat);
     return files;
 }
 
 // With --append, a file of another layout is misuse, found before anything
 // is written; the others are created, or kept to add to.
 void startResultFiles(const MpiCommand& command) {
-    const std::vector<ResultFile> files = resultFilesOf(command);
+    const std::vector<const CsvFileFormat*> files = resultFilesOf(command);
     std::vector<bool> kept;
-    for (const ResultFile& file : files) {
+    for (const CsvFileFormat* file : files) {
+        const std::string header = file->header();
         const HeaderState state =
-            command.append ? headerStateOf(file.name, file.header) : HeaderState::absent;
+            command.append ? headerStateOf(file->fileName, header) : HeaderState::absent;
         if (state == HeaderState::differing) {
-            throw MpiUsageError(std::string("--append: ") + file.name +
-                                " does not start with the header \"" + file.header +
+            throw MpiUsageError(std::string("--append: ") + file->fileName +
+                                " does not start with the header \"" + header +
                                 "\": its rows are not this program's to add to");
         }
         kept.push_back(state == HeaderState::matching);
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (!kept[i]) writeHeaderLine(files[i].name, files[i].header);
+        if (!kept[i]) writeHeaderLine(files[i]->fileName, files[i]->header());
 }
 
 std::string microseconds(const Spread& seconds) {
@@ -115,7 +111,7 @@ Outcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jso
         jsonFile = jsonFileFor(command.sweep);
         enterOutDirectory(command.sweep.outDirectory);
         std::vector<const char*> names{environmentFileName};
-        for (const ResultFile& file : resultFilesOf(command)) names.push_back(file.name);
+        for (const CsvFileFormat* file : resultFilesOf(command)) names.push_back(file->fileName);
         lock = claimResultDirectory(programName, names);
         startResultFiles(command);
         return go;

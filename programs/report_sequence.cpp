@@ -17,6 +17,8 @@
 #include "harness/output_signals.h"
 #include "harness/printable_text.h"
 #include "harness/processor_count.h"
+#include "harness/result_files.h"
+#include "harness/result_formats.h"
 #include "programs/report_command_line.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
@@ -148,12 +150,13 @@ int runReport(int argc, char** argv) {
         }
         if (command.help) {
             std::cout << reportUsage << "\n"
-                      << "Summarises out_vector.csv, out_pi.csv and, when present, out_runs.csv, "
-                         "out_environment.txt and out_limits.csv in DIR (default: the current "
-                         "directory), and the rank studies of out_mpi_vector.csv and "
-                         "out_mpi_pi.csv, which need none of the others, and "
-                         "draws their charts there with gnuplot, which gets --time-limit seconds "
-                         "(default "
+                      << "Summarises " << vectorFileFormat.fileName << ", " << piFileFormat.fileName
+                      << " and, when present, " << runsFileFormat.fileName << ", "
+                      << environmentFileName << " and " << limitsFileFormat.fileName
+                      << " in DIR (default: the current directory), and the rank studies of "
+                      << mpiVectorFileFormat.fileName << " and " << mpiPiFileFormat.fileName
+                      << ", which need none of the others, and draws their charts there with "
+                         "gnuplot, which gets --time-limit seconds (default "
                       << defaultChartTimeLimit.count() << ", or " << reportTimeLimitVariable
                       << ") to draw them.\n";
             flushConsole();

@@ -22,12 +22,12 @@ void runBothBenchmarks(const std::vector<EnvironmentFact>& environment, const St
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
     writeEnvironmentFile(environmentFileName, environment);
-    writeRunsHeader(runsFileName);
-    writeVectorHeader(vectorFileName);
+    writeRunsHeader(runsFileFormat.fileName);
+    writeVectorHeader(vectorFileFormat.fileName);
     runVectorBenchmark(study);
     // Only now: out_pi.csv keeps the previous run's rows until this run has
     // finished its vector sweep.
-    writePiHeader(piFileName);
+    writePiHeader(piFileFormat.fileName);
     runPiBenchmark(study);
     flushConsole();
 }
@@ -42,8 +42,9 @@ int runOmpSpeedup() {
         // anything is written or measured; the lock then keeps a second run
         // out of the directory until this one's files are done.
         checkConsoleAtStart();
-        const auto lock = claimResultDirectory(
-            programName, {environmentFileName, runsFileName, vectorFileName, piFileName});
+        const auto lock =
+            claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
+                                               vectorFileFormat.fileName, piFileFormat.fileName});
         const Study study = designStudy();
         describeEnvironment(stderr, environment, study.teamSizes);
         runBothBenchmarks(environment, study);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
 
 const char* const sweepUsage =
@@ -101,7 +102,9 @@ const char* const optionNames[] = {"--benchmark", "--sizes", "--threads",
 
 }  // namespace
 
-std::uint64_t vectorBytes(int size) { return 3 * sizeof(float) * static_cast<std::uint64_t>(size); }
+std::uint64_t vectorBytes(int size) {
+    return static_cast<std::uint64_t>(bytesPerVectorElement) * static_cast<std::uint64_t>(size);
+}
 
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors) {
     const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);

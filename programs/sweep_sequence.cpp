@@ -29,9 +29,9 @@ namespace {
 constexpr const char* programName = "omp-speedup-sweep";
 
 std::vector<const char*> resultFilesOf(const SweepCommand& command) {
-    std::vector<const char*> files{environmentFileName, runsFileName};
-    if (command.vector) files.push_back(vectorFileName);
-    if (command.pi) files.push_back(piFileName);
+    std::vector<const char*> files{environmentFileName, runsFileFormat.fileName};
+    if (command.vector) files.push_back(vectorFileFormat.fileName);
+    if (command.pi) files.push_back(piFileFormat.fileName);
     return files;
 }
 
@@ -59,18 +59,18 @@ int runStudy(const SweepCommand& command) {
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
     writeEnvironmentFile(environmentFileName, environment);
-    writeRunsHeader(runsFileName);
+    writeRunsHeader(runsFileFormat.fileName);
 
     SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
                          jsonFile != nullptr);
     bool complete = true;
     if (command.vector) {
-        writeVectorHeader(vectorFileName);
+        writeVectorHeader(vectorFileFormat.fileName);
         watcher.startBenchmark("vector");
         complete = runVectorBenchmark(command.study, programName, &watcher);
     }
     if (command.pi && complete) {
-        writePiHeader(piFileName);
+        writePiHeader(piFileFormat.fileName);
         watcher.startBenchmark("pi");
         complete = runPiBenchmark(command.study, programName, &watcher);
     }

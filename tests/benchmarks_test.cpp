@@ -19,9 +19,9 @@ protected:
     static void SetUpTestSuite() {
         scratch = new ScratchDirectory;
         WorkingDirectory inScratch(scratch->path());
-        writeVectorHeader(vectorFileName);
+        writeVectorHeader(vectorFileFormat.fileName);
         runVectorBenchmark();
-        writePiHeader(piFileName);
+        writePiHeader(piFileFormat.fileName);
         ::testing::internal::CaptureStdout();
         runPiBenchmark();
         console = new std::string(::testing::internal::GetCapturedStdout());
@@ -64,18 +64,18 @@ void expectSweepOrderAndColumnRelations(const std::vector<ResultRow>& rows) {
 }
 
 TEST_F(RealSweeps, VectorRowsFollowTheSweep) {
-    expectSweepOrderAndColumnRelations(rows(vectorFileName));
+    expectSweepOrderAndColumnRelations(rows(vectorFileFormat.fileName));
 }
 
 TEST_F(RealSweeps, PiRowsFollowTheSweepAndEstimatePi) {
-    const auto piRows = rows(piFileName);
+    const auto piRows = rows(piFileFormat.fileName);
     expectSweepOrderAndColumnRelations(piRows);
     for (const ResultRow& row : piRows) EXPECT_EQ(row.pi, "3.141593") << row.size;
 }
 
 TEST_F(RealSweeps, PiPrintsOneConsoleLinePerRow) {
     const auto lines = splitLines(*console);
-    const auto piRows = rows(piFileName);
+    const auto piRows = rows(piFileFormat.fileName);
     ASSERT_EQ(lines.size(), piRows.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         char time[32] = {};
@@ -99,7 +99,8 @@ TEST_F(RealSweeps, EveryTimedLoopReallyRan) {
         const char* fileName;
         double serialSeconds;
     };
-    for (const Bound& bound : {Bound{piFileName, 1e-4}, Bound{vectorFileName, 1e-5}}) {
+    for (const Bound& bound :
+         {Bound{piFileFormat.fileName, 1e-4}, Bound{vectorFileFormat.fileName, 1e-5}}) {
         for (const ResultRow& row : rows(bound.fileName)) {
             if (row.size != 1000000) continue;
             SCOPED_TRACE(std::string(bound.fileName) + " with " + std::to_string(row.nbThreads));

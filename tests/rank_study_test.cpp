@@ -101,7 +101,7 @@ TEST_F(RankResultFiles, TellWhetherAFileMayBeAddedTo) {
         const char* content;  // nullptr: no file
         HeaderState state;
     };
-    const std::string header = mpiPiHeader;
+    const std::string header = mpiPiFileFormat.header();
     const std::string rows = header + "\n1,2,1000,0.000010,1.500000,0.750000,3.141593\n";
     const FileCase cases[] = {
         {"no file", nullptr, HeaderState::absent},
@@ -128,28 +128,28 @@ TEST_F(RankResultFiles, TellWhetherAFileMayBeAddedTo) {
             std::fputs(c.content, fp);
             std::fclose(fp);
         }
-        EXPECT_EQ(headerStateOf("file.csv", mpiPiHeader), c.state);
+        EXPECT_EQ(headerStateOf("file.csv", mpiPiFileFormat.header()), c.state);
     }
 }
 
 // Rows follow the header in the printf formats of the single-process files,
 // the serial runs filed with no team.
 TEST_F(RankResultFiles, RowsAreWrittenInTheDocumentedFormats) {
-    writeHeaderLine(mpiVectorFileName, mpiVectorHeader);
-    appendMpiVectorRow(mpiVectorFileName, 2, 3, 1000000, 0.00125f, 4.5f, 0.75f);
-    writeHeaderLine(mpiPiFileName, mpiPiHeader);
-    appendMpiPiRow(mpiPiFileName, 3, 1, 999, 0.5f, 2.25f, 0.75f, 3.14159265358979);
-    writeHeaderLine(mpiRunsFileName, mpiRunsHeader);
+    writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat.header());
+    appendMpiVectorRow(mpiVectorFileFormat.fileName, 2, 3, 1000000, 0.00125f, 4.5f, 0.75f);
+    writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat.header());
+    appendMpiPiRow(mpiPiFileFormat.fileName, 3, 1, 999, 0.5f, 2.25f, 0.75f, 3.14159265358979);
+    writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat.header());
     const TimedRun runs[] = {{0.001, 1, -1.0}, {0.0015, 1, -1.0}};
-    appendMpiRunRows(mpiRunsFileName, "vector", 1, 1000, 0, runs, 2);
+    appendMpiRunRows(mpiRunsFileFormat.fileName, "vector", 1, 1000, 0, runs, 2);
 
-    EXPECT_EQ(readLines(mpiVectorFileName),
+    EXPECT_EQ(readLines(mpiVectorFileFormat.fileName),
               (std::vector<std::string>{"ranks,nbThreads,size,executionTime,speedUp,efficacity",
                                         "2,3,1000000,0.001250,4.500000,0.750000"}));
-    EXPECT_EQ(readLines(mpiPiFileName),
+    EXPECT_EQ(readLines(mpiPiFileFormat.fileName),
               (std::vector<std::string>{"ranks,nbThreads,nbPas,executionTime,speedUp,efficacity,pi",
                                         "3,1,999,0.500000,2.250000,0.750000,3.141593"}));
-    const std::vector<std::string> runLines = readLines(mpiRunsFileName);
+    const std::vector<std::string> runLines = readLines(mpiRunsFileFormat.fileName);
     ASSERT_EQ(runLines.size(), 3u);
     EXPECT_EQ(runLines[0], "benchmark,ranks,size,nbThreads,run,seconds,grantedThreads,runId");
     EXPECT_EQ(runLines[1].rfind("vector,1,1000,0,1,0.001000000,1,", 0), 0u) << runLines[1];

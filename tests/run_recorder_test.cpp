@@ -32,12 +32,12 @@ CellRuns runsGranted(const std::vector<int>& granted) {
 TEST_P(GrantedTeams, WarnWithTheSmallestTeamOfTheCell) {
     ScratchDirectory scratch;
     WorkingDirectory inScratch(scratch.path());
-    writeRunsHeader(runsFileName);
+    writeRunsHeader(runsFileFormat.fileName);
     RunRecorder recorder("pi");
     ::testing::internal::CaptureStderr();
     recorder.parallelRuns(200000, 4, runsGranted(GetParam().granted));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().warning);
-    EXPECT_EQ(readLines(runsFileName).size(), 6u);
+    EXPECT_EQ(readLines(runsFileFormat.fileName).size(), 6u);
 }
 
 const std::string warningOfTwo =
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunRecorder, WarnsOncePerTeamSizeAtTheFirstSizeLimited) {
     ScratchDirectory scratch;
     WorkingDirectory inScratch(scratch.path());
-    writeRunsHeader(runsFileName);
+    writeRunsHeader(runsFileFormat.fileName);
     RunRecorder recorder("vector");
     ::testing::internal::CaptureStderr();
     recorder.parallelRuns(100000, 3, runsGranted({3, 3, 3, 3, 3}));

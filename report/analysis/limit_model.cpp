@@ -122,12 +122,12 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
 
     const std::string ceilingWords =
         printed("the %s %.2f", context.unbound ? "ceiling min(p, P)" : "ideal", ceiling);
-    if (speedUp > aboveCeiling * ceiling) {
+    if (speedUp > beyondTheIdeal * ceiling) {
         const double slowestSpeedUp = cell != results.runs.end() && cell->second.slowest > 0
                                           ? best.serialTime / cell->second.slowest
                                           : speedUp;
         const RecordedCache* core = coreCache(context.caches);
-        const double whole = static_cast<double>(vectorBytesPerElement) * best.size;
+        const double whole = static_cast<double>(bytesPerVectorElement) * best.size;
         const double perThread = whole / p;
         if (vector && core != nullptr && slowestSpeedUp > ceiling) {
             const double coreBytes = core->sizeKiB * 1024;

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "harness/measurement_bounds.h"
+#include "report/analysis/speedup_analysis.h"
 #include "report/input/measured_limits.h"
 #include "report/input/result_tables.h"
-#include "report/analysis/speedup_analysis.h"
 
 // Which limit binds a size's best team, tried in this order:
 //   disturbed   at least nbFarForDisturbed of the cell's runs, or of the
 //               size's serial runs, are more than farFromCentre from their median
 //   caches      the vector addition above the ceiling (the ideal; min(p, P)
-//               when unbound) by more than aboveCeiling, with even its slowest
+//               when unbound) by more than beyondTheIdeal, with even its slowest
 //               run above it, at a size whose share per thread is within
 //               nearCacheFactor of a core's cache while the whole is not
-//   disturbed   any other figure above the ceiling by more than aboveCeiling
+//   disturbed   any other figure above the ceiling by more than beyondTheIdeal
 //   fork/join   the measured cost of a region is visibleForkJoinShare or more
 //               of the cell's parallel time
 //   bandwidth   the vector addition: the team's measured bandwidth is short of
@@ -26,12 +27,10 @@
 // this: such a figure is never labelled.
 
 inline constexpr int nbFarForDisturbed = 2;
-inline constexpr double aboveCeiling = 1.05;
 inline constexpr double nearCacheFactor = 1.5;
 inline constexpr double visibleForkJoinShare = 0.10;
 inline constexpr double bandwidthShortOfIdeal = 0.9;
 inline constexpr double reachesBandwidthBound = 0.8;
-inline constexpr int vectorBytesPerElement = 12;
 
 enum class Limit { processors, forkJoin, bandwidth, caches, disturbed };
 

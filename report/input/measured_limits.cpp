@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "harness/result_files.h"
+#include "harness/result_formats.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 
 namespace {
 
-const std::vector<std::string> limitsColumns{"quantity", "nbThreads", "size", "median",
-                                             "lowest",   "highest",   "unit", "grantedThreads"};
+const std::vector<std::string>& limitsColumns = limitsFileFormat.columns;
 
 // "l2", "l1d": the level and kind of a cache name after its prefix.
 bool cacheNamed(const std::string& name, RecordedCache& cache) {
@@ -52,10 +51,10 @@ std::vector<RecordedCache> cachesInDetails(const std::vector<std::string>& detai
 
 std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& directory) {
     MeasuredLimits limits;
-    limits.file = directory / limitsFileName;
+    limits.file = directory / limitsFileFormat.fileName;
     const std::string name = limits.file.string();
     const auto found =
-        readCsvRowsIfAny(limits.file, {joinedHeader(limitsColumns)}, [&](const CsvRow& row) {
+        readCsvRowsIfAny(limits.file, limitsFileFormat.readableHeaders(), [&](const CsvRow& row) {
             const std::string& quantity = row.fields[0];
             const int nbThreads = wholeNumberField(limits.file, row, 1, limitsColumns);
             const int size = wholeNumberField(limits.file, row, 2, limitsColumns);

@@ -6,22 +6,13 @@
 #include <set>
 #include <tuple>
 
+#include "harness/measurement_bounds.h"
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
-#include "harness/text_format.h"
 
 namespace {
-
-const std::vector<std::string> vectorColumns{"ranks",         "nbThreads", "size",
-                                             "executionTime", "speedUp",   "efficacity"};
-const std::vector<std::string> piColumns{"ranks",   "nbThreads",  "nbPas", "executionTime",
-                                         "speedUp", "efficacity", "pi"};
-
-// The bounds of the single-process files, with every thread of every rank in
-// the team: no timed run lasts a day, no thread outruns the serial loop 64
-// times over.
-constexpr double longestTime = 86400;
-constexpr double mostSpeedUpPerThread = 64;
 
 // speedUp and efficacity are printed with six decimals from single-precision
 // values: the quotient of the printed figures strays from the printed
@@ -50,10 +41,12 @@ RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
     const int nbThreads = positiveField(file, row, 1, columns, "a team has at least 1 thread");
     const int size = positiveField(file, row, 2, columns, "expected a positive size");
     const double nbWorkers = static_cast<double>(nbRanks) * nbThreads;
+    // The bounds of the single-process files, with every thread of every rank
+    // in the team.
     const double mostSpeedUp = mostSpeedUpPerThread * nbWorkers;
     const std::string team =
         plural(nbRanks, "rank", "ranks") + " x " + plural(nbThreads, "thread", "threads");
-    const double executionTime = boundedNumberField(file, row, 3, columns, longestTime,
+    const double executionTime = boundedNumberField(file, row, 3, columns, longestTimedInterval,
                                                     "no timed run of a sweep lasts a day");
     const double speedUp = boundedNumberField(
         file, row, 4, columns, mostSpeedUp,
@@ -75,8 +68,10 @@ RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
 }
 
-RankResults readResults(const char* name, const char* title, const std::filesystem::path& file,
-                        const std::vector<std::string>& columns) {
+RankResults readResults(const char* name, const char* title, const std::filesystem::path& directory,
+                        const CsvFileFormat& format) {
+    const std::filesystem::path file = directory / format.fileName;
+    const std::vector<std::string>& columns = format.columns;
     RankResults results;
     results.name = name;
     results.title = title;
@@ -84,7 +79,7 @@ RankResults readResults(const char* name, const char* title, const std::filesyst
     // A later run of the same rank count into the same files measured again:
     // its row stands, the earlier one is set aside.
     std::map<std::tuple<int, int, int>, RankMeasurement> latest;
-    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
+    readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
         const RankMeasurement m = readRow(file, row, columns);
         const auto key = std::make_tuple(m.size, m.nbRanks, m.nbThreads);
         const auto earlier = latest.find(key);
@@ -119,11 +114,9 @@ std::vector<int> RankResults::rankCounts() const {
 }
 
 RankResults readMpiVectorResults(const std::filesystem::path& directory) {
-    return readResults("vector", "vector addition over ranks", directory / "out_mpi_vector.csv",
-                       vectorColumns);
+    return readResults("vector", "vector addition over ranks", directory, mpiVectorFileFormat);
 }
 
 RankResults readMpiPiResults(const std::filesystem::path& directory) {
-    return readResults("pi", "pi by the midpoint rule over ranks", directory / "out_mpi_pi.csv",
-                       piColumns);
+    return readResults("pi", "pi by the midpoint rule over ranks", directory, mpiPiFileFormat);
 }

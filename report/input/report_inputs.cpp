@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "harness/result_files.h"
+#include "harness/result_formats.h"
 #include "report/input/input_error.h"
 #include "report/input/run_membership.h"
 
@@ -35,8 +37,8 @@ bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs, const char* be
 
 // Whether any rank study is there, read or broken.
 bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& directory) {
-    const std::filesystem::path vectorFile = directory / "out_mpi_vector.csv";
-    const std::filesystem::path piFile = directory / "out_mpi_pi.csv";
+    const std::filesystem::path vectorFile = directory / mpiVectorFileFormat.fileName;
+    const std::filesystem::path piFile = directory / mpiPiFileFormat.fileName;
     if (!isMissing(vectorFile)) {
         readOne(inputs, vectorFile,
                 [&] { inputs.rankStudies.push_back(readMpiVectorResults(directory)); });
@@ -51,35 +53,36 @@ bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& director
 
 ReportInputs readReportInputs(const std::filesystem::path& directory) {
     ReportInputs inputs;
-    const std::filesystem::path vectorFile = directory / "out_vector.csv";
-    const std::filesystem::path piFile = directory / "out_pi.csv";
+    const std::filesystem::path vectorFile = directory / vectorFileFormat.fileName;
+    const std::filesystem::path piFile = directory / piFileFormat.fileName;
     const bool vectorMissing = isMissing(vectorFile);
     const bool piMissing = isMissing(piFile);
     // omp-speedup-mpi writes none of the single-process files: beside its
     // files alone, their absence is no loss. Its out_environment.txt holds a
     // block per run, which the single-process reading would refuse.
     const bool rankStudy = readRankStudies(inputs, directory);
-    if (rankStudy && vectorMissing && piMissing && isMissing(directory / "out_runs.csv"))
+    if (rankStudy && vectorMissing && piMissing && isMissing(directory / runsFileFormat.fileName))
         return inputs;
     const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
     const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
     if (!vectorMissing) readOne(inputs, vectorFile, readVector);
     if (!piMissing) readOne(inputs, piFile, readPi);
-    readOne(inputs, directory / "out_runs.csv", [&] { inputs.runs = readTimedRuns(directory); });
-    const std::filesystem::path environmentFile = directory / "out_environment.txt";
+    readOne(inputs, directory / runsFileFormat.fileName,
+            [&] { inputs.runs = readTimedRuns(directory); });
+    const std::filesystem::path environmentFile = directory / environmentFileName;
     std::string rankEnvironmentNote;
     readOne(inputs, environmentFile, [&] {
         // Beside the single-process files, the rank study's environment is
         // the later run's, and tells nothing of theirs.
         if (rankStudy && holdsSeveralRuns(directory)) {
-            inputs.environmentSetAside = "out_environment.txt is the rank study's";
+            inputs.environmentSetAside = std::string(environmentFileName) + " is the rank study's";
             rankEnvironmentNote = "set aside: " + environmentFile.string() +
                                   ": a block per run of the rank study, no record of this run";
             return;
         }
         inputs.recordedMachine = readRecordedMachine(directory);
     });
-    readOne(inputs, directory / "out_limits.csv",
+    readOne(inputs, directory / limitsFileFormat.fileName,
             [&] { inputs.limits = readMeasuredLimits(directory); });
     // A study of one benchmark writes that benchmark's file only. A missing
     // file is lost, and an error, when the runs show it was measured, when no
@@ -100,7 +103,7 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     inputs.benchmarks = std::move(kept);
     if (!membership.keepEnvironment) {
         inputs.recordedMachine.reset();
-        inputs.environmentSetAside = "out_environment.txt is another run's";
+        inputs.environmentSetAside = std::string(environmentFileName) + " is another run's";
     }
     if (inputs.benchmarks.empty()) {
         for (const auto& [file, why] : membership.setAside)

@@ -3,29 +3,22 @@
 #include <algorithm>
 #include <set>
 
+#include "harness/measurement_bounds.h"
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
-#include "harness/text_format.h"
 
 namespace {
 
-const std::vector<std::string> vectorColumns{"nbThreads", "size",       "executionTime",
-                                             "speedUp",   "efficacity", "realEfficacity"};
-const std::vector<std::string> piColumns{
-    "nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"};
-
-// Bounds on what a run can have measured. A timed interval of the sweep takes
-// microseconds to seconds; a speed-up beyond 64 times the threads would need
-// each thread to outrun the serial loop 64 times over, which no cache does.
-constexpr double longestTime = 86400;
-constexpr double mostSpeedUpPerThread = 64;
 constexpr double realEfficacityDivisor = 4;
 
 std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
-                                          const std::vector<std::string>& columns) {
+                                          const CsvFileFormat& format) {
+    const std::vector<std::string>& columns = format.columns;
     std::vector<Measurement> measurements;
     std::map<std::pair<int, int>, int> seen;
-    readCsvRows(file, {joinedHeader(columns)}, [&](const CsvRow& row) {
+    readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
         const int nbThreads = wholeNumberField(file, row, 0, columns);
         const int size = wholeNumberField(file, row, 1, columns);
         if (nbThreads < 1) {
@@ -42,7 +35,7 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
         const std::string speedUpLimit = "a team of " + row.fields[0] + " is at most " +
                                          printed("%g", mostSpeedUp) +
                                          " times as fast as one thread";
-        const double executionTime = boundedNumberField(file, row, 2, columns, longestTime,
+        const double executionTime = boundedNumberField(file, row, 2, columns, longestTimedInterval,
                                                         "no timed run of a sweep lasts a day");
         const double speedUp = boundedNumberField(file, row, 3, columns, mostSpeedUp, speedUpLimit);
         boundedNumberField(
@@ -91,25 +84,24 @@ std::vector<int> BenchmarkResults::teamSizes() const {
 namespace {
 
 BenchmarkResults readResults(const char* name, const char* title, const char* sizeWords,
-                             const std::filesystem::path& file,
-                             const std::vector<std::string>& columns) {
+                             const std::filesystem::path& directory, const CsvFileFormat& format) {
     BenchmarkResults results;
     results.name = name;
     results.title = title;
     results.sizeWords = sizeWords;
-    results.file = file;
-    results.measurements = readMeasurements(file, columns);
+    results.file = directory / format.fileName;
+    results.measurements = readMeasurements(results.file, format);
     return results;
 }
 
 }  // namespace
 
 BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
-    return readResults("vector", "vector addition", "vector length (elements)",
-                       directory / "out_vector.csv", vectorColumns);
+    return readResults("vector", "vector addition", "vector length (elements)", directory,
+                       vectorFileFormat);
 }
 
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
-    return readResults("pi", "pi by the midpoint rule", "integration steps",
-                       directory / "out_pi.csv", piColumns);
+    return readResults("pi", "pi by the midpoint rule", "integration steps", directory,
+                       piFileFormat);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "harness/result_files.h"
+#include "harness/result_formats.h"
 
 namespace {
 
@@ -82,19 +83,21 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
                 membership.keepBenchmark[i] = false;
                 membership.setAside.emplace_back(benchmarks[i].file.string(),
                                                  vector->file.string() +
-                                                     " was cut short, and omp-speedup writes "
-                                                     "out_pi.csv only after a whole vector "
-                                                     "sweep, so an earlier run wrote it");
+                                                     " was cut short, and omp-speedup writes " +
+                                                     piFileFormat.fileName +
+                                                     " only after a whole vector sweep, so an "
+                                                     "earlier run wrote it");
             }
         }
         if (environmentId) {
             membership.runLine = "run: " + *environmentId + ", named by " + environmentName +
-                                 "; without out_runs.csv the result files could not be checked "
-                                 "against it";
+                                 "; without " + runsFileFormat.fileName +
+                                 " the result files could not be checked against it";
         } else {
             membership.runLine =
-                std::string("run: not identified (no out_runs.csv and ") +
-                (machine ? "no run id in " + environmentName : "no out_environment.txt") +
+                std::string("run: not identified (no ") + runsFileFormat.fileName + " and " +
+                (machine ? "no run id in " + environmentName
+                         : std::string("no ") + environmentFileName) +
                 ", as older runs left them): could not check that the result files come from "
                 "one run";
         }
@@ -161,7 +164,7 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
                               " other run" + (ids.size() > 2 ? "s" : "") + " appended to it";
     }
     if (!machine) {
-        membership.runLine += "; no out_environment.txt";
+        membership.runLine += std::string("; no ") + environmentFileName;
     } else if (!environmentId) {
         membership.runLine += "; " + environmentName + " names no run and could not be checked";
     }

@@ -7,20 +7,16 @@
 #include <set>
 #include <tuple>
 
+#include "harness/measurement_bounds.h"
 #include "harness/median.h"
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
-#include "harness/text_format.h"
 
 namespace {
 
-const std::vector<std::string> runColumns{"benchmark", "size",           "nbThreads", "run",
-                                          "seconds",   "grantedThreads", "runId"};
-// Runs files written before runs carried their run's identifier.
-const std::vector<std::string> unnamedRunColumns(runColumns.begin(), runColumns.end() - 1);
-
-// No timed interval of a sweep can last this long.
-constexpr double longestRun = 86400;
+const std::vector<std::string>& runColumns = runsFileFormat.columns;
 
 int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
     const int value = wholeNumberField(file, row, column, runColumns);
@@ -37,7 +33,8 @@ std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
 
 std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
     return results.name + " size " + std::to_string(size) +
-           (nbThreads == 1 ? " (serial run)" : " with " + std::to_string(nbThreads) + " threads");
+           (nbThreads == runsFileSerialThreads ? " (serial run)"
+                                               : " with " + std::to_string(nbThreads) + " threads");
 }
 
 // The file keeps six decimals of a single-precision time: allow for both
@@ -55,13 +52,13 @@ double meanOf(const std::vector<double>& values) {
 }  // namespace
 
 std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory) {
-    const std::filesystem::path file = directory / "out_runs.csv";
+    const std::filesystem::path file = directory / runsFileFormat.fileName;
     RecordedRuns recorded;
     recorded.file = file;
     std::vector<RecordedRun>& runs = recorded.runs;
     std::map<std::tuple<std::string, int, int, int>, int> seen;
-    const std::optional<std::size_t> header = readCsvRowsIfAny(
-        file, {joinedHeader(runColumns), joinedHeader(unnamedRunColumns)}, [&](const CsvRow& row) {
+    const std::optional<std::size_t> header =
+        readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
             // Only the new header has the seventh column.
             recorded.namesItsRuns = row.fields.size() == runColumns.size();
             const std::string& benchmark = row.fields[0];
@@ -72,13 +69,13 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             }
             RecordedRun run{benchmark,
                             atLeast(1, file, row, 1),
-                            atLeast(1, file, row, 2),
+                            atLeast(runsFileSerialThreads, file, row, 2),
                             atLeast(1, file, row, 3),
                             0,
                             atLeast(1, file, row, 5),
                             row.line,
                             {}};
-            run.seconds = boundedNumberField(file, row, 4, runColumns, longestRun,
+            run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
                                              "no timed run of a sweep lasts a day");
             if (recorded.namesItsRuns) {
                 run.runId = row.fields[6];
@@ -118,7 +115,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
     std::map<std::pair<int, int>, std::vector<double>> seconds;
     for (const RecordedRun& run : runs) {
         if (run.benchmark != results.name) continue;
-        const bool serial = run.nbThreads == 1;
+        const bool serial = run.nbThreads == runsFileSerialThreads;
         const bool known =
             serial ? sizes.count(run.size) > 0 : measured.count({run.size, run.nbThreads}) > 0;
         // A run ended after the serial runs of its next size and before that
@@ -147,7 +144,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
     bool anySerialRun = false;
     bool oneSerialRunPerSize = true;
     for (const auto& [cell, spread] : spreads) {
-        if (cell.second != 1) continue;
+        if (cell.second != runsFileSerialThreads) continue;
         anySerialRun = true;
         oneSerialRunPerSize = oneSerialRunPerSize && spread.nbRuns == 1;
     }
@@ -161,7 +158,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
             if (std::fabs(runSeconds - spread.centralTime) > farFromCentre * spread.centralTime)
                 ++spread.nbFarFromCentre;
         const auto [size, nbThreads] = cell;
-        if (nbThreads == 1) {
+        if (nbThreads == runsFileSerialThreads) {
             results.serialRuns[size] = spread;
             continue;
         }

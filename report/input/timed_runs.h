@@ -7,7 +7,8 @@
 
 #include "report/input/result_tables.h"
 
-// One timed interval from out_runs.csv. nbThreads 1 is the serial run.
+// One timed interval from out_runs.csv. nbThreads runsFileSerialThreads (1)
+// is the serial run.
 struct RecordedRun {
     std::string benchmark;
     int size;

@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
-#include "harness/text_format.h"
 
 namespace {
-
-// Above the ideal by more than 5%: beyond the rounding and jitter of a cell
-// that merely reaches it.
-constexpr double beyondTheIdeal = 1.05;
 
 std::string fixed(double value, int decimals) {
     if (std::isnan(value)) return "-";
@@ -38,7 +36,7 @@ std::string row(const std::string& size, const std::string& serial, const std::s
 
 std::string spreadLine(const BenchmarkResults& results,
                        const std::optional<std::filesystem::path>& runsFile) {
-    if (!runsFile) return "spread: not shown (no out_runs.csv)";
+    if (!runsFile) return std::string("spread: not shown (no ") + runsFileFormat.fileName + ")";
     int nbRuns = -1;
     bool sameCount = true;
     for (const auto& [cell, spread] : results.runs) {
@@ -185,8 +183,8 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
         out << "limits: fork/join and bandwidth measured in "
             << escapedControls(limits->file.string()) << "\n";
     } else {
-        out << "limits: fork/join and bandwidth not measured (no out_limits.csv: "
-               "omp-speedup-limits writes it); processors, caches and spread only\n";
+        out << "limits: fork/join and bandwidth not measured (no " << limitsFileFormat.fileName
+            << ": omp-speedup-limits writes it); processors, caches and spread only\n";
     }
     if (context.caches.empty())
         out << "caches: no sizes recorded, so no speed-up is put down to them\n";

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A comma-separated result file as its writer prints it and the report reads
+// it: the writer prints header() as the first line, the reader accepts that
+// header or one of the older layouts, and nothing else.
+struct CsvFileFormat {
+    const char* fileName;
+    std::vector<std::string> columns;  // in the order of the fields of a row
+    // Layouts that earlier versions wrote and the report still reads.
+    std::vector<std::vector<std::string>> olderColumns;
+
+    // The first line of the file, without its line end.
+    std::string header() const;
+    // Every header a reader accepts, the current one first, then the older
+    // ones in the order of olderColumns.
+    std::vector<std::string> readableHeaders() const;
+};
+
+// The single-process sweep (omp-speedup, omp-speedup-sweep): a row per size and
+// team size. Rows written before the sweep took medians have the same layout.
+inline const CsvFileFormat vectorFileFormat{
+    "out_vector.csv",
+    {"nbThreads", "size", "executionTime", "speedUp", "efficacity", "realEfficacity"},
+    {}};
+inline const CsvFileFormat piFileFormat{
+    "out_pi.csv",
+    {"nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"},
+    {}};
+
+// Every timed interval of the sweep. Files written before rows named their
+// run have no runId.
+inline const CsvFileFormat runsFileFormat{
+    "out_runs.csv",
+    {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
+    {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads"}}};
+
+// What omp-speedup-limits measured.
+inline const CsvFileFormat limitsFileFormat{
+    "out_limits.csv",
+    {"quantity", "nbThreads", "size", "median", "lowest", "highest", "unit", "grantedThreads"},
+    {}};
+
+// The rank study (omp-speedup-mpi): a team of nbThreads on each of the ranks.
+inline const CsvFileFormat mpiVectorFileFormat{
+    "out_mpi_vector.csv",
+    {"ranks", "nbThreads", "size", "executionTime", "speedUp", "efficacity"},
+    {}};
+inline const CsvFileFormat mpiPiFileFormat{
+    "out_mpi_pi.csv",
+    {"ranks", "nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "pi"},
+    {}};
+inline const CsvFileFormat mpiRunsFileFormat{
+    "out_mpi_runs.csv",
+    {"benchmark", "ranks", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
+    {}};
+
+// The nbThreads that files the serial runs, which each record chose apart and
+// users' scripts read by position. out_runs.csv files them as a team of one,
+// beside the teams of the sweep, which starts at two.
+inline constexpr int runsFileSerialThreads = 1;
+// out_mpi_runs.csv measures a team of one in its own right: the serial runs
+// are 1 rank with no team.
+inline constexpr int mpiRunsFileSerialThreads = 0;
+// The measurements a study hands its watcher, and their names in the JSON
+// file ("/serial" in place of "/threads:N").
+inline constexpr int watchedSerialThreads = 0;

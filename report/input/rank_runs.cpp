@@ -1,0 +1,100 @@
+#include "report/input/rank_runs.h"
+
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "harness/measurement_bounds.h"
+#include "report/input/csv_input.h"
+#include "report/input/input_error.h"
+
+namespace {
+
+const std::vector<std::string>& rankRunColumns = mpiRunsFileFormat.columns;
+
+int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
+    const int value = wholeNumberField(file, row, column, rankRunColumns);
+    if (value < minimum) {
+        throw InputError(file.string(), row.line,
+                         "field " + std::to_string(column + 1) + " (" + rankRunColumns[column] +
+                             "): expected at least " + std::to_string(minimum) + ", found " +
+                             row.fields[column]);
+    }
+    return value;
+}
+
+std::string measurementWords(const RecordedRankRun& run) {
+    const std::string team =
+        run.serial()
+            ? "the serial runs"
+            : std::to_string(run.nbRanks) + (run.nbRanks == 1 ? " rank" : " ranks") + " x " +
+                  std::to_string(run.nbThreads) + (run.nbThreads == 1 ? " thread" : " threads");
+    return run.benchmark + " size " + std::to_string(run.size) + ", " + team + ", of run " +
+           run.runId;
+}
+
+RecordedRankRun readRow(const std::filesystem::path& file, const CsvRow& row) {
+    const std::string& benchmark = row.fields[0];
+    if (benchmark != "vector" && benchmark != "pi") {
+        throw InputError(file.string(), row.line,
+                         "field 1 (benchmark): expected vector or pi, found \"" +
+                             printableExcerpt(benchmark) + "\"");
+    }
+    RecordedRankRun run{benchmark,
+                        atLeast(1, file, row, 1),
+                        atLeast(1, file, row, 2),
+                        atLeast(mpiRunsFileSerialThreads, file, row, 3),
+                        atLeast(1, file, row, 4),
+                        0,
+                        atLeast(1, file, row, 6),
+                        row.fields[7],
+                        row.line};
+    run.seconds = boundedNumberField(file, row, 5, rankRunColumns, longestTimedInterval,
+                                     "no timed run of a sweep lasts a day");
+    // The serial runs are the root's alone: no other rank takes part.
+    if (run.serial() && run.nbRanks != 1) {
+        throw InputError(file.string(), row.line,
+                         "field 4 (nbThreads): " + std::to_string(mpiRunsFileSerialThreads) +
+                             " files the serial runs, which are 1 rank's, found " + row.fields[1] +
+                             " ranks");
+    }
+    if (run.runId.empty()) {
+        throw InputError(file.string(), row.line,
+                         "field 8 (runId): expected the run's identifier, found nothing");
+    }
+    return run;
+}
+
+}  // namespace
+
+std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& directory) {
+    RecordedRankRuns recorded;
+    recorded.file = directory / mpiRunsFileFormat.fileName;
+    const std::filesystem::path& file = recorded.file;
+    // The number and line of the last run read of each measurement.
+    using Measurement = std::tuple<std::string, std::string, int, int, int>;
+    std::map<Measurement, std::pair<int, int>> lastRun;
+    const auto found =
+        readCsvRowsIfAny(file, mpiRunsFileFormat.readableHeaders(), [&](const CsvRow& row) {
+            RecordedRankRun run = readRow(file, row);
+            const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
+                                          run.nbThreads};
+            const auto earlier = lastRun.find(measurement);
+            const int expected = earlier == lastRun.end() ? 1 : earlier->second.first + 1;
+            if (run.run != expected) {
+                const std::string where =
+                    earlier == lastRun.end()
+                        ? " comes first"
+                        : " follows run " + std::to_string(earlier->second.first) + " on line " +
+                              std::to_string(earlier->second.second);
+                throw InputError(file.string(), row.line,
+                                 "field 5 (run): run " + row.fields[4] + " of " +
+                                     measurementWords(run) + where + ": expected run " +
+                                     std::to_string(expected));
+            }
+            lastRun[measurement] = {run.run, run.line};
+            recorded.runs.push_back(std::move(run));
+        });
+    if (!found) return std::nullopt;
+    return recorded;
+}
