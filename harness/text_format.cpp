@@ -19,3 +19,7 @@ std::string printed(const char* format, ...) {
     va_end(again);
     return text;
 }
+
+std::string plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}

@@ -31,10 +31,6 @@ int positiveField(const std::filesystem::path& file, const CsvRow& row, std::siz
     return value;
 }
 
-std::string plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
                         const std::vector<std::string>& columns) {
     const int nbRanks = positiveField(file, row, 0, columns, "a run has at least 1 rank");
@@ -68,7 +64,7 @@ RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
 }
 
-RankResults readResults(const char* name, const char* title, const std::filesystem::path& directory,
+RankResults readRankResults(const char* name, const char* title, const std::filesystem::path& directory,
                         const CsvFileFormat& format) {
     const std::filesystem::path file = directory / format.fileName;
     const std::vector<std::string>& columns = format.columns;
@@ -114,9 +110,9 @@ std::vector<int> RankResults::rankCounts() const {
 }
 
 RankResults readMpiVectorResults(const std::filesystem::path& directory) {
-    return readResults("vector", "vector addition over ranks", directory, mpiVectorFileFormat);
+    return readRankResults("vector", "vector addition over ranks", directory, mpiVectorFileFormat);
 }
 
 RankResults readMpiPiResults(const std::filesystem::path& directory) {
-    return readResults("pi", "pi by the midpoint rule over ranks", directory, mpiPiFileFormat);
+    return readRankResults("pi", "pi by the midpoint rule over ranks", directory, mpiPiFileFormat);
 }

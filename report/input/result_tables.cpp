@@ -83,7 +83,7 @@ std::vector<int> BenchmarkResults::teamSizes() const {
 
 namespace {
 
-BenchmarkResults readResults(const char* name, const char* title, const char* sizeWords,
+BenchmarkResults readBenchmarkResults(const char* name, const char* title, const char* sizeWords,
                              const std::filesystem::path& directory, const CsvFileFormat& format) {
     BenchmarkResults results;
     results.name = name;
@@ -97,11 +97,11 @@ BenchmarkResults readResults(const char* name, const char* title, const char* si
 }  // namespace
 
 BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
-    return readResults("vector", "vector addition", "vector length (elements)", directory,
+    return readBenchmarkResults("vector", "vector addition", "vector length (elements)", directory,
                        vectorFileFormat);
 }
 
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
-    return readResults("pi", "pi by the midpoint rule", "integration steps", directory,
+    return readBenchmarkResults("pi", "pi by the midpoint rule", "integration steps", directory,
                        piFileFormat);
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string comparisonLine(const RanksAgainstThreads& pair) {
     return printed("%s x 1 thread: %.2f, 1 rank x %s: %.2f",
                    plural(pair.nbWorkers, "rank", "ranks").c_str(), pair.rankSpeedUp,
