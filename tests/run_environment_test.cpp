@@ -11,7 +11,9 @@ namespace {
 std::string describedFor(const char* processors, const std::vector<int>& teamSizes) {
     std::FILE* out = std::tmpfile();
     if (out == nullptr) return "no temporary file";
-    describeEnvironment(out, {EnvironmentFact("processors available", processors)}, teamSizes);
+    RunConditions conditions;
+    conditions.nbProcessors = std::stoi(processors);
+    describeEnvironment(out, conditions, teamSizes);
     std::rewind(out);
     std::string text;
     for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);

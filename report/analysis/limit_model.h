@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "report/analysis/speedup_analysis.h"
 #include "report/input/measured_limits.h"
 #include "report/input/result_tables.h"
-#include "report/analysis/speedup_analysis.h"
 
 // Which limit binds a size's best team, tried in this order:
 //   disturbed   at least nbFarForDisturbed of the cell's runs, or of the
@@ -41,7 +41,7 @@ struct LimitContext {
     int nbProcessors = 1;
     bool unbound = false;
     const MeasuredLimits* measured = nullptr;  // nothing without out_limits.csv
-    std::vector<RecordedCache> caches;         // empty when not known
+    std::vector<CacheLevel> caches;            // empty when not known
 };
 
 struct Explanation {
@@ -54,7 +54,7 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
 
 // The cache of one core: the largest level-2 data or unified cache, else the
 // largest level-1 data cache; 0 when none is known.
-double coreCacheKiB(const std::vector<RecordedCache>& caches);
+double coreCacheKiB(const std::vector<CacheLevel>& caches);
 
 // The measured cost of a region of the benchmark's construct, in seconds.
 std::optional<double> forkJoinSeconds(const BenchmarkResults& results,

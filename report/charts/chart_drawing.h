@@ -8,7 +8,7 @@
 
 #include "report/input/measured_limits.h"
 #include "report/input/rank_tables.h"
-#include "report/input/recorded_machine.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
 // The charts could not be drawn or saved; the message says why, and `output`

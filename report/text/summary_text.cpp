@@ -5,9 +5,9 @@
 #include <string>
 
 #include "harness/printable_text.h"
+#include "harness/text_format.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
-#include "harness/text_format.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
     context.nbProcessors = nbProcessors;
     context.unbound = machine.unbound();
     context.measured = limits;
-    context.caches = cachesInDetails(machine.details);
+    context.caches = machine.sizedCaches();
     if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
     if (limits != nullptr) {
         out << "limits: fork/join and bandwidth measured in "
