@@ -8,17 +8,22 @@
 
 namespace {
 
-std::string describedFor(const char* processors, const std::vector<int>& teamSizes) {
+std::string describedFor(const RunConditions& conditions, const std::vector<int>& teamSizes,
+                         const char* programName = "omp-speedup") {
     std::FILE* out = std::tmpfile();
     if (out == nullptr) return "no temporary file";
-    RunConditions conditions;
-    conditions.nbProcessors = std::stoi(processors);
-    describeEnvironment(out, conditions, teamSizes);
+    describeEnvironment(out, conditions, teamSizes, programName);
     std::rewind(out);
     std::string text;
     for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
     std::fclose(out);
     return text;
+}
+
+std::string describedFor(const char* processors, const std::vector<int>& teamSizes) {
+    RunConditions conditions;
+    conditions.nbProcessors = std::stoi(processors);
+    return describedFor(conditions, teamSizes);
 }
 
 // The note names the study's teams that outnumber the processors, whatever
@@ -54,6 +59,49 @@ TEST(DescribeEnvironment, NotesTheStudysOversubscribedTeams) {
             EXPECT_NE(text.find(c.note), std::string::npos) << text;
         }
     }
+}
+
+// Every fact in its place, the rank study's after the build; the study the
+// user has just typed is not repeated.
+TEST(DescribeEnvironment, ShowsEveryFactButTheStudy) {
+    RunConditions conditions;
+    conditions.startTime = "2026-12-15T09:12:40Z";
+    conditions.runId = "5f3c9a1e7b2d4c80";
+    conditions.nbProcessors = 2;
+    conditions.processorModel = "AMD EPYC";
+    CacheLevel l2;
+    l2.level = 2;
+    l2.sizeKiB = 1024;
+    l2.nbSharing = 2;
+    l2.sharedBy = "0-1";
+    conditions.caches = std::vector<CacheLevel>{l2};
+    conditions.openmpVersion = "4.5";
+    conditions.openmpDate = 201511;
+    conditions.openmpRuntime = "libgomp.so.1";
+    conditions.ompVariables = {"OMP_PROC_BIND=true"};
+    conditions.binding = "true";
+    conditions.compiler = "GCC 12.2.0";
+    conditions.buildType = "Release";
+    conditions.buildFlags = "-O3";
+    conditions.ranks = RankConditions{2, "vm vm", "Open MPI", "1.000 us", "2.000 us"};
+    conditions.study = StudyConditions{{"vector"}, "1000", "2", 5};
+    EXPECT_EQ(describedFor(conditions, {2}, "omp-speedup-mpi"),
+              "omp-speedup-mpi environment:\n"
+              "  processors available: 2\n"
+              "  OpenMP: 4.5 (_OPENMP 201511), runtime libgomp.so.1\n"
+              "  OMP_PROC_BIND=true\n"
+              "  compiler: GCC 12.2.0\n"
+              "  build: Release, flags: -O3\n"
+              "  start time: 2026-12-15T09:12:40Z\n"
+              "  run id: 5f3c9a1e7b2d4c80\n"
+              "  processor model: AMD EPYC\n"
+              "  cache l2: 1024 KiB, shared by 0-1\n"
+              "  binding: true\n"
+              "  ranks: 2\n"
+              "  rank hosts: vm vm\n"
+              "  mpi library: Open MPI\n"
+              "  barrier cost: 1.000 us\n"
+              "  reduce cost: 2.000 us\n");
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The lists as the reader takes them: any list the sweep's command line
+// takes, and more, since a file may come from a machine that allowed more.
+const ValueListRules sizeListRules{"size", 2147483647, true};
+const ValueListRules teamListRules{"team", 2147483647, false};
+
 // The file's own text, shown again: nothing in it may break the summary's lines.
 std::string withoutControls(std::string text) {
     for (char& c : text) {
@@ -234,7 +239,7 @@ private:
         } else if (name == sizesFact || name == teamsFact) {
             const bool sizes = name == sizesFact;
             try {
-                expandedValueList(value, {sizes ? "size" : "team", 2147483647, sizes});
+                expandedValueList(value, sizes ? sizeListRules : teamListRules);
             } catch (const ValueListError& error) {
                 fail(name + ": " + error.what());
             }
@@ -283,6 +288,14 @@ std::optional<std::vector<RunConditions>> readRunConditionsBlocks(
         begin = end + 1;
     }
     return blocks;
+}
+
+std::vector<int> studiedSizes(const StudyConditions& study) {
+    return expandedValueList(study.sizes, sizeListRules);
+}
+
+std::vector<int> studiedTeamSizes(const StudyConditions& study) {
+    return expandedValueList(study.teams, teamListRules);
 }
 
 std::vector<CacheLevel> Machine::sizedCaches() const {

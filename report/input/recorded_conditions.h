@@ -32,6 +32,10 @@ std::optional<RunConditions> readRunConditions(const std::filesystem::path& file
 std::optional<std::vector<RunConditions>> readRunConditionsBlocks(
     const std::filesystem::path& file);
 
+// The sizes and teams of a study read back, expanded.
+std::vector<int> studiedSizes(const StudyConditions& study);
+std::vector<int> studiedTeamSizes(const StudyConditions& study);
+
 // The machine the results were measured on, as far as the report knows it.
 struct Machine {
     int nbProcessors = 0;
