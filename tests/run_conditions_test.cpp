@@ -301,4 +301,32 @@ TEST(RunConditions, TheRecordedStudyTellsTheReportHowManyTeams) {
     }
 }
 
+// Without runs to show which benchmarks were measured, the recorded study
+// says: the file of a benchmark it never named is no loss.
+TEST(RunConditions, TheRecordedStudyNamesTheBenchmarksMeasured) {
+    struct Case {
+        const char* name;
+        std::string studyLines;
+        bool piMissed;
+    };
+    const Case cases[] = {
+        {"no study", "", true},
+        {"vector alone", "benchmarks: vector\nsizes: 100000:300000:100000\nteams: 2:4\nruns: 5\n",
+         false},
+        {"both", "benchmarks: vector pi\nsizes: 100000:300000:100000\nteams: 2:4\nruns: 5\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory scratch;
+        std::filesystem::copy_file(
+            std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / "out_vector.csv",
+            scratch / "out_vector.csv");
+        writeFile(scratch / "out_environment.txt", fixtureEnvironment() + c.studyLines);
+        const ReportInputs inputs = readReportInputs(scratch.path());
+        std::string problems;
+        for (const std::string& problem : inputs.problems) problems += problem + "\n";
+        EXPECT_EQ(problems.find("out_pi.csv") != std::string::npos, c.piMissed) << problems;
+    }
+}
+
 }  // namespace

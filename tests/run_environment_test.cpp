@@ -61,6 +61,24 @@ TEST(DescribeEnvironment, NotesTheStudysOversubscribedTeams) {
     }
 }
 
+// The JSON context shows the conditions as they were gathered, fact for fact.
+TEST(RunEnvironment, TheJsonContextHoldsEveryFactGathered) {
+    const RunConditions conditions = gatherRunConditions(0);
+    const JsonContext context = jsonContextOf(conditions, "omp-speedup-sweep");
+    EXPECT_EQ(context.date, "1970-01-01T00:00:00Z");
+    EXPECT_EQ(context.executable, "omp-speedup-sweep");
+    EXPECT_EQ(context.nbCpus, conditions.nbProcessors);
+    ASSERT_TRUE(conditions.caches.has_value());
+    EXPECT_EQ(context.caches, *conditions.caches);
+    EXPECT_EQ(context.compiler, conditions.compiler);
+    EXPECT_EQ(context.buildType, conditions.buildType);
+    EXPECT_EQ(context.buildFlags, conditions.buildFlags);
+    EXPECT_EQ(context.runId, conditions.runId);
+    EXPECT_EQ(context.binding, conditions.binding);
+    EXPECT_EQ(context.ompVariables, conditions.ompVariables);
+    EXPECT_FALSE(context.hostName.empty());
+}
+
 // Every fact in its place, the rank study's after the build; the study the
 // user has just typed is not repeated.
 TEST(DescribeEnvironment, ShowsEveryFactButTheStudy) {
