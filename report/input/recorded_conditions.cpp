@@ -35,30 +35,30 @@ bool readWholeNumber(const std::string& text, Number& number) {
 // What one block's lines are read into, and where each fact was first seen.
 class BlockReader {
 public:
-    BlockReader(const std::string& fileName) : fileName_(fileName) {}
+    explicit BlockReader(const std::string& file) : fileName(file) {}
 
     void read(const std::string& text, int line) {
-        line_ = line;
+        lineNumber = line;
         const auto separator = text.find(": ");
         if (separator == std::string::npos || separator == 0) {
-            throw InputError(fileName_, line,
+            throw InputError(fileName, line,
                              "expected \"name: value\", found \"" + printableExcerpt(text) + "\"");
         }
         const std::string name = text.substr(0, separator);
         const std::string value = text.substr(separator + 2);
         if (name == ompVariableFact) {
-            conditions_.ompVariables.push_back(value);
+            conditions.ompVariables.push_back(value);
             return;
         }
         if (name == runIdFact) {
-            if (seen_.count(name) > 0)
-                throw InputError(fileName_, line,
+            if (firstLineOf.count(name) > 0)
+                throw InputError(fileName, line,
                                  std::string("a second \"") + runIdFact + "\" line");
             if (value.empty())
-                throw InputError(fileName_, line, "no run identifier after \"run id: \"");
+                throw InputError(fileName, line, "no run identifier after \"run id: \"");
         }
         if (!isKnown(name)) return;
-        const auto [first, isFirst] = seen_.emplace(name, line);
+        const auto [first, isFirst] = firstLineOf.emplace(name, line);
         if (!isFirst) {
             fail("a second \"" + name + "\" line (the first is on line " +
                  std::to_string(first->second) + ")");
@@ -67,21 +67,21 @@ public:
     }
 
     RunConditions finished(int firstLine) {
-        if (seen_.count(processorsFact) == 0) {
-            throw InputError(fileName_, firstLine == 1 ? 0 : firstLine,
+        if (firstLineOf.count(processorsFact) == 0) {
+            throw InputError(fileName, firstLine == 1 ? 0 : firstLine,
                              std::string("no \"") + processorsFact + "\" line" +
                                  (firstLine == 1 ? "" : " in the block that starts here"));
         }
         const char* const studyFacts[] = {benchmarksFact, sizesFact, teamsFact, runsFact};
-        if (conditions_.study) {
+        if (conditions.study) {
             for (const char* fact : studyFacts) {
-                if (seen_.count(fact) == 0) {
-                    throw InputError(fileName_, studyLine_,
+                if (firstLineOf.count(fact) == 0) {
+                    throw InputError(fileName, studyLine,
                                      std::string("a study without its \"") + fact + "\" line");
                 }
             }
         }
-        return conditions_;
+        return conditions;
     }
 
 private:
@@ -98,7 +98,7 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& problem) const {
-        throw InputError(fileName_, line_, problem);
+        throw InputError(fileName, lineNumber, problem);
     }
 
     [[noreturn]] void failValue(const std::string& name, const std::string& expected,
@@ -118,25 +118,25 @@ private:
     }
 
     RankConditions& ranks() {
-        if (!conditions_.ranks) conditions_.ranks.emplace();
-        return *conditions_.ranks;
+        if (!conditions.ranks) conditions.ranks.emplace();
+        return *conditions.ranks;
     }
 
     StudyConditions& study() {
-        if (!conditions_.study) {
-            conditions_.study.emplace();
-            studyLine_ = line_;
+        if (!conditions.study) {
+            conditions.study.emplace();
+            studyLine = lineNumber;
         }
-        return *conditions_.study;
+        return *conditions.study;
     }
 
     std::vector<CacheLevel>& caches() {
-        if (!conditions_.caches) conditions_.caches.emplace();
-        return *conditions_.caches;
+        if (!conditions.caches) conditions.caches.emplace();
+        return *conditions.caches;
     }
 
     void readFact(const std::string& name, const std::string& value) {
-        RunConditions& c = conditions_;
+        RunConditions& c = conditions;
         if (name == processorsFact) {
             c.nbProcessors = countIn(name, value, 1);
         } else if (name == startTimeFact) {
@@ -150,7 +150,8 @@ private:
             if (c.caches && !c.caches->empty()) fail("\"cache: unknown\" beside cache lines");
             caches();
         } else if (name.rfind(cacheFactPrefix, 0) == 0) {
-            if (seen_.count(unknownCachesFact) > 0) fail("a cache line beside \"cache: unknown\"");
+            if (firstLineOf.count(unknownCachesFact) > 0)
+                fail("a cache line beside \"cache: unknown\"");
             caches().push_back(cacheIn(name, value));
         } else if (name == openmpVersionFact) {
             c.openmpVersion = value;
@@ -249,11 +250,11 @@ private:
         }
     }
 
-    std::string fileName_;
-    int line_ = 0;
-    int studyLine_ = 0;
-    std::map<std::string, int> seen_;
-    RunConditions conditions_;
+    std::string fileName;
+    int lineNumber = 0;
+    int studyLine = 0;
+    std::map<std::string, int> firstLineOf;
+    RunConditions conditions;
 };
 
 }  // namespace
