@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "programs/run_environment.h"
 #include "report/input/input_error.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/report_inputs.h"
 #include "tests/report_fixture.h"
+#include "tests/support/omp_speedup_process.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 
@@ -115,6 +118,41 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                                            << described(c.conditions) << "read:\n"
                                            << described(*read);
     }
+}
+
+// The real program's file holds the study as the user typed it, and the
+// conditions it holds are those its block on standard error and its JSON file
+// showed.
+TEST(RunConditions, TheSweepRecordsWhatItShowed) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                               {"--benchmark", "vector", "--sizes", "1000:3000:1000,5000",
+                                "--threads", "3,2", "--runs", "1", "--json", "runs.json"},
+                               scratch.path(),
+                               {{"OMP_PROC_BIND", "true"}},
+                               {}},
+                   std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.exited && outcome.exitStatus == 0) << outcome.err;
+    const std::optional<RunConditions> read = readRunConditions(scratch / "out_environment.txt");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->study == (StudyConditions{{"vector"}, "1000:3000:1000,5000", "3,2", 1}))
+        << described(*read);
+
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    describeEnvironment(out, *read, {3, 2}, "omp-speedup-sweep");
+    std::rewind(out);
+    std::string block;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) block += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_EQ(environmentBlock(block), environmentBlock(outcome.err));
+
+    std::ifstream json(scratch / "runs.json", std::ios::binary);
+    std::ostringstream jsonText;
+    jsonText << json.rdbuf();
+    EXPECT_NE(jsonText.str().find("\"run_id\": \"" + read->runId + "\""), std::string::npos);
+    EXPECT_NE(jsonText.str().find("\"date\": \"" + read->startTime + "\""), std::string::npos);
 }
 
 // The study stays the user's text: a sweep of 100000 sizes is one short line.
