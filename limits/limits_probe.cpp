@@ -14,10 +14,7 @@
 
 namespace {
 
-std::string cacheQuantity(const CacheLevel& cache) {
-    return "cacheL" + std::to_string(cache.level) +
-           (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
-}
+std::string cacheQuantity(const CacheLevel& cache) { return "cacheL" + cacheLevelTag(cache); }
 
 void writeCacheRows() {
     for (const CacheLevel& cache : processorCaches()) {

@@ -20,6 +20,7 @@
 #include "harness/rank_result_files.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
+#include "harness/run_conditions.h"
 #include "harness/thread_limit.h"
 #include "harness/whole_file.h"
 #include "mpi/collective_costs.h"
@@ -78,8 +79,10 @@ std::string microseconds(const Spread& seconds) {
 }
 
 // With --append, the conditions of this run follow those of the earlier ones,
-// which are kept whatever happens.
-void writeEnvironment(const MpiCommand& command, const std::vector<EnvironmentFact>& facts) {
+// which are kept whatever happens. Each block is a whole record of its run,
+// its study included: runs added to one directory may each measure another
+// study.
+void writeEnvironment(const MpiCommand& command, const RunConditions& conditions) {
     if (command.append) {
         std::error_code error;
         const bool exists = std::filesystem::exists(environmentFileName, error);
@@ -90,11 +93,11 @@ void writeEnvironment(const MpiCommand& command, const std::vector<EnvironmentFa
                               error.message());
         }
         if (size > 0) {
-            appendEnvironmentBlock(environmentFileName, facts);
+            appendRunConditionsBlock(environmentFileName, conditions);
             return;
         }
     }
-    writeEnvironmentFile(environmentFileName, facts);
+    writeRunConditionsFile(environmentFileName, conditions);
 }
 
 // Everything the root does before the study; every rank then follows its
@@ -149,16 +152,19 @@ void runStudy(const RankWorld& world, const MpiCommand& command,
     const CollectiveCosts costs = measureCollectiveCosts(world);
     const std::string hosts = world.hostsAtRoot();
     std::unique_ptr<SweepWatcher> watcher;
-    std::vector<EnvironmentFact> environment;
+    RunConditions conditions;
     if (world.isRoot()) {
-        environment = environmentFacts(startTime);
-        environment.emplace_back("ranks", std::to_string(world.nbRanks()));
-        environment.emplace_back("rank hosts", hosts);
-        environment.emplace_back("mpi library", world.libraryVersion());
-        environment.emplace_back("barrier cost", microseconds(costs.barrier));
-        environment.emplace_back("reduce cost", microseconds(costs.reduce));
-        describeEnvironment(stderr, environment, command.sweep.study.teamSizes, programName);
-        writeEnvironment(command, environment);
+        conditions = gatherRunConditions(startTime);
+        RankConditions ranks;
+        ranks.nbRanks = world.nbRanks();
+        ranks.hosts = oneLineText(hosts);
+        ranks.mpiLibrary = oneLineText(world.libraryVersion());
+        ranks.barrierCost = microseconds(costs.barrier);
+        ranks.reduceCost = microseconds(costs.reduce);
+        conditions.ranks = ranks;
+        conditions.study = studyConditionsOf(command.sweep);
+        describeEnvironment(stderr, conditions, command.sweep.study.teamSizes, programName);
+        writeEnvironment(command, conditions);
         watcher = std::make_unique<SweepWatcher>(
             command.sweep, standardErrorIsTerminal() ? stderr : nullptr, jsonFile != nullptr);
     }
@@ -173,7 +179,7 @@ void runStudy(const RankWorld& world, const MpiCommand& command,
     if (!watcher) return;
     watcher->finish();
     if (jsonFile) {
-        JsonContext context = jsonContextOf(environment, programName);
+        JsonContext context = jsonContextOf(conditions, programName);
         if (!context.cpuTimeSource.empty())
             context.cpuTimeSource += ", summed over the ranks' processes";
         jsonFile->write(benchmarkJson(context, watcher->keptRuns()));

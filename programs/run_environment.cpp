@@ -3,7 +3,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "harness/platform_info.h"
@@ -12,21 +11,6 @@
 #include "programs/build_info.h"
 
 namespace {
-
-constexpr const char* startTimeFact = "start time";
-constexpr const char* processorsFact = "processors available";
-constexpr const char* openmpVersionFact = "openmp version";
-constexpr const char* openmpDateFact = "openmp date";
-constexpr const char* openmpRuntimeFact = "openmp runtime";
-constexpr const char* ompVariableFact = "omp variable";
-constexpr const char* compilerFact = "compiler";
-constexpr const char* buildTypeFact = "build type";
-constexpr const char* buildFlagsFact = "build flags";
-
-// Facts the block shows in lines of their own making; the rest as "name: value".
-const char* const ownLineFacts[] = {processorsFact,    openmpVersionFact, openmpDateFact,
-                                    openmpRuntimeFact, ompVariableFact,   compilerFact,
-                                    buildTypeFact,     buildFlagsFact};
 
 std::string compilerDescription() {
 #if defined(__clang__)
@@ -67,28 +51,12 @@ std::string bindingInForce() {
     return static_cast<int>(binding) == 2 ? "primary" : "unknown";
 }
 
-EnvironmentFact cacheFact(const CacheLevel& cache) {
-    const std::string name = "cache l" + std::to_string(cache.level) +
-                             (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
-    std::string value =
-        cache.sizeKiB > 0 ? std::to_string(cache.sizeKiB) + " KiB" : std::string("size unknown");
-    if (cache.nbSharing == 1) {
-        value += ", private";
-    } else if (cache.nbSharing > 1) {
-        value += ", shared by " + cache.sharedBy;
-    } else {
-        value += ", sharing unknown";
-    }
-    return EnvironmentFact(name, value);
-}
-
-std::string valueOf(const std::vector<EnvironmentFact>& facts, const char* name) {
-    for (const EnvironmentFact& fact : facts)
-        if (fact.name == name) return fact.value;
-    return "";
-}
-
+// The facts the block shows in lines of their own making; the rest as "name: value".
 bool hasOwnLine(const std::string& name) {
+    static const char* const ownLineFacts[] = {processorsFact,    openmpVersionFact, openmpDateFact,
+                                               openmpRuntimeFact, ompVariableFact,   compilerFact,
+                                               buildTypeFact,     buildFlagsFact,    benchmarksFact,
+                                               sizesFact,         teamsFact,         runsFact};
     for (const char* own : ownLineFacts)
         if (name == own) return true;
     return false;
@@ -111,57 +79,52 @@ const char* openmpVersionName(int openmpDate) {
     return "";
 }
 
-std::vector<EnvironmentFact> environmentFacts(std::time_t startTime) {
-    std::vector<EnvironmentFact> facts;
-    facts.emplace_back(startTimeFact, utcTimeText(startTime));
-    facts.emplace_back("run id", runIdentifier());
-    facts.emplace_back(processorsFact, std::to_string(omp_get_num_procs()));
-    facts.emplace_back("processor model", processorModel());
-    const std::vector<CacheLevel> caches = processorCaches();
-    if (caches.empty()) facts.emplace_back("cache", "unknown");
-    for (const CacheLevel& cache : caches) facts.push_back(cacheFact(cache));
+RunConditions gatherRunConditions(std::time_t startTime) {
+    RunConditions conditions;
+    conditions.startTime = utcTimeText(startTime);
+    conditions.runId = oneLineText(runIdentifier());
+    conditions.nbProcessors = omp_get_num_procs();
+    conditions.processorModel = oneLineText(processorModel());
+    conditions.caches = processorCaches();
+    for (CacheLevel& cache : *conditions.caches) cache.sharedBy = oneLineText(cache.sharedBy);
 
     const std::string version = openmpVersionName(_OPENMP);
-    facts.emplace_back(openmpVersionFact, version.empty() ? "unknown" : version);
-    facts.emplace_back(openmpDateFact, std::to_string(_OPENMP));
-    facts.emplace_back(openmpRuntimeFact, openmpRuntimeName());
+    conditions.openmpVersion = version.empty() ? "unknown" : version;
+    conditions.openmpDate = _OPENMP;
+    conditions.openmpRuntime = oneLineText(openmpRuntimeName());
     for (const std::string& variable : environmentVariables())
-        if (variable.compare(0, 4, "OMP_") == 0) facts.emplace_back(ompVariableFact, variable);
-    facts.emplace_back("binding", bindingInForce());
+        if (variable.compare(0, 4, "OMP_") == 0)
+            conditions.ompVariables.push_back(oneLineText(variable));
+    conditions.binding = bindingInForce();
 
-    facts.emplace_back(compilerFact, compilerDescription());
-    facts.emplace_back(buildTypeFact, buildType);
-    facts.emplace_back(buildFlagsFact, buildFlags);
-    return facts;
+    conditions.compiler = oneLineText(compilerDescription());
+    conditions.buildType = oneLineText(buildType);
+    conditions.buildFlags = oneLineText(buildFlags);
+    return conditions;
 }
 
-void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& facts,
+void describeEnvironment(std::FILE* out, const RunConditions& conditions,
                          const std::vector<int>& teamSizes, const char* programName) {
-    const std::string processorsText = valueOf(facts, processorsFact);
+    const int processors = conditions.nbProcessors;
     std::fprintf(out, "%s environment:\n", programName);
-    std::fprintf(out, "  processors available: %s\n", processorsText.c_str());
-    std::fprintf(out, "  OpenMP: %s (_OPENMP %s), runtime %s\n",
-                 valueOf(facts, openmpVersionFact).c_str(), valueOf(facts, openmpDateFact).c_str(),
-                 valueOf(facts, openmpRuntimeFact).c_str());
+    std::fprintf(out, "  processors available: %d\n", processors);
+    std::fprintf(out, "  OpenMP: %s (_OPENMP %d), runtime %s\n", conditions.openmpVersion.c_str(),
+                 conditions.openmpDate, conditions.openmpRuntime.c_str());
 
     bool procBindSet = false;
-    int nbOmpVariables = 0;
-    for (const EnvironmentFact& fact : facts) {
-        if (fact.name != ompVariableFact) continue;
-        std::fprintf(out, "  %s\n", fact.value.c_str());
-        ++nbOmpVariables;
-        if (fact.value.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
+    for (const std::string& variable : conditions.ompVariables) {
+        std::fprintf(out, "  %s\n", variable.c_str());
+        if (variable.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
     }
-    if (nbOmpVariables == 0) std::fprintf(out, "  no OMP_* variables set\n");
+    if (conditions.ompVariables.empty()) std::fprintf(out, "  no OMP_* variables set\n");
 
-    std::fprintf(out, "  compiler: %s\n", valueOf(facts, compilerFact).c_str());
-    std::fprintf(out, "  build: %s, flags: %s\n", valueOf(facts, buildTypeFact).c_str(),
-                 valueOf(facts, buildFlagsFact).c_str());
-    for (const EnvironmentFact& fact : facts)
+    std::fprintf(out, "  compiler: %s\n", conditions.compiler.c_str());
+    std::fprintf(out, "  build: %s, flags: %s\n", conditions.buildType.c_str(),
+                 conditions.buildFlags.c_str());
+    for (const EnvironmentFact& fact : conditionFacts(conditions))
         if (!hasOwnLine(fact.name))
             std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
 
-    const int processors = std::atoi(processorsText.c_str());
     std::vector<int> oversubscribed;
     for (const int nbThreads : teamSizes)
         if (nbThreads > processors) oversubscribed.push_back(nbThreads);
@@ -184,20 +147,19 @@ void describeEnvironment(std::FILE* out, const std::vector<EnvironmentFact>& fac
     }
 }
 
-JsonContext jsonContextOf(const std::vector<EnvironmentFact>& facts, const char* executable) {
+JsonContext jsonContextOf(const RunConditions& conditions, const char* executable) {
     JsonContext context;
-    context.date = valueOf(facts, startTimeFact);
+    context.date = conditions.startTime;
     context.hostName = hostName();
     context.executable = executable;
-    context.nbCpus = std::atoi(valueOf(facts, processorsFact).c_str());
-    context.caches = processorCaches();
-    context.compiler = valueOf(facts, compilerFact);
-    context.buildType = valueOf(facts, buildTypeFact);
-    context.buildFlags = valueOf(facts, buildFlagsFact);
-    context.runId = valueOf(facts, "run id");
-    context.binding = valueOf(facts, "binding");
-    for (const EnvironmentFact& fact : facts)
-        if (fact.name == ompVariableFact) context.ompVariables.push_back(fact.value);
+    context.nbCpus = conditions.nbProcessors;
+    if (conditions.caches) context.caches = *conditions.caches;
+    context.compiler = conditions.compiler;
+    context.buildType = conditions.buildType;
+    context.buildFlags = conditions.buildFlags;
+    context.runId = conditions.runId;
+    context.binding = conditions.binding;
+    context.ompVariables = conditions.ompVariables;
     context.cpuTimeSource = processCpuTimeSource();
     return context;
 }

@@ -3,25 +3,39 @@
 #include <cstdio>
 #include <ctime>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "benchmarks/benchmarks.h"
+#include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/console_pause.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
+#include "harness/run_conditions.h"
 #include "programs/run_environment.h"
 
 namespace {
 
 constexpr const char* programName = "omp-speedup";
 
-void runBothBenchmarks(const std::vector<EnvironmentFact>& environment, const Study& study) {
+// The design's study as the sweep's command line would give it.
+StudyConditions designedStudyConditions() {
+    StudyConditions study;
+    study.benchmarks = {"vector", "pi"};
+    study.sizes =
+        std::to_string(firstSize) + ":" + std::to_string(lastSize) + ":" + std::to_string(sizeStep);
+    study.teams = std::to_string(firstTeamSize) + ":" + std::to_string(maxThreads - 1);
+    study.nbRuns = nbRepetitions;
+    return study;
+}
+
+void runBothBenchmarks(const RunConditions& conditions, const Study& study) {
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
-    writeEnvironmentFile(environmentFileName, environment);
+    writeRunConditionsFile(environmentFileName, conditions);
     writeRunsHeader(runsFileFormat.fileName);
     writeVectorHeader(vectorFileFormat.fileName);
     runVectorBenchmark(study);
@@ -36,7 +50,8 @@ void runBothBenchmarks(const std::vector<EnvironmentFact>& environment, const St
 
 int runOmpSpeedup() {
     reportOutputFailuresAsErrors();
-    const std::vector<EnvironmentFact> environment = environmentFacts(std::time(nullptr));
+    RunConditions conditions = gatherRunConditions(std::time(nullptr));
+    conditions.study = designedStudyConditions();
     try {
         // What can already be known to stop the run stops it here, before
         // anything is written or measured; the lock then keeps a second run
@@ -46,8 +61,8 @@ int runOmpSpeedup() {
             claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
                                                vectorFileFormat.fileName, piFileFormat.fileName});
         const Study study = designStudy();
-        describeEnvironment(stderr, environment, study.teamSizes);
-        runBothBenchmarks(environment, study);
+        describeEnvironment(stderr, conditions, study.teamSizes);
+        runBothBenchmarks(conditions, study);
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;

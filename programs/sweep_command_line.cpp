@@ -5,6 +5,7 @@
 
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
+#include "harness/value_list.h"
 
 const char* const sweepUsage =
     "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
@@ -26,75 +27,27 @@ std::string quoted(const std::string& text) { return "\"" + escapedControls(text
 
 [[noreturn]] void misuse(const std::string& message) { throw SweepUsageError(message); }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type begin = 0;
-    for (;;) {
-        const std::string::size_type end = text.find(separator, begin);
-        parts.push_back(text.substr(begin, end - begin));
-        if (end == std::string::npos) return parts;
-        begin = end + 1;
-    }
-}
-
-// Digits only: no sign, blank or exponent. Anything past largest is reported
-// as such rather than wrapped, however many digits it has.
+// The list's own message after the option's name.
 std::int64_t numberIn(const std::string& option, const std::string& text, std::int64_t largest,
                       const char* what) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        misuse(option + ": " + quoted(text) + " is not a whole number");
-    std::int64_t value = 0;
-    for (const char digit : text) {
-        value = value * 10 + (digit - '0');
-        if (value > largest)
-            misuse(option + ": " + what + " " + text + " is beyond " + std::to_string(largest));
+    try {
+        return wholeNumberIn(text, largest, what);
+    } catch (const ValueListError& error) {
+        misuse(option + ": " + error.what());
     }
-    return value;
 }
 
 struct ListRules {
     const char* option;
-    const char* valueName;  // "size", "team"
-    std::int64_t largest;
-    bool stepRequired;
+    ValueListRules list;
 };
 
-// Ranges are expanded in 64 bits: FIRST + STEP may pass 2147483647 on the
-// way to finding that it is past LAST.
 std::vector<int> expandedList(const std::string& text, const ListRules& rules) {
-    const std::string option = rules.option;
-    if (text.empty()) misuse(option + ": empty list");
-    std::vector<int> values;
-    std::set<int> seen;
-    for (const std::string& item : split(text, ',')) {
-        if (item.empty()) misuse(option + ": empty item in " + quoted(text));
-        const std::vector<std::string> bounds = split(item, ':');
-        const std::size_t nbBounds = bounds.size();
-        if (nbBounds > 3 || (nbBounds == 2 && rules.stepRequired)) {
-            misuse(option + ": " + quoted(item) + " is neither a " + rules.valueName +
-                   " nor a range FIRST:LAST" + (rules.stepRequired ? ":STEP" : "[:STEP]"));
-        }
-        const std::int64_t first = numberIn(option, bounds[0], rules.largest, rules.valueName);
-        std::int64_t last = first;
-        std::int64_t step = 1;
-        if (nbBounds > 1) {
-            last = numberIn(option, bounds[1], rules.largest, rules.valueName);
-            if (nbBounds == 3) step = numberIn(option, bounds[2], rules.largest, "step");
-            if (step == 0) misuse(option + ": step 0 in " + quoted(item));
-            if (first > last) misuse(option + ": range " + quoted(item) + " starts past its end");
-        }
-        for (std::int64_t value = first; value <= last; value += step) {
-            if (value < 1)
-                misuse(option + ": " + rules.valueName + " " + std::to_string(value) +
-                       " is below 1");
-            if (!seen.insert(static_cast<int>(value)).second)
-                misuse(option + ": " + std::to_string(value) + " appears twice");
-            if (values.size() == largestSweepList)
-                misuse(option + ": more than " + std::to_string(largestSweepList) + " values");
-            values.push_back(static_cast<int>(value));
-        }
+    try {
+        return expandedValueList(text, rules.list);
+    } catch (const ValueListError& error) {
+        misuse(std::string(rules.option) + ": " + error.what());
     }
-    return values;
 }
 
 const char* const optionNames[] = {"--benchmark", "--sizes", "--threads",
@@ -168,8 +121,9 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
     } else if (benchmark != "all") {
         misuse("--benchmark: expected vector, pi or all, found " + quoted(benchmark));
     }
-    command.study.sizes = expandedList(sizes, {"--sizes", "size", largestSweepSize, true});
-    command.study.teamSizes = expandedList(threads, {"--threads", "team", largestSweepTeam, false});
+    command.study.sizes = expandedList(sizes, {"--sizes", {"size", largestSweepSize, true}});
+    command.study.teamSizes =
+        expandedList(threads, {"--threads", {"team", largestSweepTeam, false}});
     // A one-thread region is not the serial run, but the runs file files the
     // serial runs as a team of 1: a team of 1 would be taken for them.
     if (!teamOfOneMeasured &&
@@ -181,9 +135,21 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
     }
     command.study.nbRuns = static_cast<int>(numberIn("--runs", runs, largestSweepRuns, "count"));
     if (command.study.nbRuns < 1) misuse("--runs: count 0 is below 1");
+    command.sizesText = sizes;
+    command.teamsText = threads;
     command.outDirectory = out;
     command.jsonFile = json;
     return command;
+}
+
+StudyConditions studyConditionsOf(const SweepCommand& command) {
+    StudyConditions study;
+    if (command.vector) study.benchmarks.push_back("vector");
+    if (command.pi) study.benchmarks.push_back("pi");
+    study.sizes = command.sizesText;
+    study.teams = command.teamsText;
+    study.nbRuns = command.study.nbRuns;
+    return study;
 }
 
 void checkSweepFits(const SweepCommand& command, const MemoryLimit& memory,

@@ -7,7 +7,9 @@
 
 #include "benchmarks/sweep.h"
 #include "harness/memory_limit.h"
+#include "harness/run_conditions.h"
 #include "harness/thread_limit.h"
+#include "harness/value_list.h"
 
 // omp-speedup-sweep's command line: which benchmarks, the study, where the
 // files go.
@@ -15,9 +17,8 @@
 inline constexpr int largestSweepTeam = 1024;
 // The result files hold sizes as signed 32-bit integers.
 inline constexpr int largestSweepSize = 2147483647;
-// A list may hold this many values once its ranges are expanded: more sizes
-// than anyone waits for, and a bound on what a mistyped step can allocate.
-inline constexpr std::size_t largestSweepList = 100000;
+// A list may hold this many values once its ranges are expanded.
+inline constexpr std::size_t largestSweepList = largestValueList;
 // Runs per measurement: enough for any statistic, and few enough that the
 // runs of one measurement, held until its median is taken, fit in memory.
 inline constexpr int largestSweepRuns = 100000;
@@ -27,6 +28,10 @@ struct SweepCommand {
     bool vector = true;
     bool pi = true;
     Study study;
+    // The lists as the user wrote them (or the defaults), ranges unexpanded,
+    // for the record of the run.
+    std::string sizesText;
+    std::string teamsText;
     std::string outDirectory;  // empty: the current directory
     std::string jsonFile;      // empty: none; else relative to the current directory
 };
@@ -49,6 +54,10 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
 // the runs file can tell it from the serial runs).
 SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
                                const std::string& defaultTeams, bool teamOfOneMeasured);
+
+// The study as out_environment.txt records it: the benchmarks measured, the
+// lists as given and the runs.
+StudyConditions studyConditionsOf(const SweepCommand& command);
 
 // Throws SweepUsageError when the vectors of the largest size would not fit in
 // the memory the process may use, or the largest team is more threads than

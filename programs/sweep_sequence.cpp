@@ -48,17 +48,18 @@ void sayWhereItStopped(const SweepWatcher& watcher) {
 // Returns the exit status: 0, or 130 when Ctrl-C cut the study short.
 int runStudy(const SweepCommand& command) {
     catchInterrupts();
-    const std::vector<EnvironmentFact> environment = environmentFacts(std::time(nullptr));
+    RunConditions conditions = gatherRunConditions(std::time(nullptr));
+    conditions.study = studyConditionsOf(command);
     checkConsoleAtStart();
     // Checked before anything is created, so that a JSON file that cannot be
     // written stops the run before it starts rather than after its last run.
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
     const auto lock = claimResultDirectory(programName, resultFilesOf(command));
-    describeEnvironment(stderr, environment, command.study.teamSizes, programName);
+    describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
-    writeEnvironmentFile(environmentFileName, environment);
+    writeRunConditionsFile(environmentFileName, conditions);
     writeRunsHeader(runsFileFormat.fileName);
 
     SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
@@ -76,7 +77,7 @@ int runStudy(const SweepCommand& command) {
     }
     watcher.finish();
     if (jsonFile) {
-        jsonFile->write(benchmarkJson(jsonContextOf(environment, programName), watcher.keptRuns()));
+        jsonFile->write(benchmarkJson(jsonContextOf(conditions, programName), watcher.keptRuns()));
     }
     flushConsole();
     if (complete) return 0;

@@ -53,7 +53,7 @@ TEST(KilledRun, DuringTheVectorSweepLeavesWholeRowsAndThePreviousPiFile) {
     // The run's conditions went on record, whole, before its first measurement.
     const auto environment = readLines(scratch / "out_environment.txt");
     ASSERT_FALSE(environment.empty());
-    EXPECT_EQ(environment.back().rfind("build flags: ", 0), 0u) << environment.back();
+    EXPECT_EQ(environment.back(), "runs: 5");
 }
 
 TEST(KilledRun, DuringThePiSweepLeavesTheVectorFileCompleteAndWholePiRows) {

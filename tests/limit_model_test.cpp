@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report/input/measured_limits.h"
 #include "report/analysis/speedup_analysis.h"
+#include "report/input/measured_limits.h"
 
 namespace {
 
@@ -58,14 +58,14 @@ MeasuredLimits measured(double reductionMicroseconds) {
     return m;
 }
 
-const std::vector<RecordedCache> twoMegabyteL2{
-    {1, 'd', 48, 1}, {2, 'u', 2048, 1}, {3, 'u', 32768, 0}};
+const std::vector<CacheLevel> twoMegabyteL2{
+    {1, 'd', 48, 1, ""}, {2, 'u', 2048, 1, ""}, {3, 'u', 32768, 0, ""}};
 
 struct Case {
     const char* name;
     BenchmarkResults results;
     std::optional<MeasuredLimits> limits;
-    std::vector<RecordedCache> caches;
+    std::vector<CacheLevel> caches;
     bool unbound;
     Limit expected;
     std::string words;
@@ -172,29 +172,14 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
 
 TEST(LimitModel, TheCoreCacheIsTheLargestSecondLevelElseTheFirstLevelData) {
     EXPECT_EQ(coreCacheKiB(twoMegabyteL2), 2048);
-    EXPECT_EQ(coreCacheKiB({{1, 'i', 64, 1}, {1, 'd', 32, 1}}), 32);
-    EXPECT_EQ(coreCacheKiB({{3, 'u', 8192, 0}}), 0);
+    EXPECT_EQ(coreCacheKiB({{1, 'i', 64, 1, ""}, {1, 'd', 32, 1, ""}}), 32);
+    EXPECT_EQ(coreCacheKiB({{3, 'u', 8192, 0, ""}}), 0);
     EXPECT_EQ(coreCacheKiB({}), 0);
 }
 
 TEST(LimitModel, ForkJoinSlowsTheIdealByItsCost) {
     EXPECT_DOUBLE_EQ(forkJoinModel(30e-6, 2.0, 0.0), 2.0);
     EXPECT_DOUBLE_EQ(forkJoinModel(30e-6, 2.0, 15e-6), 1.0);
-}
-
-TEST(LimitModel, ReadsTheCachesOfAnEnvironmentFile) {
-    const std::vector<RecordedCache> caches = cachesInDetails(
-        {"processor model: AMD EPYC", "cache l1d: 48 KiB, sharing unknown",
-         "cache l2: 1024 KiB, private", "cache l3: size unknown, shared by 0-1", "cache: unknown"});
-    ASSERT_EQ(caches.size(), 2u);
-    EXPECT_EQ(caches[0].level, 1);
-    EXPECT_EQ(caches[0].kind, 'd');
-    EXPECT_EQ(caches[0].sizeKiB, 48);
-    EXPECT_EQ(caches[0].nbSharing, 0);
-    EXPECT_EQ(caches[1].level, 2);
-    EXPECT_EQ(caches[1].kind, 'u');
-    EXPECT_EQ(caches[1].sizeKiB, 1024);
-    EXPECT_EQ(caches[1].nbSharing, 1);
 }
 
 }  // namespace

@@ -8,15 +8,22 @@
 
 namespace {
 
-std::string describedFor(const char* processors, const std::vector<int>& teamSizes) {
+std::string describedFor(const RunConditions& conditions, const std::vector<int>& teamSizes,
+                         const char* programName = "omp-speedup") {
     std::FILE* out = std::tmpfile();
     if (out == nullptr) return "no temporary file";
-    describeEnvironment(out, {EnvironmentFact("processors available", processors)}, teamSizes);
+    describeEnvironment(out, conditions, teamSizes, programName);
     std::rewind(out);
     std::string text;
     for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
     std::fclose(out);
     return text;
+}
+
+std::string describedFor(const char* processors, const std::vector<int>& teamSizes) {
+    RunConditions conditions;
+    conditions.nbProcessors = std::stoi(processors);
+    return describedFor(conditions, teamSizes);
 }
 
 // The note names the study's teams that outnumber the processors, whatever
@@ -52,6 +59,67 @@ TEST(DescribeEnvironment, NotesTheStudysOversubscribedTeams) {
             EXPECT_NE(text.find(c.note), std::string::npos) << text;
         }
     }
+}
+
+// The JSON context shows the conditions as they were gathered, fact for fact.
+TEST(RunEnvironment, TheJsonContextHoldsEveryFactGathered) {
+    const RunConditions conditions = gatherRunConditions(0);
+    const JsonContext context = jsonContextOf(conditions, "omp-speedup-sweep");
+    EXPECT_EQ(context.date, "1970-01-01T00:00:00Z");
+    EXPECT_EQ(context.executable, "omp-speedup-sweep");
+    EXPECT_EQ(context.nbCpus, conditions.nbProcessors);
+    ASSERT_TRUE(conditions.caches.has_value());
+    EXPECT_EQ(context.caches, *conditions.caches);
+    EXPECT_EQ(context.compiler, conditions.compiler);
+    EXPECT_EQ(context.buildType, conditions.buildType);
+    EXPECT_EQ(context.buildFlags, conditions.buildFlags);
+    EXPECT_EQ(context.runId, conditions.runId);
+    EXPECT_EQ(context.binding, conditions.binding);
+    EXPECT_EQ(context.ompVariables, conditions.ompVariables);
+    EXPECT_FALSE(context.hostName.empty());
+}
+
+// Every fact in its place, the rank study's after the build; the study the
+// user has just typed is not repeated.
+TEST(DescribeEnvironment, ShowsEveryFactButTheStudy) {
+    RunConditions conditions;
+    conditions.startTime = "2026-12-15T09:12:40Z";
+    conditions.runId = "5f3c9a1e7b2d4c80";
+    conditions.nbProcessors = 2;
+    conditions.processorModel = "AMD EPYC";
+    CacheLevel l2;
+    l2.level = 2;
+    l2.sizeKiB = 1024;
+    l2.nbSharing = 2;
+    l2.sharedBy = "0-1";
+    conditions.caches = std::vector<CacheLevel>{l2};
+    conditions.openmpVersion = "4.5";
+    conditions.openmpDate = 201511;
+    conditions.openmpRuntime = "libgomp.so.1";
+    conditions.ompVariables = {"OMP_PROC_BIND=true"};
+    conditions.binding = "true";
+    conditions.compiler = "GCC 12.2.0";
+    conditions.buildType = "Release";
+    conditions.buildFlags = "-O3";
+    conditions.ranks = RankConditions{2, "vm vm", "Open MPI", "1.000 us", "2.000 us"};
+    conditions.study = StudyConditions{{"vector"}, "1000", "2", 5};
+    EXPECT_EQ(describedFor(conditions, {2}, "omp-speedup-mpi"),
+              "omp-speedup-mpi environment:\n"
+              "  processors available: 2\n"
+              "  OpenMP: 4.5 (_OPENMP 201511), runtime libgomp.so.1\n"
+              "  OMP_PROC_BIND=true\n"
+              "  compiler: GCC 12.2.0\n"
+              "  build: Release, flags: -O3\n"
+              "  start time: 2026-12-15T09:12:40Z\n"
+              "  run id: 5f3c9a1e7b2d4c80\n"
+              "  processor model: AMD EPYC\n"
+              "  cache l2: 1024 KiB, shared by 0-1\n"
+              "  binding: true\n"
+              "  ranks: 2\n"
+              "  rank hosts: vm vm\n"
+              "  mpi library: Open MPI\n"
+              "  barrier cost: 1.000 us\n"
+              "  reduce cost: 2.000 us\n");
 }
 
 }  // namespace

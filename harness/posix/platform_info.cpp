@@ -51,23 +51,6 @@ std::uintmax_t kibibytesIn(const std::string& text) {
     return 0;
 }
 
-// How many processors a list such as "0-3,8" names; 0 when it is not one.
-int processorsIn(const std::string& list) {
-    const char* at = list.data();
-    const char* end = at + list.size();
-    int count = 0;
-    while (at != end) {
-        std::uintmax_t first = 0;
-        if (!readWholeNumber(at, end, first)) return 0;
-        std::uintmax_t last = first;
-        if (at != end && *at == '-' && !readWholeNumber(++at, end, last)) return 0;
-        if (last < first) return 0;
-        count += static_cast<int>(last - first + 1);
-        if (at != end && *at++ != ',') return 0;
-    }
-    return count;
-}
-
 int kindOrder(char kind) { return kind == 'd' ? 0 : kind == 'i' ? 1 : 2; }
 
 }  // namespace
@@ -127,7 +110,7 @@ std::vector<CacheLevel> cacheLevelsIn(const std::filesystem::path& cacheDirector
         }
         cache.sizeKiB = kibibytesIn(firstLineOf(index / "size"));
         cache.sharedBy = firstLineOf(index / "shared_cpu_list");
-        cache.nbSharing = processorsIn(cache.sharedBy);
+        cache.nbSharing = processorsInList(cache.sharedBy);
         caches.push_back(cache);
     }
     std::sort(caches.begin(), caches.end(), [](const CacheLevel& a, const CacheLevel& b) {

@@ -11,15 +11,12 @@ namespace {
 
 std::string megabytes(double bytes) { return printed("%.1f MB", bytes / 1e6); }
 
-std::string cacheName(const RecordedCache& cache) {
-    return "L" + std::to_string(cache.level) +
-           (cache.kind == 'u' ? std::string() : std::string(1, cache.kind));
-}
+std::string cacheName(const CacheLevel& cache) { return "L" + cacheLevelTag(cache); }
 
-const RecordedCache* coreCache(const std::vector<RecordedCache>& caches) {
-    const RecordedCache* found = nullptr;
+const CacheLevel* coreCache(const std::vector<CacheLevel>& caches) {
+    const CacheLevel* found = nullptr;
     for (const int level : {2, 1}) {
-        for (const RecordedCache& cache : caches) {
+        for (const CacheLevel& cache : caches) {
             if (cache.level != level || cache.kind == 'i') continue;
             if (found == nullptr || cache.sizeKiB > found->sizeKiB) found = &cache;
         }
@@ -57,9 +54,9 @@ const char* limitName(Limit limit) {
     return "";
 }
 
-double coreCacheKiB(const std::vector<RecordedCache>& caches) {
-    const RecordedCache* cache = coreCache(caches);
-    return cache == nullptr ? 0 : cache->sizeKiB;
+double coreCacheKiB(const std::vector<CacheLevel>& caches) {
+    const CacheLevel* cache = coreCache(caches);
+    return cache == nullptr ? 0 : static_cast<double>(cache->sizeKiB);
 }
 
 std::optional<double> forkJoinSeconds(const BenchmarkResults& results,
@@ -126,16 +123,16 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
         const double slowestSpeedUp = cell != results.runs.end() && cell->second.slowest > 0
                                           ? best.serialTime / cell->second.slowest
                                           : speedUp;
-        const RecordedCache* core = coreCache(context.caches);
+        const CacheLevel* core = coreCache(context.caches);
         const double whole = static_cast<double>(bytesPerVectorElement) * best.size;
         const double perThread = whole / p;
         if (vector && core != nullptr && slowestSpeedUp > ceiling) {
-            const double coreBytes = core->sizeKiB * 1024;
+            const double coreBytes = static_cast<double>(core->sizeKiB) * 1024;
             if (perThread <= nearCacheFactor * coreBytes && whole > coreBytes) {
                 return {Limit::caches,
                         "caches: " + megabytes(perThread) + " per thread against the " +
-                            printed("%.0f KiB ", core->sizeKiB) + cacheName(*core) +
-                            " of a core, " + megabytes(whole) + " in all; " +
+                            printed("%.0f KiB ", static_cast<double>(core->sizeKiB)) +
+                            cacheName(*core) + " of a core, " + megabytes(whole) + " in all; " +
                             printed("%.2f", speedUp) + " and every run above " + ceilingWords};
             }
         }
@@ -148,7 +145,8 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
             why = "not every run is above it";
         } else {
             why = megabytes(perThread) + " per thread, " + megabytes(whole) +
-                  " in all, against the " + printed("%.0f KiB ", core->sizeKiB) + cacheName(*core) +
+                  " in all, against the " +
+                  printed("%.0f KiB ", static_cast<double>(core->sizeKiB)) + cacheName(*core) +
                   " of a core, does not explain it";
         }
         return {Limit::disturbed, printed("disturbed: %.2f is above ", speedUp) + ceilingWords +

@@ -40,7 +40,7 @@ struct LimitContext {
     int nbProcessors = 1;
     bool unbound = false;
     const MeasuredLimits* measured = nullptr;  // nothing without out_limits.csv
-    std::vector<RecordedCache> caches;         // empty when not known
+    std::vector<CacheLevel> caches;            // empty when not known
 };
 
 struct Explanation {
@@ -53,7 +53,7 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
 
 // The cache of one core: the largest level-2 data or unified cache, else the
 // largest level-1 data cache; 0 when none is known.
-double coreCacheKiB(const std::vector<RecordedCache>& caches);
+double coreCacheKiB(const std::vector<CacheLevel>& caches);
 
 // The measured cost of a region of the benchmark's construct, in seconds.
 std::optional<double> forkJoinSeconds(const BenchmarkResults& results,

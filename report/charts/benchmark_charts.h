@@ -6,7 +6,7 @@
 
 #include "report/charts/gnuplot.h"
 #include "report/input/measured_limits.h"
-#include "report/input/recorded_machine.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
 // The charts of one benchmark, named <benchmark>_<chart>.png and .svg.

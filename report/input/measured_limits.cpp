@@ -1,6 +1,7 @@
 #include "report/input/measured_limits.h"
 
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 
 #include "harness/result_formats.h"
 #include "report/input/csv_input.h"
@@ -10,44 +11,7 @@ namespace {
 
 const std::vector<std::string>& limitsColumns = limitsFileFormat.columns;
 
-// "l2", "l1d": the level and kind of a cache name after its prefix.
-bool cacheNamed(const std::string& name, RecordedCache& cache) {
-    int level = 0;
-    char kind = 'u';
-    int used = 0;
-    if (std::sscanf(name.c_str(), "%d%n", &level, &used) != 1 || level < 1) return false;
-    const std::string rest = name.substr(static_cast<std::size_t>(used));
-    if (rest == "d" || rest == "i") {
-        kind = rest[0];
-    } else if (!rest.empty()) {
-        return false;
-    }
-    cache.level = level;
-    cache.kind = kind;
-    return true;
-}
-
 }  // namespace
-
-std::vector<RecordedCache> cachesInDetails(const std::vector<std::string>& details) {
-    std::vector<RecordedCache> caches;
-    for (const std::string& line : details) {
-        if (line.rfind("cache l", 0) != 0) continue;
-        const auto colon = line.find(": ");
-        RecordedCache cache;
-        if (colon == std::string::npos || !cacheNamed(line.substr(7, colon - 7), cache)) continue;
-        const std::string value = line.substr(colon + 2);
-        double sizeKiB = 0;
-        int used = 0;
-        if (std::sscanf(value.c_str(), "%lf KiB%n", &sizeKiB, &used) != 1 || used == 0 ||
-            !(sizeKiB > 0))
-            continue;
-        cache.sizeKiB = sizeKiB;
-        if (value.find(", private") != std::string::npos) cache.nbSharing = 1;
-        caches.push_back(cache);
-    }
-    return caches;
-}
 
 std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& directory) {
     MeasuredLimits limits;
@@ -62,11 +26,12 @@ std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& di
             for (std::size_t column = 4; column <= 5; ++column)
                 finiteNumberField(limits.file, row, column, limitsColumns);
             wholeNumberField(limits.file, row, 7, limitsColumns);
-            RecordedCache cache;
-            if (quantity.rfind("cacheL", 0) == 0 && cacheNamed(quantity.substr(6), cache)) {
-                cache.sizeKiB = median;
+            CacheLevel cache;
+            if (quantity.rfind("cacheL", 0) == 0 && readCacheLevelTag(quantity.substr(6), cache)) {
+                // The probe writes whole KiB, with three decimals.
+                cache.sizeKiB = median > 0 ? static_cast<std::uintmax_t>(std::llround(median)) : 0;
                 cache.nbSharing = nbThreads;
-                if (median > 0) limits.caches.push_back(cache);
+                if (cache.sizeKiB > 0) limits.caches.push_back(cache);
                 return;
             }
             if (nbThreads < 1) {

@@ -28,9 +28,22 @@ bool isMissing(const std::filesystem::path& file) {
            std::filesystem::file_type::not_found;
 }
 
-// Whether the runs on record show the benchmark measured, or cannot tell.
-bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs, const char* benchmark) {
-    if (!runs || runs->runs.empty()) return true;
+const StudyConditions* recordedStudy(const std::optional<Machine>& machine) {
+    return machine && machine->conditions && machine->conditions->study
+               ? &*machine->conditions->study
+               : nullptr;
+}
+
+// Whether the runs on record show the benchmark measured; without runs, whether
+// the recorded study names it; else it cannot tell. The runs come first: a
+// study cut short names benchmarks it never came to.
+bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs,
+                         const std::optional<Machine>& machine, const char* benchmark) {
+    if (!runs || runs->runs.empty()) {
+        const StudyConditions* study = recordedStudy(machine);
+        return study == nullptr || std::find(study->benchmarks.begin(), study->benchmarks.end(),
+                                             benchmark) != study->benchmarks.end();
+    }
     return std::any_of(runs->runs.begin(), runs->runs.end(),
                        [&](const RecordedRun& run) { return run.benchmark == benchmark; });
 }
@@ -88,15 +101,22 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     // file is lost, and an error, when the runs show it was measured, when no
     // runs tell, or when neither file is there.
     const bool bothMissing = vectorMissing && piMissing;
-    if (vectorMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "vector")))
+    if (vectorMissing &&
+        (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "vector")))
         readOne(inputs, vectorFile, readVector);
-    if (piMissing && (bothMissing || mayHaveBeenMeasured(inputs.runs, "pi")))
+    if (piMissing &&
+        (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "pi")))
         readOne(inputs, piFile, readPi);
     if (!inputs.problems.empty()) return inputs;
 
     const RunMembership membership =
         judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine);
-    const std::size_t nbTeams = nbTeamSizes(inputs.benchmarks);
+    // How many team sizes the run measured: as its record of the study says,
+    // or, in older directories, as the file with the most shows.
+    const StudyConditions* study =
+        membership.keepEnvironment ? recordedStudy(inputs.recordedMachine) : nullptr;
+    const std::size_t nbTeams =
+        study != nullptr ? studiedTeamSizes(*study).size() : nbTeamSizes(inputs.benchmarks);
     std::vector<BenchmarkResults> kept;
     for (std::size_t i = 0; i < inputs.benchmarks.size(); ++i)
         if (membership.keepBenchmark[i]) kept.push_back(std::move(inputs.benchmarks[i]));
@@ -125,4 +145,3 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     }
     return inputs;
 }
-

@@ -8,7 +8,7 @@
 
 #include "report/input/measured_limits.h"
 #include "report/input/rank_tables.h"
-#include "report/input/recorded_machine.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 #include "report/input/timed_runs.h"
 

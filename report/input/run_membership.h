@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/input/recorded_machine.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 #include "report/input/timed_runs.h"
 

@@ -177,7 +177,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
     context.nbProcessors = nbProcessors;
     context.unbound = machine.unbound();
     context.measured = limits;
-    context.caches = cachesInDetails(machine.details);
+    context.caches = machine.sizedCaches();
     if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
     if (limits != nullptr) {
         out << "limits: fork/join and bandwidth measured in "

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/input/measured_limits.h"
-#include "report/input/recorded_machine.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
 // The report's text: the machine, what is known of the run (`runNotes`: which

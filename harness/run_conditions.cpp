@@ -1,0 +1,91 @@
+#include "harness/run_conditions.h"
+
+#include <tuple>
+
+bool operator==(const StudyConditions& a, const StudyConditions& b) {
+    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns) ==
+           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns);
+}
+
+bool operator==(const RankConditions& a, const RankConditions& b) {
+    return std::tie(a.nbRanks, a.hosts, a.mpiLibrary, a.barrierCost, a.reduceCost) ==
+           std::tie(b.nbRanks, b.hosts, b.mpiLibrary, b.barrierCost, b.reduceCost);
+}
+
+bool operator==(const RunConditions& a, const RunConditions& b) {
+    return std::tie(a.startTime, a.runId, a.nbProcessors, a.processorModel, a.caches,
+                    a.openmpVersion, a.openmpDate, a.openmpRuntime, a.ompVariables, a.binding,
+                    a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
+           std::tie(b.startTime, b.runId, b.nbProcessors, b.processorModel, b.caches,
+                    b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables, b.binding,
+                    b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
+}
+
+std::string oneLineText(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) c = '?';
+    }
+    return text;
+}
+
+EnvironmentFact cacheFact(const CacheLevel& cache) {
+    std::string value =
+        cache.sizeKiB > 0 ? std::to_string(cache.sizeKiB) + " KiB" : std::string("size unknown");
+    if (cache.nbSharing == 1) {
+        value += ", private";
+    } else if (cache.nbSharing > 1) {
+        value += ", shared by " + cache.sharedBy;
+    } else {
+        value += ", sharing unknown";
+    }
+    return EnvironmentFact(cacheFactPrefix + cacheLevelTag(cache), value);
+}
+
+std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
+    std::vector<EnvironmentFact> facts;
+    facts.emplace_back(startTimeFact, conditions.startTime);
+    facts.emplace_back(runIdFact, conditions.runId);
+    facts.emplace_back(processorsFact, std::to_string(conditions.nbProcessors));
+    facts.emplace_back(processorModelFact, conditions.processorModel);
+    if (conditions.caches) {
+        if (conditions.caches->empty()) facts.emplace_back(unknownCachesFact, "unknown");
+        for (const CacheLevel& cache : *conditions.caches) facts.push_back(cacheFact(cache));
+    }
+    facts.emplace_back(openmpVersionFact, conditions.openmpVersion);
+    facts.emplace_back(openmpDateFact, std::to_string(conditions.openmpDate));
+    facts.emplace_back(openmpRuntimeFact, conditions.openmpRuntime);
+    for (const std::string& variable : conditions.ompVariables)
+        facts.emplace_back(ompVariableFact, variable);
+    facts.emplace_back(bindingFact, conditions.binding);
+    facts.emplace_back(compilerFact, conditions.compiler);
+    facts.emplace_back(buildTypeFact, conditions.buildType);
+    facts.emplace_back(buildFlagsFact, conditions.buildFlags);
+    if (conditions.ranks) {
+        const RankConditions& ranks = *conditions.ranks;
+        facts.emplace_back(ranksFact, std::to_string(ranks.nbRanks));
+        facts.emplace_back(rankHostsFact, ranks.hosts);
+        facts.emplace_back(mpiLibraryFact, ranks.mpiLibrary);
+        facts.emplace_back(barrierCostFact, ranks.barrierCost);
+        facts.emplace_back(reduceCostFact, ranks.reduceCost);
+    }
+    if (conditions.study) {
+        const StudyConditions& study = *conditions.study;
+        std::string benchmarks;
+        for (const std::string& name : study.benchmarks)
+            benchmarks += (benchmarks.empty() ? "" : " ") + name;
+        facts.emplace_back(benchmarksFact, benchmarks);
+        facts.emplace_back(sizesFact, study.sizes);
+        facts.emplace_back(teamsFact, study.teams);
+        facts.emplace_back(runsFact, std::to_string(study.nbRuns));
+    }
+    return facts;
+}
+
+void writeRunConditionsFile(const char* fileName, const RunConditions& conditions) {
+    writeEnvironmentFile(fileName, conditionFacts(conditions));
+}
+
+void appendRunConditionsBlock(const char* fileName, const RunConditions& conditions) {
+    appendEnvironmentBlock(fileName, conditionFacts(conditions));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/cache_level.h"
+#include "harness/result_files.h"
+
+// The conditions of one run, gathered once and shown three ways: the lines
+// of out_environment.txt, the block on standard error and the context of a
+// JSON file. The report reads the file back into the same value.
+
+// The names of the file's lines: its writer and its reader both use these.
+inline constexpr const char* startTimeFact = "start time";
+inline constexpr const char* runIdFact = "run id";
+inline constexpr const char* processorsFact = "processors available";
+inline constexpr const char* processorModelFact = "processor model";
+inline constexpr const char* unknownCachesFact = "cache";  // "cache: unknown"
+inline constexpr const char* cacheFactPrefix = "cache l";  // "cache l2: 512 KiB, private"
+inline constexpr const char* openmpVersionFact = "openmp version";
+inline constexpr const char* openmpDateFact = "openmp date";
+inline constexpr const char* openmpRuntimeFact = "openmp runtime";
+inline constexpr const char* ompVariableFact = "omp variable";
+inline constexpr const char* bindingFact = "binding";
+inline constexpr const char* compilerFact = "compiler";
+inline constexpr const char* buildTypeFact = "build type";
+inline constexpr const char* buildFlagsFact = "build flags";
+inline constexpr const char* ranksFact = "ranks";
+inline constexpr const char* rankHostsFact = "rank hosts";
+inline constexpr const char* mpiLibraryFact = "mpi library";
+inline constexpr const char* barrierCostFact = "barrier cost";
+inline constexpr const char* reduceCostFact = "reduce cost";
+inline constexpr const char* benchmarksFact = "benchmarks";
+inline constexpr const char* sizesFact = "sizes";
+inline constexpr const char* teamsFact = "teams";
+inline constexpr const char* runsFact = "runs";
+
+// The study as the user gave it. Sizes and teams stay the text of the
+// command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
+struct StudyConditions {
+    std::vector<std::string> benchmarks;  // "vector", "pi", in the order measured
+    std::string sizes;                    // "100000:1000000:100000": see harness/value_list.h
+    std::string teams;                    // "2:9"
+    int nbRuns = 0;                       // timed runs per measurement
+};
+
+// What a study over several processes adds: its ranks, and what a barrier
+// and a reduction across them cost, as measured before the study.
+struct RankConditions {
+    int nbRanks = 0;
+    std::string hosts;
+    std::string mpiLibrary;
+    std::string barrierCost;  // "12.345 us (lowest 11.002, highest 15.870)"
+    std::string reduceCost;
+};
+
+// Text gathered from the system is kept on one line (oneLineText): whatever
+// shows it, file, console or JSON, shows the same.
+struct RunConditions {
+    std::string startTime;  // ISO 8601 in UTC, or "unknown"
+    std::string runId;
+    int nbProcessors = 0;
+    std::string processorModel;
+    // Empty when the system does not describe them; nothing in a file that
+    // has no cache line at all.
+    std::optional<std::vector<CacheLevel>> caches;
+    std::string openmpVersion;  // "4.5", or "unknown"
+    int openmpDate = 0;         // _OPENMP
+    std::string openmpRuntime;
+    std::vector<std::string> ompVariables;  // NAME=value
+    std::string binding;                    // as the runtime binds its next team
+    std::string compiler;
+    std::string buildType;
+    std::string buildFlags;
+    std::optional<RankConditions> ranks;   // omp-speedup-mpi's runs only
+    std::optional<StudyConditions> study;  // nothing in files of older runs
+};
+
+bool operator==(const StudyConditions& a, const StudyConditions& b);
+bool operator==(const RankConditions& a, const RankConditions& b);
+bool operator==(const RunConditions& a, const RunConditions& b);
+inline bool operator!=(const RunConditions& a, const RunConditions& b) { return !(a == b); }
+
+// Text from the system as one line: control characters become '?'.
+std::string oneLineText(std::string text);
+
+// A cache's line of the file, "cache l2d" and "512 KiB, shared by 0-1".
+EnvironmentFact cacheFact(const CacheLevel& cache);
+
+// The lines of out_environment.txt in the order it keeps them, the study last.
+std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions);
+
+// The file of one run, written anew; or, for a study that adds its runs to
+// those of earlier ones, one more block after theirs (blank line between).
+void writeRunConditionsFile(const char* fileName, const RunConditions& conditions);
+void appendRunConditionsBlock(const char* fileName, const RunConditions& conditions);
