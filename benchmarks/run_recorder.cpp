@@ -25,5 +25,6 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
                      "granted %d (first at size %d)\n",
                      programName, benchmarkName, nbThreads, smallest, size);
     }
-    if (watcher != nullptr) watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
+    if (watcher != nullptr)
+        watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }

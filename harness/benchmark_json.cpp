@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "harness/median.h"
+#include "harness/printable_text.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::string jsonString(const std::string& text) {
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (isControlByte(byte)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
             quoted += escaped;

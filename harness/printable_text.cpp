@@ -23,7 +23,7 @@ std::string escapedControls(const std::string& text) {
             shown += "\\t";
         } else if (byte == '\r') {
             shown += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (isControlByte(byte)) {
             shown += hexEscape(byte);
         } else if (byte == 0xc2 && i + 1 < text.size() &&
                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
@@ -35,4 +35,12 @@ std::string escapedControls(const std::string& text) {
         }
     }
     return shown;
+}
+
+bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+std::string oneLineText(std::string text) {
+    for (char& c : text)
+        if (isControlByte(static_cast<unsigned char>(c))) c = '?';
+    return text;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "harness/output_error.h"
+#include "harness/printable_text.h"
 #include "harness/write_access.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ std::string shown(const std::string& text) {
     std::string result;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
+        if (isControlByte(byte)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
             result += escaped;

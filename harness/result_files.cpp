@@ -3,18 +3,6 @@
 #include "harness/line_writer.h"
 #include "harness/run_identity.h"
 
-namespace {
-
-std::string oneLine(std::string text, bool colonAllowed) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || (c == ':' && !colonAllowed)) c = '?';
-    }
-    return text;
-}
-
-}  // namespace
-
 void writeVectorHeader(const char* fileName) {
     LineWriter fp(fileName, "w");
     fp.print("%s\n", vectorFileFormat.header().c_str());
@@ -61,24 +49,6 @@ void appendRunRows(const char* fileName, const char* benchmark, int size, int nb
         fp.print("%s,%d,%d,%zu,%.9f,%d,%s\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
                  runs[i].grantedThreads, runIdentifier().c_str());
     }
-    fp.close();
-}
-
-EnvironmentFact::EnvironmentFact(const std::string& name, const std::string& value)
-    : name(oneLine(name, false)), value(oneLine(value, true)) {}
-
-void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts) {
-    LineWriter fp(fileName, "w");
-    for (const EnvironmentFact& fact : facts)
-        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
-    fp.close();
-}
-
-void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts) {
-    LineWriter fp(fileName, "a");
-    fp.print("\n");
-    for (const EnvironmentFact& fact : facts)
-        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
     fp.close();
 }
 

@@ -16,8 +16,8 @@
 // back to what it held before the call: rows already written stay whole and no half row is left
 // behind.
 
-// The names and columns of the comma-separated files are in result_formats.h.
-inline constexpr const char* environmentFileName = "out_environment.txt";
+// The names and columns of the files are in result_formats.h; the record of
+// a run's conditions, out_environment.txt, is written by run_conditions.h.
 
 void writeVectorHeader(const char* fileName);
 void writePiHeader(const char* fileName);
@@ -35,23 +35,6 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns);
-
-// One line of out_environment.txt, "name: value". Each stays one line whatever
-// it was made from (an environment variable may hold a line break): control
-// characters become '?', and so does a colon in the name.
-struct EnvironmentFact {
-    EnvironmentFact(const std::string& name, const std::string& value);
-    std::string name;
-    std::string value;
-};
-
-// The conditions of a run, one fact a line in the order given. The file is
-// written anew as a whole: a failure leaves it empty.
-void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts);
-
-// The same facts after those of earlier runs, a blank line between: a
-// failure leaves the file as it was.
-void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts);
 
 // The limits the probe measured: one row per quantity and team size, its
 // median, lowest and highest figure with three decimals in `unit`, and the

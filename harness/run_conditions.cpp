@@ -1,6 +1,39 @@
 #include "harness/run_conditions.h"
 
 #include <tuple>
+#include <utility>
+
+#include "harness/line_writer.h"
+
+namespace {
+
+// A colon in a name would end it early when the line is read back.
+std::string oneLineName(std::string name) {
+    name = oneLineText(std::move(name));
+    for (char& c : name)
+        if (c == ':') c = '?';
+    return name;
+}
+
+}  // namespace
+
+EnvironmentFact::EnvironmentFact(const std::string& name, const std::string& value)
+    : name(oneLineName(name)), value(oneLineText(value)) {}
+
+void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts) {
+    LineWriter fp(fileName, "w");
+    for (const EnvironmentFact& fact : facts)
+        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
+    fp.close();
+}
+
+void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts) {
+    LineWriter fp(fileName, "a");
+    fp.print("\n");
+    for (const EnvironmentFact& fact : facts)
+        fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
+    fp.close();
+}
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
     return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns) ==
@@ -19,14 +52,6 @@ bool operator==(const RunConditions& a, const RunConditions& b) {
            std::tie(b.startTime, b.runId, b.nbProcessors, b.processorModel, b.caches,
                     b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables, b.binding,
                     b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
-}
-
-std::string oneLineText(std::string text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) c = '?';
-    }
-    return text;
 }
 
 EnvironmentFact cacheFact(const CacheLevel& cache) {

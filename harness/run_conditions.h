@@ -5,11 +5,30 @@
 #include <vector>
 
 #include "harness/cache_level.h"
-#include "harness/result_files.h"
+#include "harness/printable_text.h"
 
 // The conditions of one run, gathered once and shown three ways: the lines
 // of out_environment.txt, the block on standard error and the context of a
 // JSON file. The report reads the file back into the same value.
+
+inline constexpr const char* environmentFileName = "out_environment.txt";
+
+// One line of out_environment.txt, "name: value". Each stays one line whatever
+// it was made from (an environment variable may hold a line break): control
+// characters become '?', and so does a colon in the name.
+struct EnvironmentFact {
+    EnvironmentFact(const std::string& name, const std::string& value);
+    std::string name;
+    std::string value;
+};
+
+// The conditions of a run, one fact a line in the order given. The file is
+// written anew as a whole: a failure leaves it empty.
+void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFact>& facts);
+
+// The same facts after those of earlier runs, a blank line between: a
+// failure leaves the file as it was.
+void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts);
 
 // The names of the file's lines: its writer and its reader both use these.
 inline constexpr const char* startTimeFact = "start time";
@@ -81,9 +100,6 @@ bool operator==(const StudyConditions& a, const StudyConditions& b);
 bool operator==(const RankConditions& a, const RankConditions& b);
 bool operator==(const RunConditions& a, const RunConditions& b);
 inline bool operator!=(const RunConditions& a, const RunConditions& b) { return !(a == b); }
-
-// Text from the system as one line: control characters become '?'.
-std::string oneLineText(std::string text);
 
 // A cache's line of the file, "cache l2d" and "512 KiB, shared by 0-1".
 EnvironmentFact cacheFact(const CacheLevel& cache);

@@ -22,13 +22,12 @@ std::chrono::milliseconds timeLimitFrom(const std::string& text, const std::stri
     if (error != std::errc() || end != last || text.empty() || !(seconds > 0) ||
         seconds > longestTimeLimit) {
         throw ReportUsageError(source + ": expected a number of seconds above 0 and at most " +
-                               std::to_string(static_cast<long>(longestTimeLimit)) +
-                               ", found \"" + text + "\"");
+                               std::to_string(static_cast<long>(longestTimeLimit)) + ", found \"" +
+                               text + "\"");
     }
     // A limit above 0 never rounds down to none: gnuplot would be stopped
     // before it began.
-    return std::chrono::milliseconds(
-        std::max(1LL, static_cast<long long>(seconds * 1000 + 0.5)));
+    return std::chrono::milliseconds(std::max(1LL, static_cast<long long>(seconds * 1000 + 0.5)));
 }
 
 }  // namespace

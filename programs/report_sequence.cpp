@@ -108,8 +108,8 @@ int report(const ReportCommand& command) {
         const auto planEveryChart = [&](const std::filesystem::path& work) {
             std::vector<ChartPlan> plans;
             for (const auto& results : inputs.benchmarks) {
-                plans.push_back(planCharts(results, machine, work,
-                                           inputs.limits ? &*inputs.limits : nullptr));
+                plans.push_back(
+                    planCharts(results, machine, work, inputs.limits ? &*inputs.limits : nullptr));
             }
             for (const auto& results : inputs.rankStudies)
                 plans.push_back(planRankChart(results, work));
@@ -142,7 +142,8 @@ int runReport(int argc, char** argv) {
     try {
         ReportCommand command;
         try {
-            command = parseReportCommand({argv + 1, argv + argc}, std::getenv(reportTimeLimitVariable));
+            command =
+                parseReportCommand({argv + 1, argv + argc}, std::getenv(reportTimeLimitVariable));
         } catch (const ReportUsageError& error) {
             complain(error.what());
             std::cerr << reportUsage << "\n";

@@ -1,13 +1,12 @@
 // The omp-demos command line, in process: listing, usage and refusals. The
 // demonstrations themselves run in demos_e2e_test.cpp, in child processes, as
 // two of them change the process-wide default team size.
-#include "programs/demos_sequence.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "programs/demos_sequence.h"
 #include "tests/support/csv_lines.h"
 
 namespace {

@@ -1,14 +1,13 @@
 // What the Linux files say about the processor, read from files a test makes
 // up: the real ones differ from machine to machine, and some machines (and
 // containers) lack them.
-#include "harness/posix/platform_info.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "harness/posix/platform_info.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "report/charts/rank_charts.h"
-#include "report/text/rank_summary.h"
 #include "report/input/rank_tables.h"
+#include "report/text/rank_summary.h"
 
 namespace {
 

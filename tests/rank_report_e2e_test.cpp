@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report/charts/benchmark_charts.h"
 #include "harness/child_process.h"
 #include "harness/processor_count.h"
+#include "report/charts/benchmark_charts.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"

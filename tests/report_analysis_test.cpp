@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "report/analysis/speedup_analysis.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/input/measured_limits.h"
 #include "report/input/result_tables.h"
-#include "report/analysis/speedup_analysis.h"
 #include "report/text/summary_text.h"
 
 namespace {

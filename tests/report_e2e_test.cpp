@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "harness/directory_lock.h"
-#include "report/charts/benchmark_charts.h"
 #include "harness/child_process.h"
+#include "harness/directory_lock.h"
 #include "harness/processor_count.h"
 #include "report/analysis/speedup_analysis.h"
+#include "report/charts/benchmark_charts.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "harness/run_conditions.h"
 #include "harness/run_identity.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/platform_expectations.h"

@@ -15,10 +15,12 @@
 #include "harness/rank_result_files.h"
 #include "harness/result_files.h"
 #include "harness/result_formats.h"
+#include "harness/run_conditions.h"
 #include "harness/run_identity.h"
 #include "report/input/measured_limits.h"
 #include "report/input/rank_runs.h"
 #include "report/input/rank_tables.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 #include "report/input/timed_runs.h"
 #include "tests/support/csv_lines.h"
@@ -64,6 +66,31 @@ CellRuns runsOf(const std::vector<double>& seconds, int grantedThreads) {
     CellRuns runs;
     for (const double s : seconds) runs.push_back(TimedRun{s, grantedThreads});
     return runs;
+}
+
+RunConditions recordedConditions() {
+    RunConditions c;
+    c.startTime = "2026-12-15T09:12:40Z";
+    c.runId = "0123456789abcdef";
+    c.nbProcessors = 2;
+    c.processorModel = "a processor";
+    CacheLevel l2;
+    l2.level = 2;
+    l2.kind = 'u';
+    l2.sizeKiB = 512;
+    l2.nbSharing = 1;
+    l2.sharedBy = "0";
+    c.caches = std::vector<CacheLevel>{l2};
+    c.openmpVersion = "4.5";
+    c.openmpDate = 201511;
+    c.openmpRuntime = "libgomp.so.1";
+    c.ompVariables = {"OMP_PROC_BIND=spread"};
+    c.binding = "spread";
+    c.compiler = "GCC 12.2.0";
+    c.buildType = "Release";
+    c.buildFlags = "-O3";
+    c.study = StudyConditions{{"vector", "pi"}, "1000:5000:1000", "2:4", 3};
+    return c;
 }
 
 const std::vector<RoundTrip> roundTrips{
@@ -266,8 +293,23 @@ const std::vector<RoundTrip> roundTrips{
       {"seconds", "0.004000000"},
       {"grantedThreads", "1"},
       {"runId", runIdentifier()}}},
-    // out_environment.txt belongs here too, written by writeEnvironmentFile and
-    // read back by the report's reading of the recorded machine.
+    // Every fact of the conditions comes back as it went; tests/run_conditions_test.cpp
+    // takes the file through its variants.
+    {environmentFileName,
+     nullptr,
+     [] { writeRunConditionsFile(environmentFileName, recordedConditions()); },
+     [](const std::filesystem::path& directory) {
+         const std::optional<Machine> machine = readRecordedMachine(directory);
+         ASSERT_TRUE(machine.has_value());
+         ASSERT_TRUE(machine->conditions.has_value());
+         EXPECT_TRUE(*machine->conditions == recordedConditions());
+         EXPECT_EQ(machine->nbProcessors, 2);
+         EXPECT_EQ(machine->runId, std::optional<std::string>("0123456789abcdef"));
+         EXPECT_EQ(machine->binding, std::optional<std::string>("spread"));
+         ASSERT_EQ(machine->sizedCaches().size(), 1u);
+         EXPECT_EQ(machine->sizedCaches()[0].sizeKiB, 512u);
+     },
+     {}},
 };
 
 class ResultFormatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};

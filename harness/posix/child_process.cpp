@@ -1,3 +1,5 @@
+#include "harness/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-#include "harness/child_process.h"
 
 extern char** environ;
 

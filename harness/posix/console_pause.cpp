@@ -1,9 +1,9 @@
+#include "harness/console_pause.h"
+
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-#include "harness/console_pause.h"
 
 void pauseConsole() {
     if (isatty(STDIN_FILENO) == 0) return;

@@ -1,3 +1,5 @@
+#include "harness/directory_lock.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -5,8 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-
-#include "harness/directory_lock.h"
 
 // The directory itself is locked, so that no file is made for the lock and
 // nothing is left when the run ends or is killed; only read access is needed.

@@ -1,3 +1,5 @@
+#include "harness/input_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "harness/input_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "harness/interrupt_request.h"
+
 #include <signal.h>
 #include <unistd.h>
-
-#include "harness/interrupt_request.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "harness/memory_limit.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include "harness/memory_limit.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "harness/new_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "harness/new_file.h"
 
 std::string writeNewFile(const std::filesystem::path& file, const std::string& content) {
     const int fd =

@@ -1,6 +1,6 @@
-#include <signal.h>
-
 #include "harness/output_signals.h"
+
+#include <signal.h>
 
 // Ignored, SIGPIPE and SIGXFSZ turn into EPIPE and EFBIG from the write, which
 // the writers already report.

@@ -1,6 +1,6 @@
-#include <time.h>
-
 #include "harness/performance_counter.h"
+
+#include <time.h>
 
 namespace {
 constexpr std::int64_t nanosecondsPerSecond = 1000000000;

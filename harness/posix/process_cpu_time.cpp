@@ -1,6 +1,6 @@
-#include <time.h>
-
 #include "harness/process_cpu_time.h"
+
+#include <time.h>
 
 // The scheduler's own account, to the nanosecond, summed over every thread.
 double processCpuSeconds() {

@@ -1,9 +1,9 @@
+#include "harness/standard_output.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "harness/standard_output.h"
 
 int standardOutputError() {
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);

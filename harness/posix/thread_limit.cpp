@@ -1,3 +1,5 @@
+#include "harness/thread_limit.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -5,8 +7,6 @@
 #include <fstream>
 #include <limits>
 #include <string>
-
-#include "harness/thread_limit.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "harness/write_access.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "harness/write_access.h"
 
 // AT_EACCESS asks for the effective user, the one the writes will be made as;
 // root may write where the mode bits say no, except on a read-only mount.

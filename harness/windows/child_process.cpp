@@ -1,3 +1,5 @@
+#include "harness/child_process.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <thread>
 
 #include "harness/system_message.h"
-#include "harness/child_process.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "harness/console_pause.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
-
-#include "harness/console_pause.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "harness/directory_lock.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "harness/directory_lock.h"
 #include "harness/system_message.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "harness/input_files.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "harness/system_message.h"
-#include "harness/input_files.h"
 
 namespace {
 

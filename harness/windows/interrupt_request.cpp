@@ -1,9 +1,9 @@
+#include "harness/interrupt_request.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
-
-#include "harness/interrupt_request.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "harness/memory_limit.h"
+
+#include <windows.h>
 
 // A 32-bit process runs out of address space (2 GiB, or 4 GiB on 64-bit
 // Windows for a large-address-aware program) long before memory.

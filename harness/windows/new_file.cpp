@@ -1,8 +1,9 @@
+#include "harness/new_file.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "harness/new_file.h"
 #include "harness/system_message.h"
 
 std::string writeNewFile(const std::filesystem::path& file, const std::string& content) {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "harness/performance_counter.h"
+
+#include <windows.h>
 
 // Windows' high-resolution counter: monotonic, at a rate fixed at boot that
 // QueryPerformanceFrequency reports. The Stopwatch reads that rate once.

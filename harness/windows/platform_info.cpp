@@ -1,10 +1,10 @@
+#include "harness/platform_info.h"
+
 #include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "harness/platform_info.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "harness/process_end.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "harness/process_end.h"
 
 // The ordinary exit runs the static OpenMP runtime's teardown and the DLL
 // detach code while threads that a smaller team released may still be ending;

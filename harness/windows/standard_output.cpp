@@ -1,10 +1,10 @@
+#include "harness/standard_output.h"
+
 #include <io.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-
-#include "harness/standard_output.h"
 
 // The C runtime leaves a stream without a handle when the process was started
 // without one (-2), or when it was closed (-1).

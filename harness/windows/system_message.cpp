@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "harness/system_message.h"
+
+#include <windows.h>
 
 std::string systemMessage(unsigned long error) {
     char* text = nullptr;

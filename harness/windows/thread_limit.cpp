@@ -1,8 +1,8 @@
+#include "harness/thread_limit.h"
+
 #include <windows.h>
 
 #include <string>
-
-#include "harness/thread_limit.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "harness/write_access.h"
+
 #include <windows.h>
 
 #include <cerrno>
 #include <filesystem>
-
-#include "harness/write_access.h"
 
 // A file marked read-only refuses every writer. What a directory allows is in
 // its access control list, which only an attempt answers for certain: it is

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "report/charts/gnuplot.h"
+#include "harness/text_format.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
-#include "harness/text_format.h"
+#include "report/charts/gnuplot.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int n
             const std::optional<double> cost = forkJoinSeconds(results, limits, row->nbThreads);
             if (!cost) continue;
             content += std::to_string(row->nbThreads) + " " +
-                       gnuplotNumber(forkJoinModel(serialTime, idealSpeedUp(row->nbThreads, nbProcessors),
-                                            *cost)) +
+                       gnuplotNumber(forkJoinModel(
+                           serialTime, idealSpeedUp(row->nbThreads, nbProcessors), *cost)) +
                        "\n";
         }
         content += "\n\n";
@@ -137,7 +137,8 @@ ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int n
             if (serial == teams.end()) continue;
             content += "# bandwidth at " + std::to_string(size) + ": threads, B(p) / B(1)\n";
             for (const auto& [team, gigabytes] : teams)
-                content += std::to_string(team) + " " + gnuplotNumber(gigabytes / serial->second) + "\n";
+                content +=
+                    std::to_string(team) + " " + gnuplotNumber(gigabytes / serial->second) + "\n";
             content += "\n\n";
             lines.bandwidthSizes.push_back(size);
         }
@@ -305,9 +306,9 @@ DataFile timeData(const BenchmarkResults& results, const Frame& frame, const Tim
                 fastest = spread->second.fastest;
                 slowest = spread->second.slowest;
             }
-            text += std::to_string(m.size) + " " + gnuplotNumber(m.executionTime * unit.perSecond) + " " +
-                    gnuplotNumber(fastest * unit.perSecond) + " " + gnuplotNumber(slowest * unit.perSecond) +
-                    "\n";
+            text += std::to_string(m.size) + " " + gnuplotNumber(m.executionTime * unit.perSecond) +
+                    " " + gnuplotNumber(fastest * unit.perSecond) + " " +
+                    gnuplotNumber(slowest * unit.perSecond) + "\n";
         }
     }
     for (const auto& [team, text] : blocks) content += text;
@@ -341,7 +342,8 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
     const double top = range.longest * unit.perSecond;
     if (logarithmic) {
         const double bottom = range.shortest * unit.perSecond / 1.25;
-        c += "set logscale y\nset yrange [" + gnuplotNumber(bottom) + ":" + gnuplotNumber(top * 1.25) + "]\n";
+        c += "set logscale y\nset yrange [" + gnuplotNumber(bottom) + ":" +
+             gnuplotNumber(top * 1.25) + "]\n";
         // Labels at 1, 2 and 5 of every decade: a decade or two of data would
         // otherwise carry one or two labels. Many decades carry enough as they are.
         const int firstDecade = static_cast<int>(std::floor(std::log10(bottom)));
@@ -350,7 +352,8 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
             std::string tics;
             for (int decade = firstDecade; decade <= lastDecade; ++decade) {
                 for (const double step : {1.0, 2.0, 5.0}) {
-                    tics += (tics.empty() ? "" : ", ") + gnuplotNumber(step * std::pow(10.0, decade));
+                    tics +=
+                        (tics.empty() ? "" : ", ") + gnuplotNumber(step * std::pow(10.0, decade));
                 }
             }
             c += "set ytics (" + tics + ")\n";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "harness/printable_text.h"
 #include "harness/text_format.h"
 
 // Evenly spaced colours along a perceptually uniform blue-green-yellow ramp,
@@ -49,12 +50,9 @@ std::string gnuplotQuoted(const std::string& text) {
     std::string quoted = "'";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            std::string shown = text;
-            for (char& d : shown)
-                if (static_cast<unsigned char>(d) < 0x20 || d == 0x7f) d = '?';
+        if (isControlByte(byte)) {
             throw std::invalid_argument("a gnuplot script cannot hold the control character in \"" +
-                                        shown + "\"");
+                                        oneLineText(text) + "\"");
         }
         quoted += c;
         if (c == '\'') quoted += '\'';

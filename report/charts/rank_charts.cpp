@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "report/charts/gnuplot.h"
 #include "harness/text_format.h"
+#include "report/charts/gnuplot.h"
 
 namespace {
 

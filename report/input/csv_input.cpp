@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
+#include "harness/input_files.h"
 #include "harness/printable_text.h"
 #include "report/input/input_error.h"
-#include "harness/input_files.h"
 
 namespace {
 

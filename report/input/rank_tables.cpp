@@ -64,8 +64,8 @@ RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
 }
 
-RankResults readRankResults(const char* name, const char* title, const std::filesystem::path& directory,
-                        const CsvFileFormat& format) {
+RankResults readRankResults(const char* name, const char* title,
+                            const std::filesystem::path& directory, const CsvFileFormat& format) {
     const std::filesystem::path file = directory / format.fileName;
     const std::vector<std::string>& columns = format.columns;
     RankResults results;

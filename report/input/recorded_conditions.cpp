@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "harness/printable_text.h"
 #include "harness/value_list.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
@@ -15,15 +16,6 @@ namespace {
 // takes, and more, since a file may come from a machine that allowed more.
 const ValueListRules sizeListRules{"size", 2147483647, true};
 const ValueListRules teamListRules{"team", 2147483647, false};
-
-// The file's own text, shown again: nothing in it may break the summary's lines.
-std::string withoutControls(std::string text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) c = '?';
-    }
-    return text;
-}
 
 template <typename Number>
 bool readWholeNumber(const std::string& text, Number& number) {
@@ -317,10 +309,10 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
     machine.environmentFile = file;
     machine.nbProcessors = conditions->nbProcessors;
     if (!conditions->runId.empty()) machine.runId = conditions->runId;
-    if (!conditions->binding.empty()) machine.binding = withoutControls(conditions->binding);
+    if (!conditions->binding.empty()) machine.binding = oneLineText(conditions->binding);
     if (!conditions->processorModel.empty()) {
         machine.details.push_back(
-            withoutControls(std::string(processorModelFact) + ": " + conditions->processorModel));
+            oneLineText(std::string(processorModelFact) + ": " + conditions->processorModel));
     }
     if (conditions->caches) {
         if (conditions->caches->empty())

@@ -84,7 +84,8 @@ std::vector<int> BenchmarkResults::teamSizes() const {
 namespace {
 
 BenchmarkResults readBenchmarkResults(const char* name, const char* title, const char* sizeWords,
-                             const std::filesystem::path& directory, const CsvFileFormat& format) {
+                                      const std::filesystem::path& directory,
+                                      const CsvFileFormat& format) {
     BenchmarkResults results;
     results.name = name;
     results.title = title;
@@ -98,10 +99,10 @@ BenchmarkResults readBenchmarkResults(const char* name, const char* title, const
 
 BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
     return readBenchmarkResults("vector", "vector addition", "vector length (elements)", directory,
-                       vectorFileFormat);
+                                vectorFileFormat);
 }
 
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
     return readBenchmarkResults("pi", "pi by the midpoint rule", "integration steps", directory,
-                       piFileFormat);
+                                piFileFormat);
 }
