@@ -13,6 +13,7 @@
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
 #include "limits/limits_probe.h"
+#include "programs/failure_status.h"
 #include "programs/limits_command_line.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr const char* programName = "omp-speedup-limits";
 
 int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
-    try {
+    return withFailuresReported(programName, "the vectors", [&] {
         LimitsCommand command;
         try {
             command = parseLimitsCommand(arguments, omp_get_num_procs(), processThreadLimit());
@@ -40,12 +41,6 @@ int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
         // and a run still writing its results here is left to finish alone.
         const auto lock = claimResultDirectory(programName, {limitsFileFormat.fileName});
         runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
-    } catch (const OutputError& error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory for the vectors\n", programName);
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

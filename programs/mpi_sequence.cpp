@@ -37,14 +37,14 @@ constexpr const char* programName = "omp-speedup-mpi";
 
 // The root's verdict on the command line and the files, which every rank
 // follows.
-enum Outcome { go = 0, failed = 1, misused = 2, helped = 3 };
+enum RankOutcome { go = 0, failed = 1, misused = 2, helped = 3 };
 
 class MpiUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-std::vector<const CsvFileFormat*> resultFilesOf(const MpiCommand& command) {
+std::vector<const CsvFileFormat*> rankResultFiles(const MpiCommand& command) {
     std::vector<const CsvFileFormat*> files{&mpiRunsFileFormat};
     if (command.sweep.vector) files.push_back(&mpiVectorFileFormat);
     if (command.sweep.pi) files.push_back(&mpiPiFileFormat);
@@ -54,7 +54,7 @@ std::vector<const CsvFileFormat*> resultFilesOf(const MpiCommand& command) {
 // With --append, a file of another layout is misuse, found before anything
 // is written; the others are created, or kept to add to.
 void startResultFiles(const MpiCommand& command) {
-    const std::vector<const CsvFileFormat*> files = resultFilesOf(command);
+    const std::vector<const CsvFileFormat*> files = rankResultFiles(command);
     std::vector<bool> kept;
     for (const CsvFileFormat* file : files) {
         const std::string header = file->header();
@@ -102,8 +102,8 @@ void writeEnvironment(const MpiCommand& command, const RunConditions& conditions
 
 // Everything the root does before the study; every rank then follows its
 // outcome.
-Outcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jsonFile,
-                      std::unique_ptr<DirectoryLock>& lock) {
+RankOutcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jsonFile,
+                          std::unique_ptr<DirectoryLock>& lock) {
     try {
         try {
             checkSweepFits(command.sweep, processMemoryLimit(), processThreadLimit());
@@ -114,7 +114,7 @@ Outcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jso
         jsonFile = jsonFileFor(command.sweep);
         enterOutDirectory(command.sweep.outDirectory);
         std::vector<const char*> names{environmentFileName};
-        for (const CsvFileFormat* file : resultFilesOf(command)) names.push_back(file->fileName);
+        for (const CsvFileFormat* file : rankResultFiles(command)) names.push_back(file->fileName);
         lock = claimResultDirectory(programName, names);
         startResultFiles(command);
         return go;
@@ -127,8 +127,8 @@ Outcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jso
     }
 }
 
-Outcome parseOnEveryRank(const RankWorld& world, const std::vector<std::string>& arguments,
-                         MpiCommand& command) {
+RankOutcome parseOnEveryRank(const RankWorld& world, const std::vector<std::string>& arguments,
+                             MpiCommand& command) {
     // The root's count of processors sets the default teams everywhere, so
     // that every rank runs the same study.
     const int nbProcessors = world.fromRoot(omp_get_num_procs());
@@ -146,8 +146,8 @@ Outcome parseOnEveryRank(const RankWorld& world, const std::vector<std::string>&
     return go;
 }
 
-void runStudy(const RankWorld& world, const MpiCommand& command,
-              std::unique_ptr<WholeFile>& jsonFile) {
+void runRankStudy(const RankWorld& world, const MpiCommand& command,
+                  std::unique_ptr<WholeFile>& jsonFile) {
     const std::time_t startTime = std::time(nullptr);
     const CollectiveCosts costs = measureCollectiveCosts(world);
     const std::string hosts = world.hostsAtRoot();
@@ -192,7 +192,7 @@ void runStudy(const RankWorld& world, const MpiCommand& command,
 int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     MpiCommand command;
-    Outcome outcome = parseOnEveryRank(world, arguments, command);
+    RankOutcome outcome = parseOnEveryRank(world, arguments, command);
     if (outcome == helped) {
         if (!world.isRoot()) return 0;
         try {
@@ -214,11 +214,11 @@ int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arg
     std::unique_ptr<WholeFile> jsonFile;
     std::unique_ptr<DirectoryLock> lock;
     if (world.isRoot()) outcome = prepareOnRoot(command, jsonFile, lock);
-    outcome = static_cast<Outcome>(world.fromRoot(outcome));
+    outcome = static_cast<RankOutcome>(world.fromRoot(outcome));
     if (outcome != go) return outcome;
 
     try {
-        runStudy(world, command, jsonFile);
+        runRankStudy(world, command, jsonFile);
         return 0;
     } catch (const WrongResultError& error) {
         // Every rank found it together: the root says so, the others only

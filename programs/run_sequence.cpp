@@ -15,6 +15,7 @@
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/run_conditions.h"
+#include "programs/failure_status.h"
 #include "programs/run_environment.h"
 
 namespace {
@@ -52,7 +53,7 @@ int runOmpSpeedup() {
     reportOutputFailuresAsErrors();
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = designedStudyConditions();
-    try {
+    const int status = withFailuresReported(programName, "the vectors", [&] {
         // What can already be known to stop the run stops it here, before
         // anything is written or measured; the lock then keeps a second run
         // out of the directory until this one's files are done.
@@ -63,13 +64,9 @@ int runOmpSpeedup() {
         const Study study = designStudy();
         describeEnvironment(stderr, conditions, study.teamSizes);
         runBothBenchmarks(conditions, study);
-    } catch (const OutputError& error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory for the vectors\n", programName);
-        return 1;
-    }
+        return 0;
+    });
+    if (status != 0) return status;
     pauseConsole();
     return 0;
 }

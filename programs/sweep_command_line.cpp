@@ -28,8 +28,8 @@ std::string quoted(const std::string& text) { return "\"" + escapedControls(text
 [[noreturn]] void misuse(const std::string& message) { throw SweepUsageError(message); }
 
 // The list's own message after the option's name.
-std::int64_t numberIn(const std::string& option, const std::string& text, std::int64_t largest,
-                      const char* what) {
+std::int64_t optionNumber(const std::string& option, const std::string& text, std::int64_t largest,
+                          const char* what) {
     try {
         return wholeNumberIn(text, largest, what);
     } catch (const ValueListError& error) {
@@ -133,7 +133,8 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
             "--threads: a team of 1 is not measured (the runs file keeps 1 for the serial "
             "runs); teams start at 2");
     }
-    command.study.nbRuns = static_cast<int>(numberIn("--runs", runs, largestSweepRuns, "count"));
+    command.study.nbRuns =
+        static_cast<int>(optionNumber("--runs", runs, largestSweepRuns, "count"));
     if (command.study.nbRuns < 1) misuse("--runs: count 0 is below 1");
     command.sizesText = sizes;
     command.teamsText = threads;

@@ -19,6 +19,7 @@
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
 #include "harness/whole_file.h"
+#include "programs/failure_status.h"
 #include "programs/run_environment.h"
 #include "programs/study_places.h"
 #include "programs/sweep_command_line.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
 
-std::vector<const char*> resultFilesOf(const SweepCommand& command) {
+std::vector<const char*> sweepResultFiles(const SweepCommand& command) {
     std::vector<const char*> files{environmentFileName, runsFileFormat.fileName};
     if (command.vector) files.push_back(vectorFileFormat.fileName);
     if (command.pi) files.push_back(piFileFormat.fileName);
@@ -46,7 +47,7 @@ void sayWhereItStopped(const SweepWatcher& watcher) {
 }
 
 // Returns the exit status: 0, or 130 when Ctrl-C cut the study short.
-int runStudy(const SweepCommand& command) {
+int runSweepStudy(const SweepCommand& command) {
     catchInterrupts();
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = studyConditionsOf(command);
@@ -55,7 +56,7 @@ int runStudy(const SweepCommand& command) {
     // written stops the run before it starts rather than after its last run.
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
-    const auto lock = claimResultDirectory(programName, resultFilesOf(command));
+    const auto lock = claimResultDirectory(programName, sweepResultFiles(command));
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
@@ -89,7 +90,7 @@ int runStudy(const SweepCommand& command) {
 
 int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
-    try {
+    return withFailuresReported(programName, "the study", [&] {
         SweepCommand command;
         try {
             command = parseSweepCommand(arguments, omp_get_num_procs());
@@ -103,13 +104,6 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             flushConsole();
             return 0;
         }
-        return runStudy(command);
-    } catch (const OutputError& error) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory for the study\n", programName);
-        return 1;
-    }
-    return 0;
+        return runSweepStudy(command);
+    });
 }

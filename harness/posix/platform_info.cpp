@@ -30,19 +30,12 @@ std::string firstLineOf(const std::filesystem::path& file) {
     return trimmed(line);
 }
 
-bool readWholeNumber(const char*& at, const char* end, std::uintmax_t& value) {
-    const auto [next, error] = std::from_chars(at, end, value);
-    if (error != std::errc()) return false;
-    at = next;
-    return true;
-}
-
 // "48K" as sysfs writes it; a size without a unit is in bytes.
 std::uintmax_t kibibytesIn(const std::string& text) {
-    const char* at = text.data();
-    const char* end = at + text.size();
+    const char* end = text.data() + text.size();
     std::uintmax_t value = 0;
-    if (!readWholeNumber(at, end, value)) return 0;
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc()) return 0;
     const std::string unit(at, end);
     if (unit.empty()) return value / 1024;
     if (unit == "K") return value;

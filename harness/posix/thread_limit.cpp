@@ -11,7 +11,7 @@
 namespace {
 
 // The whole number a /proc or /sys file holds; 0 when it holds none ("max").
-long numberIn(const std::string& file) {
+long numberInFile(const std::string& file) {
     std::ifstream in(file);
     std::string text;
     std::getline(in, text);
@@ -33,23 +33,24 @@ void keepSmaller(ThreadLimit& limit, long nbThreads, const char* source) {
 // takes two memory mappings (the stack and its guard page).
 ThreadLimit processThreadLimit() {
     ThreadLimit limit;
-    keepSmaller(limit, numberIn("/proc/sys/kernel/threads-max"), "kernel.threads-max");
-    keepSmaller(limit, numberIn("/proc/sys/kernel/pid_max"), "kernel.pid_max");
-    keepSmaller(limit, numberIn("/proc/sys/vm/max_map_count") / 2,
+    keepSmaller(limit, numberInFile("/proc/sys/kernel/threads-max"), "kernel.threads-max");
+    keepSmaller(limit, numberInFile("/proc/sys/kernel/pid_max"), "kernel.pid_max");
+    keepSmaller(limit, numberInFile("/proc/sys/vm/max_map_count") / 2,
                 "vm.max_map_count, two mappings a thread");
     // The pids.max of the process's cgroup counts its threads too: under the
     // unified hierarchy ("0::path") or the pids controller of version 1.
     std::ifstream cgroups("/proc/self/cgroup");
     for (std::string line; std::getline(cgroups, line);) {
         if (line.rfind("0::/", 0) == 0) {
-            keepSmaller(limit, numberIn("/sys/fs/cgroup" + line.substr(3) + "/pids.max"),
+            keepSmaller(limit, numberInFile("/sys/fs/cgroup" + line.substr(3) + "/pids.max"),
                         "pids.max of the process's cgroup");
         }
         const auto controller = line.find(":pids:/");
         if (controller != std::string::npos) {
-            keepSmaller(limit,
-                        numberIn("/sys/fs/cgroup/pids" + line.substr(controller + 6) + "/pids.max"),
-                        "pids.max of the process's cgroup");
+            keepSmaller(
+                limit,
+                numberInFile("/sys/fs/cgroup/pids" + line.substr(controller + 6) + "/pids.max"),
+                "pids.max of the process's cgroup");
         }
     }
     // Root is not held to its process limit.

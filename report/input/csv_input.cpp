@@ -197,6 +197,17 @@ int wholeNumberField(const std::filesystem::path& file, const CsvRow& row, std::
     return value;
 }
 
+int wholeNumberAtLeast(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                       const std::vector<std::string>& columnNames, int minimum) {
+    const int value = wholeNumberField(file, row, column, columnNames);
+    if (value < minimum) {
+        throw InputError(file.string(), row.line,
+                         fieldName(column, columnNames) + ": expected at least " +
+                             std::to_string(minimum) + ", found " + row.fields[column]);
+    }
+    return value;
+}
+
 double finiteNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
                          const std::vector<std::string>& columnNames) {
     const std::string& text = row.fields.at(column);

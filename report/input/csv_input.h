@@ -40,6 +40,9 @@ std::optional<std::size_t> readCsvRowsIfAny(const std::filesystem::path& file,
 // nothing before or after it. Each throws InputError naming the field's column.
 int wholeNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
                      const std::vector<std::string>& columnNames);
+// A whole number of at least `minimum`.
+int wholeNumberAtLeast(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                       const std::vector<std::string>& columnNames, int minimum);
 double finiteNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
                          const std::vector<std::string>& columnNames);
 

@@ -12,17 +12,6 @@ namespace {
 
 const std::vector<std::string>& rankRunColumns = mpiRunsFileFormat.columns;
 
-int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
-    const int value = wholeNumberField(file, row, column, rankRunColumns);
-    if (value < minimum) {
-        throw InputError(file.string(), row.line,
-                         "field " + std::to_string(column + 1) + " (" + rankRunColumns[column] +
-                             "): expected at least " + std::to_string(minimum) + ", found " +
-                             row.fields[column]);
-    }
-    return value;
-}
-
 std::string measurementWords(const RecordedRankRun& run) {
     const std::string team =
         run.serial()
@@ -33,7 +22,7 @@ std::string measurementWords(const RecordedRankRun& run) {
            run.runId;
 }
 
-RecordedRankRun readRow(const std::filesystem::path& file, const CsvRow& row) {
+RecordedRankRun readRankRunRow(const std::filesystem::path& file, const CsvRow& row) {
     const std::string& benchmark = row.fields[0];
     if (benchmark != "vector" && benchmark != "pi") {
         throw InputError(file.string(), row.line,
@@ -41,12 +30,12 @@ RecordedRankRun readRow(const std::filesystem::path& file, const CsvRow& row) {
                              printableExcerpt(benchmark) + "\"");
     }
     RecordedRankRun run{benchmark,
-                        atLeast(1, file, row, 1),
-                        atLeast(1, file, row, 2),
-                        atLeast(mpiRunsFileSerialThreads, file, row, 3),
-                        atLeast(1, file, row, 4),
+                        wholeNumberAtLeast(file, row, 1, rankRunColumns, 1),
+                        wholeNumberAtLeast(file, row, 2, rankRunColumns, 1),
+                        wholeNumberAtLeast(file, row, 3, rankRunColumns, mpiRunsFileSerialThreads),
+                        wholeNumberAtLeast(file, row, 4, rankRunColumns, 1),
                         0,
-                        atLeast(1, file, row, 6),
+                        wholeNumberAtLeast(file, row, 6, rankRunColumns, 1),
                         row.fields[7],
                         row.line};
     run.seconds = boundedNumberField(file, row, 5, rankRunColumns, longestTimedInterval,
@@ -76,7 +65,7 @@ std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& direct
     std::map<Measurement, std::pair<int, int>> lastRun;
     const auto found =
         readCsvRowsIfAny(file, mpiRunsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            RecordedRankRun run = readRow(file, row);
+            RecordedRankRun run = readRankRunRow(file, row);
             const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
                                           run.nbThreads};
             const auto earlier = lastRun.find(measurement);

@@ -31,8 +31,8 @@ int positiveField(const std::filesystem::path& file, const CsvRow& row, std::siz
     return value;
 }
 
-RankMeasurement readRow(const std::filesystem::path& file, const CsvRow& row,
-                        const std::vector<std::string>& columns) {
+RankMeasurement readRankRow(const std::filesystem::path& file, const CsvRow& row,
+                            const std::vector<std::string>& columns) {
     const int nbRanks = positiveField(file, row, 0, columns, "a run has at least 1 rank");
     const int nbThreads = positiveField(file, row, 1, columns, "a team has at least 1 thread");
     const int size = positiveField(file, row, 2, columns, "expected a positive size");
@@ -76,7 +76,7 @@ RankResults readRankResults(const char* name, const char* title,
     // its row stands, the earlier one is set aside.
     std::map<std::tuple<int, int, int>, RankMeasurement> latest;
     readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
-        const RankMeasurement m = readRow(file, row, columns);
+        const RankMeasurement m = readRankRow(file, row, columns);
         const auto key = std::make_tuple(m.size, m.nbRanks, m.nbThreads);
         const auto earlier = latest.find(key);
         if (earlier == latest.end()) {

@@ -18,17 +18,6 @@ namespace {
 
 const std::vector<std::string>& runColumns = runsFileFormat.columns;
 
-int atLeast(int minimum, const std::filesystem::path& file, const CsvRow& row, std::size_t column) {
-    const int value = wholeNumberField(file, row, column, runColumns);
-    if (value < minimum) {
-        throw InputError(file.string(), row.line,
-                         "field " + std::to_string(column + 1) + " (" + runColumns[column] +
-                             "): expected at least " + std::to_string(minimum) + ", found " +
-                             row.fields[column]);
-    }
-    return value;
-}
-
 std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
 
 std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
@@ -68,11 +57,11 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
                                      printableExcerpt(benchmark) + "\"");
             }
             RecordedRun run{benchmark,
-                            atLeast(1, file, row, 1),
-                            atLeast(runsFileSerialThreads, file, row, 2),
-                            atLeast(1, file, row, 3),
+                            wholeNumberAtLeast(file, row, 1, runColumns, 1),
+                            wholeNumberAtLeast(file, row, 2, runColumns, runsFileSerialThreads),
+                            wholeNumberAtLeast(file, row, 3, runColumns, 1),
                             0,
-                            atLeast(1, file, row, 5),
+                            wholeNumberAtLeast(file, row, 5, runColumns, 1),
                             row.line,
                             {}};
             run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
