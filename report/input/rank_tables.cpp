@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <tuple>
 
 #include "harness/measurement_bounds.h"
@@ -11,6 +10,7 @@
 #include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
+#include "report/input/row_keys.h"
 
 namespace {
 
@@ -96,17 +96,10 @@ RankResults readRankResults(const char* name, const char* title,
 
 }  // namespace
 
-std::vector<int> RankResults::sizes() const {
-    std::vector<int> found;
-    for (const auto& m : measurements)
-        if (found.empty() || found.back() != m.size) found.push_back(m.size);
-    return found;
-}
+std::vector<int> RankResults::sizes() const { return sizesInOrder(measurements); }
 
 std::vector<int> RankResults::rankCounts() const {
-    std::set<int> found;
-    for (const auto& m : measurements) found.insert(m.nbRanks);
-    return {found.begin(), found.end()};
+    return distinctValues(measurements, &RankMeasurement::nbRanks);
 }
 
 RankResults readMpiVectorResults(const std::filesystem::path& directory) {

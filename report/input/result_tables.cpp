@@ -1,13 +1,13 @@
 #include "report/input/result_tables.h"
 
 #include <algorithm>
-#include <set>
 
 #include "harness/measurement_bounds.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
+#include "report/input/row_keys.h"
 
 namespace {
 
@@ -67,18 +67,11 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
 
 }  // namespace
 
-std::vector<int> BenchmarkResults::sizes() const {
-    // The measurements are ordered by size.
-    std::vector<int> found;
-    for (const auto& m : measurements)
-        if (found.empty() || found.back() != m.size) found.push_back(m.size);
-    return found;
-}
+// The measurements are ordered by size.
+std::vector<int> BenchmarkResults::sizes() const { return sizesInOrder(measurements); }
 
 std::vector<int> BenchmarkResults::teamSizes() const {
-    std::set<int> found;
-    for (const auto& m : measurements) found.insert(m.nbThreads);
-    return {found.begin(), found.end()};
+    return distinctValues(measurements, &Measurement::nbThreads);
 }
 
 namespace {
