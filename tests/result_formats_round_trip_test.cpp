@@ -24,6 +24,7 @@
 #include "report/input/result_tables.h"
 #include "report/input/timed_runs.h"
 #include "tests/support/csv_lines.h"
+#include "tests/support/sample_conditions.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -66,31 +67,6 @@ CellRuns runsOf(const std::vector<double>& seconds, int grantedThreads) {
     CellRuns runs;
     for (const double s : seconds) runs.push_back(TimedRun{s, grantedThreads});
     return runs;
-}
-
-RunConditions recordedConditions() {
-    RunConditions c;
-    c.startTime = "2026-12-15T09:12:40Z";
-    c.runId = "0123456789abcdef";
-    c.nbProcessors = 2;
-    c.processorModel = "a processor";
-    CacheLevel l2;
-    l2.level = 2;
-    l2.kind = 'u';
-    l2.sizeKiB = 512;
-    l2.nbSharing = 1;
-    l2.sharedBy = "0";
-    c.caches = std::vector<CacheLevel>{l2};
-    c.openmpVersion = "4.5";
-    c.openmpDate = 201511;
-    c.openmpRuntime = "libgomp.so.1";
-    c.ompVariables = {"OMP_PROC_BIND=spread"};
-    c.binding = "spread";
-    c.compiler = "GCC 12.2.0";
-    c.buildType = "Release";
-    c.buildFlags = "-O3";
-    c.study = StudyConditions{{"vector", "pi"}, "1000:5000:1000", "2:4", 3};
-    return c;
 }
 
 const std::vector<RoundTrip> roundTrips{
@@ -297,17 +273,16 @@ const std::vector<RoundTrip> roundTrips{
     // takes the file through its variants.
     {environmentFileName,
      nullptr,
-     [] { writeRunConditionsFile(environmentFileName, recordedConditions()); },
+     [] { writeRunConditionsFile(environmentFileName, sampleSweepConditions()); },
      [](const std::filesystem::path& directory) {
          const std::optional<Machine> machine = readRecordedMachine(directory);
          ASSERT_TRUE(machine.has_value());
          ASSERT_TRUE(machine->conditions.has_value());
-         EXPECT_TRUE(*machine->conditions == recordedConditions());
-         EXPECT_EQ(machine->nbProcessors, 2);
-         EXPECT_EQ(machine->runId, std::optional<std::string>("0123456789abcdef"));
-         EXPECT_EQ(machine->binding, std::optional<std::string>("spread"));
-         ASSERT_EQ(machine->sizedCaches().size(), 1u);
-         EXPECT_EQ(machine->sizedCaches()[0].sizeKiB, 512u);
+         EXPECT_TRUE(*machine->conditions == sampleSweepConditions());
+         EXPECT_EQ(machine->nbProcessors, 8);
+         EXPECT_EQ(machine->runId, std::optional<std::string>("5f3c9a1e7b2d4c80"));
+         EXPECT_EQ(machine->binding, std::optional<std::string>("true"));
+         EXPECT_EQ(machine->sizedCaches().size(), 3u);
      },
      {}},
 };

@@ -14,43 +14,11 @@
 #include "report/input/report_inputs.h"
 #include "tests/report_fixture.h"
 #include "tests/support/omp_speedup_process.h"
+#include "tests/support/sample_conditions.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
 
 namespace {
-
-CacheLevel cache(int level, char kind, std::uintmax_t sizeKiB, int nbSharing,
-                 const std::string& sharedBy) {
-    CacheLevel c;
-    c.level = level;
-    c.kind = kind;
-    c.sizeKiB = sizeKiB;
-    c.nbSharing = nbSharing;
-    c.sharedBy = sharedBy;
-    return c;
-}
-
-// As a run on this kind of machine gathers them: every fact there.
-RunConditions aSweepsConditions() {
-    RunConditions c;
-    c.startTime = "2026-12-15T09:12:40Z";
-    c.runId = "5f3c9a1e7b2d4c80";
-    c.nbProcessors = 8;
-    c.processorModel = "AMD Ryzen 7 5800X 8-Core Processor";
-    c.caches =
-        std::vector<CacheLevel>{cache(1, 'd', 32, 1, "0"), cache(1, 'i', 32, 0, ""),
-                                cache(2, 'u', 0, 2, "0-1"), cache(3, 'u', 32768, 5, "0-3,8")};
-    c.openmpVersion = "4.5";
-    c.openmpDate = 201511;
-    c.openmpRuntime = "libgomp.so.1";
-    c.ompVariables = {"OMP_PROC_BIND=true", "OMP_PLACES=cores: 0"};
-    c.binding = "true";
-    c.compiler = "GCC 12.2.0";
-    c.buildType = "Release";
-    c.buildFlags = "-O3 -DNDEBUG -fopenmp";
-    c.study = StudyConditions{{"vector", "pi"}, "100000:1000000:100000,2000000", "2:9", 5};
-    return c;
-}
 
 std::string described(const RunConditions& conditions) {
     std::string text;
@@ -86,22 +54,22 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
         const char* name;
         RunConditions conditions;
     };
-    RunConditions noCaches = aSweepsConditions();
+    RunConditions noCaches = sampleSweepConditions();
     noCaches.caches = std::vector<CacheLevel>{};
     noCaches.ompVariables.clear();
-    RunConditions olderRun = aSweepsConditions();
+    RunConditions olderRun = sampleSweepConditions();
     olderRun.study.reset();
-    RunConditions rankRun = aSweepsConditions();
+    RunConditions rankRun = sampleSweepConditions();
     rankRun.ranks = RankConditions{2, "node1 node2", "Open MPI v4.1.4",
                                    "12.345 us (lowest 11.002, highest 15.870)",
                                    "20.000 us (lowest 19.500, highest 40.125)"};
     rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
-    RunConditions designed = aSweepsConditions();
+    RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
-    RunConditions emptyTexts = aSweepsConditions();
+    RunConditions emptyTexts = sampleSweepConditions();
     emptyTexts.buildFlags = "";
     emptyTexts.processorModel = "unknown";
-    const Case cases[] = {{"a sweep", aSweepsConditions()},
+    const Case cases[] = {{"a sweep", sampleSweepConditions()},
                           {"no caches described, no OMP_* variables", noCaches},
                           {"no study, as older runs", olderRun},
                           {"a rank study", rankRun},
@@ -159,7 +127,7 @@ TEST(RunConditions, TheSweepRecordsWhatItShowed) {
 TEST(RunConditions, KeepTheStudysRangesUnexpanded) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
-    RunConditions conditions = aSweepsConditions();
+    RunConditions conditions = sampleSweepConditions();
     conditions.study = StudyConditions{{"vector"}, "1:100000:1", "2:9", 5};
     writeRunConditionsFile(file.string().c_str(), conditions);
     const std::vector<std::string> lines = linesOf(file);
@@ -175,7 +143,7 @@ TEST(RunConditions, KeepTheStudysRangesUnexpanded) {
 TEST(RunConditions, EachBlockOfTheRankStudysFileIsOneRun) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
-    RunConditions first = aSweepsConditions();
+    RunConditions first = sampleSweepConditions();
     first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us"};
     first.study = StudyConditions{{"vector", "pi"}, "1000:3000:1000", "1:2", 2};
     RunConditions second = first;
@@ -217,7 +185,7 @@ TEST(RunConditions, AnOlderFileWithoutTheStudyStillReads) {
     EXPECT_EQ(c.ompVariables, std::vector<std::string>{"OMP_PROC_BIND=true"});
     ASSERT_TRUE(c.caches.has_value());
     EXPECT_EQ(c.caches->size(), 4u);
-    EXPECT_EQ(c.caches->back(), cache(3, 'u', 32768, 8, "0-7"));
+    EXPECT_EQ(c.caches->back(), sampleCache(3, 'u', 32768, 8, "0-7"));
     // Rendered again, the file is the same file.
     EXPECT_EQ(described(c), fixtureEnvironment());
     EXPECT_EQ(machine->details,
@@ -239,8 +207,8 @@ TEST(RunConditions, TheSizedCachesOfAnEnvironmentFile) {
               "cache l3: size unknown, shared by 0-1\n");
     const std::optional<Machine> machine = readRecordedMachine(scratch.path());
     ASSERT_TRUE(machine.has_value());
-    EXPECT_EQ(machine->sizedCaches(),
-              (std::vector<CacheLevel>{cache(1, 'd', 48, 0, ""), cache(2, 'u', 1024, 1, "0")}));
+    EXPECT_EQ(machine->sizedCaches(), (std::vector<CacheLevel>{sampleCache(1, 'd', 48, 0, ""),
+                                                               sampleCache(2, 'u', 1024, 1, "0")}));
 
     writeFile(scratch / "out_environment.txt", "processors available: 2\ncache: unknown\n");
     const std::optional<Machine> unknown = readRecordedMachine(scratch.path());
