@@ -13,6 +13,7 @@
 #include "report/input/recorded_conditions.h"
 #include "report/input/report_inputs.h"
 #include "tests/report_fixture.h"
+#include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/sample_conditions.h"
 #include "tests/support/scratch_directory.h"
@@ -25,13 +26,6 @@ std::string described(const RunConditions& conditions) {
     for (const EnvironmentFact& fact : conditionFacts(conditions))
         text += fact.name + ": " + fact.value + "\n";
     return text;
-}
-
-std::vector<std::string> linesOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {
@@ -130,7 +124,7 @@ TEST(RunConditions, KeepTheStudysRangesUnexpanded) {
     RunConditions conditions = sampleSweepConditions();
     conditions.study = StudyConditions{{"vector"}, "1:100000:1", "2:9", 5};
     writeRunConditionsFile(file.string().c_str(), conditions);
-    const std::vector<std::string> lines = linesOf(file);
+    const std::vector<std::string> lines = readLines(file);
     ASSERT_GE(lines.size(), 4u);
     const std::vector<std::string> study(lines.end() - 4, lines.end());
     EXPECT_EQ(study, (std::vector<std::string>{"benchmarks: vector", "sizes: 1:100000:1",
