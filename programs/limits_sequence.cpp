@@ -10,7 +10,7 @@
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/result_directory.h"
-#include "harness/result_files.h"
+#include "harness/result_formats.h"
 #include "harness/thread_limit.h"
 #include "limits/limits_probe.h"
 #include "programs/failure_status.h"

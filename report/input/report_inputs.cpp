@@ -4,8 +4,8 @@
 #include <new>
 #include <system_error>
 
-#include "harness/result_files.h"
 #include "harness/result_formats.h"
+#include "harness/run_conditions.h"
 #include "report/input/input_error.h"
 #include "report/input/run_membership.h"
 

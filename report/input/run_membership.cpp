@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "harness/result_files.h"
 #include "harness/result_formats.h"
+#include "harness/run_conditions.h"
 
 namespace {
 
