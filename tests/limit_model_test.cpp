@@ -92,6 +92,23 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(1.9), twoMegabyteL2,
          false, Limit::processors,
          "processors: 1.50 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"fork/join just under the whole parallel time",
+         resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(19.8), twoMegabyteL2,
+         false, Limit::forkJoin,
+         "fork/join: a region of 2 threads costs 19.8 µs, 99% of the parallel time (the ideal "
+         "2.00 with it: 0.86)"},
+        // A parallel time holds at least one region: a dearer region was
+        // measured on a busy machine and explains nothing.
+        {"fork/join just over the whole parallel time",
+         resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(20.2), twoMegabyteL2,
+         false, Limit::disturbed,
+         "disturbed: out_limits.csv gives a region of 2 threads 20.2 µs, more than the whole "
+         "parallel time of 20.0 µs: run omp-speedup-limits again"},
+        {"a region of 8 ms beside a speed-up of 1.69",
+         resultsOf("pi", 1000000, 4 * ms, {{2, 1.69, 0, 1.6}}), measured(8000.0), twoMegabyteL2,
+         false, Limit::disturbed,
+         "disturbed: out_limits.csv gives a region of 2 threads 8000.0 µs, more than the whole "
+         "parallel time of 2366.9 µs: run omp-speedup-limits again"},
         {"caches: 1.5 MB a thread within a 2 MiB L2, 3 MB in all",
          resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}}), measured(1.0), twoMegabyteL2,
          false, Limit::caches,

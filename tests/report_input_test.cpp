@@ -371,7 +371,7 @@ TEST(Report, AMisusedCommandLineIsNamedAboveTheUsage) {
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.err,
               storedAsText("omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: expected a number of "
-                           "seconds above 0 and at most 604800, found \"soon\"\n"
+                           "seconds from 1 to 604800, found \"soon\"\n"
                            "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"));
     EXPECT_EQ(outcome.out, "");
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "harness/result_formats.h"
 #include "harness/text_format.h"
 
 namespace {
@@ -156,6 +157,15 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
     if (context.measured != nullptr) {
         const Measurement* m = measurementOf(results, best.size, p);
         const std::optional<double> cost = forkJoinSeconds(results, *context.measured, p);
+        // The parallel time holds at least one region: a region that costs
+        // more was measured on a busy machine, and explains nothing.
+        if (m != nullptr && cost && *cost > m->executionTime) {
+            return {Limit::disturbed,
+                    printed("disturbed: %s gives a region of %s %.1f µs, more than the whole "
+                            "parallel time of %.1f µs: run omp-speedup-limits again",
+                            limitsFileFormat.fileName, threads.c_str(),
+                            *cost * 1e6, m->executionTime * 1e6)};
+        }
         if (m != nullptr && cost && m->executionTime > 0 &&
             *cost >= visibleForkJoinShare * m->executionTime) {
             return {Limit::forkJoin,

@@ -17,6 +17,8 @@
 //               run above it, at a size whose share per thread is within
 //               nearCacheFactor of a core's cache while the whole is not
 //   disturbed   any other figure above the ceiling by more than beyondTheIdeal
+//   disturbed   the measured cost of a region exceeds the cell's whole
+//               parallel time, which holds at least one region
 //   fork/join   the measured cost of a region is visibleForkJoinShare or more
 //               of the cell's parallel time
 //   bandwidth   the vector addition: the team's measured bandwidth is short of
