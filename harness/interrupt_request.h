@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Ctrl-C as a request rather than an end: once catchInterrupts() has run, the
 // first Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break on Windows) only
 // marks the request, which the program answers at its next safe point. A
@@ -9,6 +11,15 @@ void catchInterrupts();
 
 // Whether Ctrl-C has been pressed since catchInterrupts().
 bool interruptRequested();
+
+// For a program that lets Ctrl-C end it rather than catch it: before the
+// process ends by the signal, the line of the width last noted is blanked on
+// standard error, so that a line drawn over and over (a progress line) does
+// not stay under the shell's prompt.
+void blankLineWhenInterrupted();
+
+// The width of the line now drawn on standard error, 0 when none is.
+void noteLineOnTerminal(std::size_t width);
 
 // The exit status a shell gives a program that Ctrl-C ended.
 inline constexpr int interruptedExitStatus = 130;

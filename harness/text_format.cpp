@@ -23,3 +23,13 @@ std::string printed(const char* format, ...) {
 std::string plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
+
+std::string span(int first, int last, const char* one, const char* many) {
+    if (first == last) return plural(first, one, many);
+    return std::to_string(first) + " to " + std::to_string(last) + " " + many;
+}
+
+std::string sizeSpan(int first, int last) {
+    if (first == last) return "size " + std::to_string(first);
+    return "sizes " + std::to_string(first) + " to " + std::to_string(last);
+}

@@ -9,3 +9,10 @@ std::string printed(const char* format, ...)
 
 // A count and its noun: "1 rank", "2 ranks".
 std::string plural(int count, const char* one, const char* many);
+
+// A range of counts and its noun: "2 to 9 threads", or "1 thread" when the
+// range holds one count.
+std::string span(int first, int last, const char* one, const char* many);
+
+// "sizes 1000 to 9000", or "size 1000" when there is one.
+std::string sizeSpan(int first, int last);

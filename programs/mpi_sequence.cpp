@@ -165,8 +165,12 @@ void runRankStudy(const RankWorld& world, const MpiCommand& command,
         conditions.study = studyConditionsOf(command.sweep);
         describeEnvironment(stderr, conditions, command.sweep.study.teamSizes, programName);
         writeEnvironment(command, conditions);
-        watcher = std::make_unique<SweepWatcher>(
-            command.sweep, standardErrorIsTerminal() ? stderr : nullptr, jsonFile != nullptr);
+        const bool progressShown = standardErrorIsTerminal();
+        // Ctrl-C ends the study as it comes (every rank must stop alike): the
+        // progress line is blanked first, not left under the prompt.
+        if (progressShown) blankLineWhenInterrupted();
+        watcher = std::make_unique<SweepWatcher>(command.sweep, progressShown ? stderr : nullptr,
+                                                 jsonFile != nullptr);
     }
     if (command.sweep.vector) {
         if (watcher) watcher->startBenchmark("vector");

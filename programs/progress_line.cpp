@@ -1,5 +1,7 @@
 #include "programs/progress_line.h"
 
+#include "harness/interrupt_request.h"
+
 void ProgressLine::show(const std::string& text) {
     std::string line = "\r" + text;
     // Blanks over what is left of a longer line before it.
@@ -8,6 +10,7 @@ void ProgressLine::show(const std::string& text) {
     std::fputs(line.c_str(), terminal);
     std::fflush(terminal);
     shownLength = text.size();
+    noteLineOnTerminal(shownLength);
 }
 
 void ProgressLine::clear() {
@@ -15,6 +18,13 @@ void ProgressLine::clear() {
     std::fputs(("\r" + std::string(shownLength, ' ') + "\r").c_str(), terminal);
     std::fflush(terminal);
     shownLength = 0;
+    noteLineOnTerminal(0);
+}
+
+double estimatedSecondsLeft(double elapsedSeconds, double doneWork, double totalWork,
+                            double largestSizeDone, double largestSizeLeft) {
+    if (!(doneWork > 0.0) || largestSizeLeft > extrapolationReach * largestSizeDone) return -1.0;
+    return elapsedSeconds * (totalWork - doneWork) / doneWork;
 }
 
 std::string durationText(double seconds) {

@@ -24,5 +24,14 @@ private:
 std::string progressText(const char* benchmark, std::size_t done, std::size_t total,
                          double elapsedSeconds, double secondsLeft);
 
+// The time a study has left: the time so far per unit of work done (a
+// measurement's work is its size), carried over to the work left. A size
+// beyond extrapolationReach times the largest measured is too far for that:
+// small sizes' times are mostly what every run costs whatever its size, so
+// until it is nearer the estimate is -1 (none), as it is before any work.
+inline constexpr double extrapolationReach = 10;
+double estimatedSecondsLeft(double elapsedSeconds, double doneWork, double totalWork,
+                            double largestSizeDone, double largestSizeLeft);
+
 // "0:05", "12:34", "1:02:03": whole seconds, rounded down.
 std::string durationText(double seconds);

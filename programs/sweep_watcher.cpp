@@ -1,5 +1,7 @@
 #include "programs/sweep_watcher.h"
 
+#include <algorithm>
+
 #include "harness/interrupt_request.h"
 
 namespace {
@@ -22,6 +24,9 @@ SweepWatcher::SweepWatcher(const SweepCommand& command, std::FILE* progressTo, b
             }
         }
     }
+    largestFrom.assign(plannedWeights.size() + 1, 0.0);
+    for (std::size_t i = plannedWeights.size(); i-- > 0;)
+        largestFrom[i] = std::max(plannedWeights[i], largestFrom[i + 1]);
     if (progressTo != nullptr) progress = std::make_unique<ProgressLine>(progressTo);
 }
 
@@ -33,7 +38,10 @@ void SweepWatcher::startBenchmark(const char* name) {
 void SweepWatcher::measured(const FiledMeasurement& measurement) {
     JsonMeasurement kept{measurement.benchmark, measurement.size, measurement.nbThreads, {}};
     lastName = jsonMeasurementName(kept);
-    if (nbDone < plannedWeights.size()) doneWeight += plannedWeights[nbDone];
+    if (nbDone < plannedWeights.size()) {
+        doneWeight += plannedWeights[nbDone];
+        largestDone = std::max(largestDone, plannedWeights[nbDone]);
+    }
     ++nbDone;
     if (keepRuns) {
         kept.runs = measurement.runs;
@@ -63,9 +71,9 @@ void SweepWatcher::showProgress(bool whenDue) {
     if (whenDue && now - lastShown < redrawInterval) return;
     lastShown = now;
     const double elapsed = std::chrono::duration<double>(now - start).count();
-    // The time per unit of weight so far, carried over to the weight left.
     const double secondsLeft =
-        doneWeight > 0.0 ? elapsed * (totalWeight - doneWeight) / doneWeight : -1.0;
+        estimatedSecondsLeft(elapsed, doneWeight, totalWeight, largestDone,
+                             largestFrom[std::min(nbDone, plannedWeights.size())]);
     progress->show(
         progressText(benchmark.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
 }

@@ -45,6 +45,9 @@ private:
     // Each planned measurement's share of the work, in its order: its size,
     // which the time of a run follows roughly.
     std::vector<double> plannedWeights;
+    // The largest size from each planned measurement on, to the end.
+    std::vector<double> largestFrom;
+    double largestDone = 0.0;
     double totalWeight = 0.0;
     double doneWeight = 0.0;
     std::size_t nbDone = 0;

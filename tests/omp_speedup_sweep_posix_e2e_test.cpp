@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -165,6 +167,44 @@ TEST(OmpSpeedupSweep, CtrlCStopsAfterWholeMeasurements) {
         std::chrono::minutes(1));
     EXPECT_EQ(counted.exitStatus, 0) << counted.err;
     EXPECT_EQ(counted.out, std::to_string(4 * nbMeasured) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// --out naming a link to nothing or a file: one line that says which, status
+// 1, and nothing made, not even the link's target.
+TEST(OmpSpeedupSweep, AnOutDirectoryInTheWayIsNamedForWhatItIs) {
+    struct Case {
+        const char* out;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dangling",
+         "omp-speedup-sweep: cannot use the directory dangling: a link to nowhere, which does not "
+         "exist"},
+        {"file", "omp-speedup-sweep: cannot use the directory file: it is not a directory"},
+        {"linkToFile", "omp-speedup-sweep: cannot use the directory linkToFile: it is not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        ScratchDirectory scratch;
+        std::filesystem::create_symlink("nowhere", scratch / "dangling");
+        { std::ofstream(scratch / "file") << "kept\n"; }
+        std::filesystem::create_symlink("file", scratch / "linkToFile");
+        const ProcessOutcome outcome =
+            sweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
+                                     c.out});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(splitLines(outcome.err), std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(scratch / "nowhere"));
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            entries.push_back(entry.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"dangling", "file", "linkToFile"}));
+    }
 }
 
 }  // namespace

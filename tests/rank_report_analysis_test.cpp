@@ -109,6 +109,15 @@ TEST(RankSummary, TablesEachSizeAndSetsRanksBesideThreads) {
     EXPECT_EQ(text.find("no R was measured"), std::string::npos) << text;
 }
 
+TEST(RankSummary, NamesCountsOfOneInTheSingular) {
+    std::ostringstream out;
+    writeRankSummary(out, {results({row(1, 2, 1000000, 1.8)})});
+    EXPECT_NE(out.str().find("vector addition over ranks: out_mpi_vector.csv, 1 measurement, size "
+                             "1000000, 1 rank, teams of 2 threads\n"),
+              std::string::npos)
+        << out.str();
+}
+
 TEST(RankSummary, SaysOnceThatRepeatedRowsWereReplaced) {
     RankResults r = results({row(1, 1, 1000, 1.0), row(2, 1, 1000, 1.9)});
     r.nbReplaced = 2;

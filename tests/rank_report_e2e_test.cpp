@@ -268,6 +268,10 @@ TEST(RankStudyFiles, BesideTheSingleProcessFilesBothAreReported) {
                   c.nbSetAside)
             << outcome.out;
         EXPECT_EQ(countOf(lines, "reading: "), 2u) << outcome.out;
+        // The file is there: set aside, not missing.
+        EXPECT_EQ(outcome.out.find("no out_environment.txt"), std::string::npos) << outcome.out;
+        EXPECT_EQ(countOf(lines, "out_environment.txt set aside (the rank study's)"), c.nbSetAside)
+            << outcome.out;
         if (!haveGnuplot()) continue;
         for (const char* chart : {"vector_speedup.png", "pi_time.svg", "mpi_vector_speedup.png",
                                   "mpi_pi_speedup.png"}) {

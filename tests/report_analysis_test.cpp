@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "report/analysis/speedup_analysis.h"
 #include "report/charts/benchmark_charts.h"
@@ -226,6 +227,49 @@ TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
         if (!c.note.empty()) {
             EXPECT_NE(text.find(c.note + "\n"), std::string::npos) << text;
         }
+    }
+}
+
+// Counts of one read as one: a single measurement, size, team or processor.
+TEST(Summary, NamesCountsOfOneInTheSingular) {
+    struct Case {
+        const char* name;
+        std::vector<Measurement> rows;
+        int nbProcessors;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one measurement on one processor",
+         {row(2, 1000000, 0.001, 1.2)},
+         1,
+         {"processors: 1 (counted on this machine: ); teams of more than 1 thread are "
+          "oversubscribed (marked *)\n",
+          "ideal: p / ceil(p / 1) for p threads on the 1 processor, each thread",
+          "pi: out_pi.csv, 1 measurement, size 1000000, teams of 2 threads\n",
+          "teams of more than 1 thread share the 1 processor"}},
+        {"several of each",
+         {row(2, 1000, 0.001, 1.5), row(3, 1000, 0.001, 1.4), row(2, 2000, 0.001, 1.6),
+          row(3, 2000, 0.001, 1.5)},
+         2,
+         {"teams of more than 2 threads are oversubscribed (marked *)\n",
+          "for p threads on the 2 processors, each thread",
+          "pi: out_pi.csv, 4 measurements, sizes 1000 to 2000, teams of 2 to 3 threads\n",
+          "teams of more than 2 threads share the 2 processors"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchmarkResults r = results(c.rows);
+        r.title = "pi";
+        r.file = "out_pi.csv";
+        Machine machine;
+        machine.nbProcessors = c.nbProcessors;
+        std::ostringstream out;
+        writeSummary(out, {r}, machine, std::nullopt, {});
+        const std::string text = out.str();
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+        EXPECT_EQ(text.find("1 measurements"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1 threads"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1 processors"), std::string::npos) << text;
     }
 }
 

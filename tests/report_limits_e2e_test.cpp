@@ -120,3 +120,32 @@ TEST(ReportLimits, AnImpossibleFigureIsRefusedNeverLabelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// out_limits.csv alone, or beside its environment file: the report says what
+// it needs, in one line, rather than naming files the probe never writes.
+TEST(ReportLimits, AloneTheLimitsFileIsNoStudyAndTheReportSaysWhatItNeeds) {
+    for (const bool withEnvironment : {false, true}) {
+        SCOPED_TRACE(withEnvironment ? "beside out_environment.txt" : "alone");
+        ScratchDirectory scratch;
+        const auto results = scratch / "results";
+        std::filesystem::create_directory(results);
+        std::filesystem::copy_file(
+            std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "limits" / "out_limits.csv",
+            results / "out_limits.csv");
+        if (withEnvironment) copyEnvironmentFixture(results);
+        const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"});
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(splitLines(outcome.err),
+                  std::vector<std::string>{
+                      "omp-speedup-report: " + (std::filesystem::path("results") / "out_limits.csv").string() +
+                      ": the limits are summarised beside a study's results, and results holds "
+                      "none: run omp-speedup, omp-speedup-sweep or omp-speedup-mpi there (they "
+                      "write out_vector.csv, out_pi.csv or out_mpi_vector.csv and "
+                      "out_mpi_pi.csv)"});
+    }
+}
+
+}  // namespace

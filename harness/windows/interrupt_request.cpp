@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 std::atomic<bool> interrupted{false};
+std::atomic<std::size_t> lineWidth{0};
 
 // Windows calls this on a thread of its own.
 BOOL WINAPI noteInterrupt(DWORD event) {
@@ -19,7 +21,24 @@ BOOL WINAPI noteInterrupt(DWORD event) {
     return TRUE;
 }
 
+// FALSE passes the event on to the default handler, which ends the process.
+BOOL WINAPI blankLineAndEnd(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    const std::size_t width = lineWidth.load();
+    if (width > 0) {
+        const std::string blank = "\r" + std::string(width, ' ') + "\r";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank.data(), static_cast<DWORD>(blank.size()),
+                  &written, nullptr);
+    }
+    return FALSE;
+}
+
 }  // namespace
+
+void blankLineWhenInterrupted() { SetConsoleCtrlHandler(blankLineAndEnd, TRUE); }
+
+void noteLineOnTerminal(std::size_t width) { lineWidth.store(width < 4096 ? width : 4096); }
 
 void catchInterrupts() { SetConsoleCtrlHandler(noteInterrupt, TRUE); }
 

@@ -188,6 +188,7 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
         }
     }
     return {Limit::processors,
-            printed("processors: %.2f against the ideal %.2f of %s on %d processors", speedUp,
-                    ideal, threads.c_str(), context.nbProcessors)};
+            printed("processors: %.2f against the ideal %.2f of %s on %s", speedUp, ideal,
+                    threads.c_str(),
+                    plural(context.nbProcessors, "processor", "processors").c_str())};
 }

@@ -126,8 +126,8 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
     }
 
     if (isOversubscribed(widest->nbThreads, nbProcessors)) {
-        parts.push_back("teams of more than " + std::to_string(nbProcessors) +
-                        " threads share the " + std::to_string(nbProcessors) + " processors");
+        parts.push_back("teams of more than " + plural(nbProcessors, "thread", "threads") +
+                        " share the " + plural(nbProcessors, "processor", "processors"));
     }
 
     std::string sentence;

@@ -74,8 +74,19 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     // files alone, their absence is no loss. Its out_environment.txt holds a
     // block per run, which the single-process reading would refuse.
     const bool rankStudy = readRankStudies(inputs, directory);
-    if (rankStudy && vectorMissing && piMissing && isMissing(directory / runsFileFormat.fileName))
+    const bool runsMissing = isMissing(directory / runsFileFormat.fileName);
+    if (rankStudy && vectorMissing && piMissing && runsMissing) return inputs;
+    // The limits explain a study's figures and are nothing to summarise alone.
+    const std::filesystem::path limitsFile = directory / limitsFileFormat.fileName;
+    if (!rankStudy && vectorMissing && piMissing && runsMissing && !isMissing(limitsFile)) {
+        inputs.problems.push_back(
+            limitsFile.string() + ": the limits are summarised beside a study's results, and " +
+            (directory.empty() ? std::string("the current directory") : directory.string()) +
+            " holds none: run omp-speedup, omp-speedup-sweep or omp-speedup-mpi there (they write " +
+            vectorFileFormat.fileName + ", " + piFileFormat.fileName + " or " +
+            mpiVectorFileFormat.fileName + " and " + mpiPiFileFormat.fileName + ")");
         return inputs;
+    }
     const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
     const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
     if (!vectorMissing) readOne(inputs, vectorFile, readVector);
@@ -95,8 +106,7 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         }
         inputs.recordedMachine = readRecordedMachine(directory);
     });
-    readOne(inputs, directory / limitsFileFormat.fileName,
-            [&] { inputs.limits = readMeasuredLimits(directory); });
+    readOne(inputs, limitsFile, [&] { inputs.limits = readMeasuredLimits(directory); });
     // A study of one benchmark writes that benchmark's file only. A missing
     // file is lost, and an error, when the runs show it was measured, when no
     // runs tell, or when neither file is there.
@@ -110,7 +120,8 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     if (!inputs.problems.empty()) return inputs;
 
     const RunMembership membership =
-        judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine);
+        judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine,
+                           rankEnvironmentNote.empty() ? "" : "the rank study's");
     // How many team sizes the run measured: as its record of the study says,
     // or, in older directories, as the file with the most shows.
     const StudyConditions* study =

@@ -63,8 +63,13 @@ std::size_t nbTeamSizes(const std::vector<BenchmarkResults>& benchmarks) {
 
 RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks,
                                  const std::optional<RecordedRuns>& runs,
-                                 const std::optional<Machine>& machine) {
+                                 const std::optional<Machine>& machine,
+                                 const std::string& environmentSetAside) {
     RunMembership membership;
+    const std::string noEnvironment =
+        environmentSetAside.empty()
+            ? std::string("no ") + environmentFileName
+            : std::string(environmentFileName) + " set aside (" + environmentSetAside + ")";
     membership.keepBenchmark.assign(benchmarks.size(), true);
     const std::optional<std::string> environmentId = machine ? machine->runId : std::nullopt;
     const std::string environmentName = machine && machine->environmentFile
@@ -96,8 +101,7 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
         } else {
             membership.runLine =
                 std::string("run: not identified (no ") + runsFileFormat.fileName + " and " +
-                (machine ? "no run id in " + environmentName
-                         : std::string("no ") + environmentFileName) +
+                (machine ? "no run id in " + environmentName : noEnvironment) +
                 ", as older runs left them): could not check that the result files come from "
                 "one run";
         }
@@ -164,7 +168,7 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
                               " other run" + (ids.size() > 2 ? "s" : "") + " appended to it";
     }
     if (!machine) {
-        membership.runLine += std::string("; no ") + environmentFileName;
+        membership.runLine += "; " + noEnvironment;
     } else if (!environmentId) {
         membership.runLine += "; " + environmentName + " names no run and could not be checked";
     }

@@ -23,9 +23,13 @@ struct RunMembership {
     std::vector<std::pair<std::string, std::string>> setAside;
 };
 
+// `environmentSetAside`: why out_environment.txt, though there, was not read
+// (empty when it was read or is missing), so that the run line does not call
+// it missing.
 RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks,
                                  const std::optional<RecordedRuns>& runs,
-                                 const std::optional<Machine>& machine);
+                                 const std::optional<Machine>& machine,
+                                 const std::string& environmentSetAside = "");
 
 // How many team sizes a run measured, as the files show it: both benchmarks
 // sweep the same teams, so the file with the most tells.

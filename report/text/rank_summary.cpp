@@ -32,9 +32,10 @@ void writeStudy(std::ostream& out, const RankResults& results) {
     }
     out << "\n"
         << results.title << ": " << escapedControls(results.file.string()) << ", "
-        << results.measurements.size() << " measurements, sizes " << sizes.front() << " to "
-        << sizes.back() << ", " << ranks.front() << " to " << ranks.back() << " ranks, teams of "
-        << fewestThreads << " to " << mostThreads << " threads\n";
+        << plural(static_cast<int>(results.measurements.size()), "measurement", "measurements")
+        << ", " << sizeSpan(sizes.front(), sizes.back()) << ", "
+        << span(ranks.front(), ranks.back(), "rank", "ranks") << ", teams of "
+        << span(fewestThreads, mostThreads, "thread", "threads") << "\n";
     if (results.nbReplaced > 0) {
         out << "note: " << plural(results.nbReplaced, "row repeats", "rows repeat")
             << " an earlier measurement (first on line " << results.firstRepeatedLine

@@ -132,8 +132,9 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
     const std::vector<int> teams = results.teamSizes();
     out << "\n"
         << results.title << ": " << escapedControls(results.file.string()) << ", "
-        << results.measurements.size() << " measurements, sizes " << sizes.front() << " to "
-        << sizes.back() << ", teams of " << teams.front() << " to " << teams.back() << " threads\n";
+        << plural(static_cast<int>(results.measurements.size()), "measurement", "measurements")
+        << ", " << sizeSpan(sizes.front(), sizes.back()) << ", teams of "
+        << span(teams.front(), teams.back(), "thread", "threads") << "\n";
     out << spreadLine(results, runsFile) << "\n";
     out << row("size", "serial ms", "best S", "threads", "efficiency", "vs ideal", "e at p=2",
                "e at best");
@@ -162,11 +163,12 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
             ? "recorded in " + escapedControls(machine.environmentFile->string())
             : "counted on this machine: " + machine.countedBecause;
     out << "processors: " << nbProcessors << " (" << source << "); teams of more than "
-        << nbProcessors << " threads are oversubscribed (marked *)\n";
+        << plural(nbProcessors, "thread", "threads") << " are oversubscribed (marked *)\n";
     for (const std::string& detail : machine.details) out << detail << "\n";
     for (const std::string& note : runNotes) out << escapedControls(note) << "\n";
-    out << "ideal: p / ceil(p / " << nbProcessors << ") for p threads on the " << nbProcessors
-        << " processors, each thread an equal block of the loop; vs ideal: S / ideal\n";
+    out << "ideal: p / ceil(p / " << nbProcessors << ") for p threads on the "
+        << plural(nbProcessors, "processor", "processors")
+        << ", each thread an equal block of the loop; vs ideal: S / ideal\n";
     if (machine.unbound()) {
         out << "binding: false (recorded): the ideal assumes threads bound to processors; "
                "unbound, the system may move them to even out their blocks, so a figure above "
