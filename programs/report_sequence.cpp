@@ -100,7 +100,7 @@ int report(const ReportCommand& command) {
             std::cout << "\n";
         }
         if (!inputs.rankStudies.empty()) {
-            writeRankSummary(std::cout, inputs.rankStudies);
+            writeRankSummary(std::cout, inputs.rankStudies, inputs.rankNotes);
             std::cout << "\n";
         }
         // The summary is out before gnuplot takes its time.

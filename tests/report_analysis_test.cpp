@@ -242,8 +242,10 @@ TEST(Summary, NamesCountsOfOneInTheSingular) {
         {"one measurement on one processor",
          {row(2, 1000000, 0.001, 1.2)},
          1,
-         {"processors: 1 (counted on this machine: ); teams of more than 1 thread are "
-          "oversubscribed (marked *)\n",
+         {"processors: 1 (counted on this machine: no out_environment.txt); teams of more than 1 "
+          "thread are oversubscribed (marked *)\n",
+          "note: oversubscribed teams beat the ideal by more than 5% in the one measurement "
+          "(first at size 1000000: 1.20 with 2 threads, ideal 1.00)",
           "ideal: p / ceil(p / 1) for p threads on the 1 processor, each thread",
           "pi: out_pi.csv, 1 measurement, size 1000000, teams of 2 threads\n",
           "teams of more than 1 thread share the 1 processor"}},

@@ -94,6 +94,22 @@ std::optional<double> bandwidthBound(const MeasuredLimits& measured, int size, i
     return team->second / serial->second;
 }
 
+std::optional<std::string> disturbance(const RunSpread* cell, const RunSpread* serial,
+                                       const std::string& team) {
+    const std::string far = printed("more than %.0f%% from their median", farFromCentre * 100);
+    if (cell != nullptr && isDisturbed(*cell)) {
+        return printed("disturbed: %d of the %d runs of %s are ", cell->nbFarFromCentre,
+                       cell->nbRuns, team.c_str()) +
+               far + ": run again";
+    }
+    if (serial != nullptr && isDisturbed(*serial)) {
+        return printed("disturbed: %d of the %d serial runs are ", serial->nbFarFromCentre,
+                       serial->nbRuns) +
+               far + ": run again";
+    }
+    return std::nullopt;
+}
+
 Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& best,
                             const LimitContext& context) {
     const int p = best.bestThreads;
@@ -105,18 +121,10 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
 
     const auto cell = results.runs.find({best.size, p});
     const auto serial = results.serialRuns.find(best.size);
-    const std::string far = printed("more than %.0f%% from their median", farFromCentre * 100);
-    if (cell != results.runs.end() && cell->second.nbFarFromCentre >= nbFarForDisturbed) {
-        return {Limit::disturbed,
-                printed("disturbed: %d of the %d runs of %s are ", cell->second.nbFarFromCentre,
-                        cell->second.nbRuns, threads.c_str()) +
-                    far + ": run again"};
-    }
-    if (serial != results.serialRuns.end() && serial->second.nbFarFromCentre >= nbFarForDisturbed) {
-        return {Limit::disturbed, printed("disturbed: %d of the %d serial runs are ",
-                                          serial->second.nbFarFromCentre, serial->second.nbRuns) +
-                                      far + ": run again"};
-    }
+    const std::optional<std::string> disturbed =
+        disturbance(cell != results.runs.end() ? &cell->second : nullptr,
+                    serial != results.serialRuns.end() ? &serial->second : nullptr, threads);
+    if (disturbed) return {Limit::disturbed, *disturbed};
 
     const std::string ceilingWords =
         printed("the %s %.2f", context.unbound ? "ceiling min(p, P)" : "ideal", ceiling);

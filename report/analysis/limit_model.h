@@ -10,8 +10,8 @@
 #include "report/input/result_tables.h"
 
 // Which limit binds a size's best team, tried in this order:
-//   disturbed   at least nbFarForDisturbed of the cell's runs, or of the
-//               size's serial runs, are more than farFromCentre from their median
+//   disturbed   the cell's runs, or the size's serial runs, are disturbed
+//               (isDisturbed, report/input/run_spread.h)
 //   caches      the vector addition above the ceiling (the ideal; min(p, P)
 //               when unbound) by more than beyondTheIdeal, with even its slowest
 //               run above it, at a size whose share per thread is within
@@ -28,7 +28,6 @@
 // The report refuses a file holding a figure no run can measure before any of
 // this: such a figure is never labelled.
 
-inline constexpr int nbFarForDisturbed = 2;
 inline constexpr double nearCacheFactor = 1.5;
 inline constexpr double visibleForkJoinShare = 0.10;
 inline constexpr double bandwidthShortOfIdeal = 0.9;
@@ -49,6 +48,12 @@ struct Explanation {
     Limit limit;
     std::string words;  // starts with the limit's name
 };
+
+// "disturbed: 2 of the 5 runs of `team` are more than 25% from their median:
+// run again" when the cell's runs are disturbed (isDisturbed), else the like of
+// the serial runs; nothing when neither is (or is known).
+std::optional<std::string> disturbance(const RunSpread* cell, const RunSpread* serial,
+                                       const std::string& team);
 
 Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& best,
                             const LimitContext& context);

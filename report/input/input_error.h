@@ -12,3 +12,12 @@ public:
         : std::runtime_error(fileName + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
                              problem) {}
 };
+
+// A result file that holds its header and nothing more: its study ended
+// before its first row. Beside another file's rows that is a gap to name,
+// not a reason to refuse them.
+class NoMeasurements : public InputError {
+public:
+    explicit NoMeasurements(const std::string& fileName)
+        : InputError(fileName, 2, "no measurements after the header") {}
+};

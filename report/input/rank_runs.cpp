@@ -1,10 +1,12 @@
 #include "report/input/rank_runs.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
 
 #include "harness/measurement_bounds.h"
+#include "harness/median.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 
@@ -86,4 +88,54 @@ std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& direct
         });
     if (!found) return std::nullopt;
     return recorded;
+}
+
+bool holdsRunsOf(const RecordedRankRuns& recorded, const std::string& benchmark) {
+    return std::any_of(recorded.runs.begin(), recorded.runs.end(),
+                       [&](const RecordedRankRun& run) { return run.benchmark == benchmark; });
+}
+
+namespace {
+
+RunSpread spreadOfRuns(const std::vector<const RecordedRankRun*>& runs) {
+    RunSpread spread;
+    spread.fastest = runs.front()->seconds;
+    spread.slowest = runs.front()->seconds;
+    spread.fewestGranted = runs.front()->grantedThreads;
+    spread.firstLine = runs.front()->line;
+    std::vector<double> seconds;
+    for (const RecordedRankRun* run : runs) {
+        spread.fastest = std::min(spread.fastest, run->seconds);
+        spread.slowest = std::max(spread.slowest, run->seconds);
+        spread.fewestGranted = std::min(spread.fewestGranted, run->grantedThreads);
+        seconds.push_back(run->seconds);
+    }
+    spread.nbRuns = static_cast<int>(seconds.size());
+    spread.centralTime = median(seconds);
+    spread.nbFarFromCentre = nbFarFrom(seconds, spread.centralTime);
+    return spread;
+}
+
+}  // namespace
+
+void attachRankRuns(RankResults& results, const RecordedRankRuns& recorded) {
+    results.runsFile = recorded.file;
+    // By run id, size, ranks and threads, in the order of the file.
+    using Cell = std::tuple<std::string, int, int, int>;
+    std::map<Cell, std::vector<const RecordedRankRun*>> byCell;
+    std::map<std::tuple<int, int, int>, std::string> lastRunOf;
+    for (const RecordedRankRun& run : recorded.runs) {
+        if (run.benchmark != results.name) continue;
+        byCell[{run.runId, run.size, run.nbRanks, run.nbThreads}].push_back(&run);
+        if (!run.serial()) lastRunOf[{run.size, run.nbRanks, run.nbThreads}] = run.runId;
+    }
+    for (const RankMeasurement& m : results.measurements) {
+        const std::tuple<int, int, int> key{m.size, m.nbRanks, m.nbThreads};
+        const auto last = lastRunOf.find(key);
+        if (last == lastRunOf.end()) continue;
+        const std::string& runId = last->second;
+        results.runs[key] = spreadOfRuns(byCell.at({runId, m.size, m.nbRanks, m.nbThreads}));
+        const auto serial = byCell.find({runId, m.size, 1, mpiRunsFileSerialThreads});
+        if (serial != byCell.end()) results.serialRuns[key] = spreadOfRuns(serial->second);
+    }
 }

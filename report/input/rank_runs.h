@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/result_formats.h"
+#include "report/input/rank_tables.h"
 
 // One timed interval from out_mpi_runs.csv. The serial runs are 1 rank with
 // nbThreads mpiRunsFileSerialThreads (0); every other row is a team of
@@ -35,3 +36,12 @@ struct RecordedRankRuns {
 // numbered 1, 2, ... in the order of the file, as omp-speedup-mpi writes them;
 // a later run appended with --append starts its own numbering.
 std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& directory);
+
+// Whether `recorded` holds any run of the benchmark ("vector" or "pi").
+bool holdsRunsOf(const RecordedRankRuns& recorded, const std::string& benchmark);
+
+// Gives each row of `results` the spread of its runs and of the serial runs
+// of its size, from the run that measured it last (a rank count run again
+// with --append replaces its rows, as the reader keeps the later row). A row
+// without runs gets none.
+void attachRankRuns(RankResults& results, const RecordedRankRuns& recorded);

@@ -89,7 +89,7 @@ RankResults readRankResults(const char* name, const char* title,
         }
         earlier->second = m;
     });
-    if (latest.empty()) throw InputError(file.string(), 2, "no measurements after the header");
+    if (latest.empty()) throw NoMeasurements(file.string());
     for (const auto& [key, m] : latest) results.measurements.push_back(m);
     return results;
 }

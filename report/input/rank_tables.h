@@ -1,8 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "report/input/run_spread.h"
 
 // One row of out_mpi_vector.csv or out_mpi_pi.csv, as far as the report
 // needs it: a team of nbThreads on each of nbRanks processes.
@@ -27,6 +31,12 @@ struct RankResults {
     int nbReplaced = 0;         // rows that a later row of the same measurement replaced
     int firstRepeatedLine = 0;  // the first row that replaced an earlier one
     int firstReplacedLine = 0;  // the row it replaced
+    // From out_mpi_runs.csv (empty path: none), by (size, nbRanks, nbThreads):
+    // the runs of each row and the serial runs its speed-up stands on, both
+    // of the run that wrote the row.
+    std::filesystem::path runsFile;
+    std::map<std::tuple<int, int, int>, RunSpread> runs;
+    std::map<std::tuple<int, int, int>, RunSpread> serialRuns;
 
     std::vector<int> sizes() const;
     std::vector<int> rankCounts() const;

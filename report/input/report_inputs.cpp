@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <system_error>
 
 #include "harness/result_formats.h"
 #include "harness/run_conditions.h"
 #include "report/input/input_error.h"
+#include "report/input/rank_runs.h"
 #include "report/input/run_membership.h"
 
 namespace {
@@ -48,18 +50,58 @@ bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs,
                        [&](const RecordedRun& run) { return run.benchmark == benchmark; });
 }
 
-// Whether any rank study is there, read or broken.
+// Whether any rank study is there, read or broken. A file that holds only its
+// header, or whose benchmark out_mpi_runs.csv holds no runs of (a later study
+// rewrote the runs but measured another benchmark), is named in a note and
+// left out, so long as another file holds this study's rows; else each file
+// is a problem.
 bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& directory) {
     const std::filesystem::path vectorFile = directory / mpiVectorFileFormat.fileName;
     const std::filesystem::path piFile = directory / mpiPiFileFormat.fileName;
-    if (!isMissing(vectorFile)) {
-        readOne(inputs, vectorFile,
-                [&] { inputs.rankStudies.push_back(readMpiVectorResults(directory)); });
+    const bool vectorThere = !isMissing(vectorFile);
+    const bool piThere = !isMissing(piFile);
+    if (!vectorThere && !piThere) return false;
+    const std::size_t nbProblems = inputs.problems.size();
+    std::vector<RankResults> read;
+    // Each file left out: the note beside the others' rows, and the problem
+    // when none is left.
+    std::vector<std::string> notes;
+    std::vector<std::string> leftOut;
+    const auto readStudy = [&](const std::filesystem::path& file, auto reader) {
+        readOne(inputs, file, [&] {
+            try {
+                read.push_back(reader(directory));
+            } catch (const NoMeasurements& empty) {
+                notes.push_back("not measured: " + file.string() +
+                                " holds only its header: the study ended before its first row");
+                leftOut.push_back(empty.what());
+            }
+        });
+    };
+    if (vectorThere) readStudy(vectorFile, readMpiVectorResults);
+    if (piThere) readStudy(piFile, readMpiPiResults);
+    std::optional<RecordedRankRuns> runs;
+    readOne(inputs, directory / mpiRunsFileFormat.fileName,
+            [&] { runs = readRankRuns(directory); });
+    if (inputs.problems.size() != nbProblems) return true;
+
+    for (RankResults& results : read) {
+        if (runs && !holdsRunsOf(*runs, results.name)) {
+            const std::string why = runs->file.string() + " holds no runs of it, so an earlier " +
+                                    "study wrote it";
+            notes.push_back("set aside: " + results.file.string() + ": " + why);
+            leftOut.push_back(results.file.string() + ": not summarised: " + why);
+            continue;
+        }
+        if (runs) attachRankRuns(results, *runs);
+        inputs.rankStudies.push_back(std::move(results));
     }
-    if (!isMissing(piFile)) {
-        readOne(inputs, piFile, [&] { inputs.rankStudies.push_back(readMpiPiResults(directory)); });
+    if (inputs.rankStudies.empty()) {
+        inputs.problems.insert(inputs.problems.end(), leftOut.begin(), leftOut.end());
+        return true;
     }
-    return !isMissing(vectorFile) || !isMissing(piFile);
+    inputs.rankNotes = std::move(notes);
+    return true;
 }
 
 }  // namespace
@@ -87,8 +129,25 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
             mpiVectorFileFormat.fileName + " and " + mpiPiFileFormat.fileName + ")");
         return inputs;
     }
-    const auto readVector = [&] { inputs.benchmarks.push_back(readVectorResults(directory)); };
-    const auto readPi = [&] { inputs.benchmarks.push_back(readPiResults(directory)); };
+    // A file that holds only its header is named beside the other's rows, and
+    // is a problem only when no file holds a row.
+    std::vector<std::string> headerOnly;
+    std::vector<std::string> notMeasured;
+    const auto readingOf = [&](BenchmarkResults (*reader)(const std::filesystem::path&),
+                               const std::filesystem::path& file) {
+        return [&, reader, file] {
+            try {
+                inputs.benchmarks.push_back(reader(directory));
+            } catch (const NoMeasurements& empty) {
+                headerOnly.push_back(empty.what());
+                notMeasured.push_back("not measured: " + file.string() +
+                                      " holds only its header: the run ended before its first "
+                                      "row");
+            }
+        };
+    };
+    const auto readVector = readingOf(readVectorResults, vectorFile);
+    const auto readPi = readingOf(readPiResults, piFile);
     if (!vectorMissing) readOne(inputs, vectorFile, readVector);
     if (!piMissing) readOne(inputs, piFile, readPi);
     readOne(inputs, directory / runsFileFormat.fileName,
@@ -118,6 +177,14 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "pi")))
         readOne(inputs, piFile, readPi);
     if (!inputs.problems.empty()) return inputs;
+    if (inputs.benchmarks.empty() && !headerOnly.empty()) {
+        if (inputs.rankStudies.empty()) {
+            inputs.problems = headerOnly;
+        } else {
+            inputs.rankNotes.insert(inputs.rankNotes.end(), notMeasured.begin(), notMeasured.end());
+        }
+        return inputs;
+    }
 
     const RunMembership membership =
         judgeRunMembership(inputs.benchmarks, inputs.runs, inputs.recordedMachine,
@@ -139,10 +206,12 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     if (inputs.benchmarks.empty()) {
         for (const auto& [file, why] : membership.setAside)
             inputs.problems.push_back(file + ": not summarised: " + why);
+        inputs.problems.insert(inputs.problems.end(), headerOnly.begin(), headerOnly.end());
         return inputs;
     }
 
     inputs.notes.push_back(membership.runLine);
+    inputs.notes.insert(inputs.notes.end(), notMeasured.begin(), notMeasured.end());
     if (!rankEnvironmentNote.empty()) inputs.notes.push_back(rankEnvironmentNote);
     for (const auto& [file, why] : membership.setAside)
         inputs.notes.push_back("set aside: " + file + ": " + why);
@@ -153,6 +222,13 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         }
         const std::string cutShort = cutShortNote(results, nbTeams);
         if (!cutShort.empty()) inputs.notes.push_back(cutShort);
+    }
+    if (study != nullptr) {
+        const std::string unfinished = unfinishedStudyNote(
+            *study, inputs.benchmarks, inputs.recordedMachine->environmentFile
+                                           ? inputs.recordedMachine->environmentFile->string()
+                                           : std::string(environmentFileName));
+        if (!unfinished.empty()) inputs.notes.push_back(unfinished);
     }
     return inputs;
 }

@@ -23,6 +23,7 @@ struct ReportInputs {
     std::optional<MeasuredLimits> limits;
     std::string environmentSetAside;  // why, when it is
     std::vector<std::string> notes;
+    std::vector<std::string> rankNotes;  // the rank studies' files set aside or not measured
     std::vector<std::string> problems;
 };
 

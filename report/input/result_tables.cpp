@@ -56,7 +56,7 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
         measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
     });
     if (measurements.empty()) {
-        throw InputError(file.string(), 2, "no measurements after the header");
+        throw NoMeasurements(file.string());
     }
     std::sort(measurements.begin(), measurements.end(),
               [](const Measurement& a, const Measurement& b) {

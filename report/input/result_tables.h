@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "report/input/run_spread.h"
+
 // One row of out_vector.csv or out_pi.csv, as far as the report needs it.
 struct Measurement {
     int nbThreads;
@@ -13,22 +15,6 @@ struct Measurement {
     double executionTime;  // seconds, median of the parallel runs (mean in older files)
     double speedUp;
     int line;  // where it stands in its file
-};
-
-// A run this far from its cell's central time, as a share of it, is far off:
-// two such runs of five mean the machine was busy, whatever the median says.
-inline constexpr double farFromCentre = 0.25;
-
-// The timed runs behind one measurement (or behind the serial time of one
-// size), from out_runs.csv.
-struct RunSpread {
-    double fastest = 0;  // seconds
-    double slowest = 0;
-    double centralTime = 0;  // what the result file stands on: the runs' median or mean
-    int nbRuns = 0;
-    int fewestGranted = 0;  // smallest team the run time actually formed
-    int firstLine = 0;
-    int nbFarFromCentre = 0;  // runs more than a quarter away from centralTime
 };
 
 struct BenchmarkResults {

@@ -5,6 +5,7 @@
 
 #include "harness/result_formats.h"
 #include "harness/run_conditions.h"
+#include "harness/text_format.h"
 
 namespace {
 
@@ -187,4 +188,40 @@ std::string cutShortNote(const BenchmarkResults& results, std::size_t nbTeams) {
                std::to_string(results.sizeWithoutRows) + " are on record, but none of its rows";
     }
     return "";
+}
+
+std::string unfinishedStudyNote(const StudyConditions& study,
+                                const std::vector<BenchmarkResults>& benchmarks,
+                                const std::string& environmentName) {
+    const std::vector<int> planned = studiedSizes(study);
+    if (planned.empty() || study.benchmarks.empty()) return "";
+    std::vector<std::string> measured;
+    bool anyShort = false;
+    for (const std::string& name : study.benchmarks) {
+        const BenchmarkResults* results = named(benchmarks, name.c_str());
+        const std::vector<int> sizes = results == nullptr ? std::vector<int>() : results->sizes();
+        std::size_t nbPlannedThere = 0;
+        for (const int size : planned)
+            if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) ++nbPlannedThere;
+        if (nbPlannedThere == planned.size()) {
+            measured.push_back(name + " at all of them");
+            continue;
+        }
+        anyShort = true;
+        measured.push_back(nbPlannedThere == 0
+                               ? name + " at none"
+                               : name + " at " + std::to_string(nbPlannedThere) + " of them, up to " +
+                                     std::to_string(sizes.back()));
+    }
+    if (!anyShort) return "";
+    std::string plannedNames;
+    std::string measuredWords;
+    for (std::size_t i = 0; i < study.benchmarks.size(); ++i) {
+        plannedNames += (i == 0 ? "" : " and ") + study.benchmarks[i];
+        measuredWords += (i == 0 ? "" : "; ") + measured[i];
+    }
+    return "cut short: " + environmentName + " planned " + plannedNames + " at " +
+           sizeSpan(planned.front(), planned.back()) +
+           (planned.size() > 1 ? " (" + std::to_string(planned.size()) + " sizes)" : "") +
+           "; measured: " + measuredWords;
 }

@@ -39,3 +39,11 @@ std::size_t nbTeamSizes(const std::vector<BenchmarkResults>& benchmarks);
 // sizes, or a size whose serial runs are on record but none of its rows.
 // Empty when nothing shows; call after attachRuns.
 std::string cutShortNote(const BenchmarkResults& results, std::size_t nbTeams);
+
+// Where the benchmarks' files fall short of the study `environmentName`
+// records: a benchmark it planned with no rows, or with fewer sizes than it
+// planned (a run ended during its first benchmark leaves no sign of the second
+// in the files alone). Empty when every planned size has rows.
+std::string unfinishedStudyNote(const StudyConditions& study,
+                                const std::vector<BenchmarkResults>& benchmarks,
+                                const std::string& environmentName);

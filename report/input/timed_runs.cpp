@@ -143,9 +143,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
     for (auto& [cell, spread] : spreads) {
         const std::vector<double>& cellSeconds = seconds[cell];
         spread.centralTime = results.writtenWithMeans ? meanOf(cellSeconds) : median(cellSeconds);
-        for (const double runSeconds : cellSeconds)
-            if (std::fabs(runSeconds - spread.centralTime) > farFromCentre * spread.centralTime)
-                ++spread.nbFarFromCentre;
+        spread.nbFarFromCentre = nbFarFrom(cellSeconds, spread.centralTime);
         const auto [size, nbThreads] = cell;
         if (nbThreads == runsFileSerialThreads) {
             results.serialRuns[size] = spread;

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "harness/printable_text.h"
+#include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/limit_model.h"
+#include "report/text/spread_line.h"
 
 namespace {
 
@@ -16,9 +22,29 @@ std::string comparisonLine(const RanksAgainstThreads& pair) {
 }
 
 std::string tableRow(const std::string& ranks, const std::string& threads, const std::string& total,
-                     const std::string& speedUp, const std::string& efficacity) {
-    return printed("%10s %10s %10s %10s %11s\n", ranks.c_str(), threads.c_str(), total.c_str(),
-                   speedUp.c_str(), efficacity.c_str());
+                     const std::string& speedUp, const std::string& efficacity,
+                     const char* mark = "") {
+    return printed("%10s %10s %10s %10s %11s%s\n", ranks.c_str(), threads.c_str(), total.c_str(),
+                   speedUp.c_str(), efficacity.c_str(), mark);
+}
+
+std::string teamWords(int nbRanks, int nbThreads) {
+    return plural(nbRanks, "rank", "ranks") + " x " + plural(nbThreads, "thread", "threads");
+}
+
+const RunSpread* spreadAt(const std::map<std::tuple<int, int, int>, RunSpread>& spreads, int size,
+                          int nbRanks, int nbThreads) {
+    const auto found = spreads.find({size, nbRanks, nbThreads});
+    return found == spreads.end() ? nullptr : &found->second;
+}
+
+// Why the row of this team at this size is not to be trusted; nothing when
+// its runs and its serial runs are as steady as the rule asks.
+std::optional<std::string> disturbanceOf(const RankResults& results, int size, int nbRanks,
+                                         int nbThreads) {
+    return disturbance(spreadAt(results.runs, size, nbRanks, nbThreads),
+                       spreadAt(results.serialRuns, size, nbRanks, nbThreads),
+                       teamWords(nbRanks, nbThreads));
 }
 
 void writeStudy(std::ostream& out, const RankResults& results) {
@@ -42,18 +68,39 @@ void writeStudy(std::ostream& out, const RankResults& results) {
             << ", of line " << results.firstReplacedLine
             << "): a rank count run twice into the same files; the last row of each is used\n";
     }
+    std::vector<int> nbRunsOfEach;
+    for (const auto& [cell, spread] : results.runs) nbRunsOfEach.push_back(spread.nbRuns);
+    out << spreadLineOf(nbRunsOfEach, results.measurements.size(),
+                        results.runsFile.empty()
+                            ? std::nullopt
+                            : std::optional<std::filesystem::path>(results.runsFile),
+                        false, mpiRunsFileFormat.fileName)
+        << "\n";
     bool compared = false;
     for (const int size : sizes) {
         out << "size " << size << ":\n";
         out << tableRow("ranks", "threads", "total", "speed-up", "efficacity");
+        std::vector<std::string> disturbed;
         for (const auto& m : results.measurements) {
             if (m.size != size) continue;
+            const std::optional<std::string> why =
+                disturbanceOf(results, size, m.nbRanks, m.nbThreads);
             out << tableRow(std::to_string(m.nbRanks), std::to_string(m.nbThreads),
                             std::to_string(m.totalThreads()), printed("%.2f", m.speedUp),
-                            printed("%.2f", m.speedUp / m.totalThreads()));
+                            printed("%.2f", m.speedUp / m.totalThreads()),
+                            why ? "  disturbed" : "");
+            const std::string line = why ? "size " + std::to_string(size) + ": " +
+                                               teamWords(m.nbRanks, m.nbThreads) + ": " + *why
+                                         : std::string();
+            if (why && std::find(disturbed.begin(), disturbed.end(), line) == disturbed.end())
+                disturbed.push_back(line);
         }
+        for (const std::string& line : disturbed) out << line << "\n";
         for (const RanksAgainstThreads& pair : ranksAgainstThreads(results, size)) {
-            out << "size " << size << ": " << comparisonLine(pair) << "\n";
+            const bool either = disturbanceOf(results, size, pair.nbWorkers, 1).has_value() ||
+                                disturbanceOf(results, size, 1, pair.nbWorkers).has_value();
+            out << "size " << size << ": " << comparisonLine(pair)
+                << (either ? " (disturbed: run again)" : "") << "\n";
             compared = true;
         }
     }
@@ -82,8 +129,10 @@ std::vector<RanksAgainstThreads> ranksAgainstThreads(const RankResults& results,
     return pairs;
 }
 
-void writeRankSummary(std::ostream& out, const std::vector<RankResults>& studies) {
+void writeRankSummary(std::ostream& out, const std::vector<RankResults>& studies,
+                      const std::vector<std::string>& notes) {
     out << "rank studies: speed-up against one process alone on the whole size; total: ranks x "
            "threads; efficacity: speed-up / total\n";
+    for (const std::string& note : notes) out << escapedControls(note) << "\n";
     for (const auto& results : studies) writeStudy(out, results);
 }

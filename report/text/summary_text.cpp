@@ -10,6 +10,7 @@
 #include "harness/text_format.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
+#include "report/text/spread_line.h"
 
 namespace {
 
@@ -36,26 +37,17 @@ std::string row(const std::string& size, const std::string& serial, const std::s
 
 std::string spreadLine(const BenchmarkResults& results,
                        const std::optional<std::filesystem::path>& runsFile) {
-    if (!runsFile) return std::string("spread: not shown (no ") + runsFileFormat.fileName + ")";
-    int nbRuns = -1;
-    bool sameCount = true;
-    for (const auto& [cell, spread] : results.runs) {
-        if (nbRuns >= 0 && spread.nbRuns != nbRuns) sameCount = false;
-        nbRuns = spread.nbRuns;
-    }
-    const std::size_t nbMeasurements = results.measurements.size();
-    if (results.runs.empty())
-        return "spread: not shown (no runs of it in " + escapedControls(runsFile->string()) + ")";
-    const std::string figures = results.writtenWithMeans
-                                    ? "; rows are their means, over one serial run per size"
-                                    : "; rows are their medians";
-    if (sameCount && results.runs.size() == nbMeasurements) {
-        return "spread: " + std::to_string(nbRuns) + " runs per measurement from " +
-               escapedControls(runsFile->string()) + figures;
-    }
-    return "spread: from " + escapedControls(runsFile->string()) + ", for " +
-           std::to_string(results.runs.size()) + " of the " + std::to_string(nbMeasurements) +
-           " measurements" + figures;
+    std::vector<int> nbRunsOfEach;
+    for (const auto& [cell, spread] : results.runs) nbRunsOfEach.push_back(spread.nbRuns);
+    return spreadLineOf(nbRunsOfEach, results.measurements.size(), runsFile,
+                        results.writtenWithMeans, runsFileFormat.fileName);
+}
+
+// "2 of the 9 measurements", or "the one measurement" of a file that holds one.
+std::string someOf(int nbSome, const BenchmarkResults& results) {
+    const std::size_t nbAll = results.measurements.size();
+    if (nbAll == 1) return "the one measurement";
+    return std::to_string(nbSome) + " of the " + std::to_string(nbAll) + " measurements";
 }
 
 void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
@@ -69,9 +61,8 @@ void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
         }
     }
     if (nbShort > 0) {
-        out << "note: the OpenMP run time formed a smaller team than requested in " << nbShort
-            << " of the " << results.measurements.size() << " measurements (first at " << first
-            << ")\n";
+        out << "note: the OpenMP run time formed a smaller team than requested in "
+            << someOf(nbShort, results) << " (first at " << first << ")\n";
     }
 }
 
@@ -86,8 +77,8 @@ void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) 
         if (nbBeyond++ == 0) first = &m;
     }
     if (first != nullptr) {
-        out << "note: the speed-up exceeds the team size in " << nbBeyond << " of the "
-            << results.measurements.size() << " measurements (first at size " << first->size << ": "
+        out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
+            << " (first at size " << first->size << ": "
             << fixed(first->speedUp, 2) << " with " << first->nbThreads
             << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
     }
@@ -108,8 +99,8 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
     }
     if (first != nullptr) {
         out << "note: oversubscribed teams beat the ideal by more than "
-            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << nbBeyond << " of the "
-            << results.measurements.size() << " measurements (first at size " << first->size << ": "
+            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << someOf(nbBeyond, results)
+            << " (first at size " << first->size << ": "
             << fixed(first->speedUp, 2) << " with " << first->nbThreads << " threads, ideal "
             << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
             << "); bound threads cannot, so look at the runs of those cells\n";
