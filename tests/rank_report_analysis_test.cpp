@@ -169,3 +169,53 @@ TEST(RankChartPlan, DrawsALinePerRankCountAtTheLargestSize) {
 }
 
 }  // namespace
+
+namespace {
+
+RunSpread runsOf(int nbRuns, int nbFar) {
+    RunSpread spread;
+    spread.nbRuns = nbRuns;
+    spread.nbFarFromCentre = nbFar;
+    spread.fastest = spread.slowest = spread.centralTime = 0.001;
+    return spread;
+}
+
+// The single-process rule, row by row: two far runs of the row, or of the
+// serial runs its speed-up stands on, mark it; one is what the median is for.
+TEST(RankSummary, MarksTheRowsWhoseRunsOrSerialRunsAreDisturbed) {
+    RankResults r = results({row(1, 2, 1000, 1.8), row(2, 1, 1000, 0.07), row(2, 2, 1000, 2.1)});
+    r.runsFile = "out_mpi_runs.csv";
+    r.runs[{1000, 1, 2}] = runsOf(5, 1);
+    r.runs[{1000, 2, 1}] = runsOf(5, 4);
+    r.runs[{1000, 2, 2}] = runsOf(5, 0);
+    r.serialRuns[{1000, 1, 2}] = runsOf(5, 1);
+    r.serialRuns[{1000, 2, 1}] = runsOf(5, 2);
+    r.serialRuns[{1000, 2, 2}] = runsOf(5, 2);
+    std::ostringstream out;
+    writeRankSummary(out, {r}, {"set aside: out_mpi_pi.csv: why"});
+    const std::string text = out.str();
+    for (const char* line : {
+             "set aside: out_mpi_pi.csv: why\n",
+             "spread: 5 runs per measurement from out_mpi_runs.csv; rows are their medians\n",
+             "         1          2          2       1.80        0.90\n",
+             "         2          1          2       0.07        0.04  disturbed\n",
+             "         2          2          4       2.10        0.53  disturbed\n",
+             "size 1000: 2 ranks x 1 thread: disturbed: 4 of the 5 runs of 2 ranks x 1 thread are "
+             "more than 25% from their median: run again\n",
+             "size 1000: 2 ranks x 2 threads: disturbed: 2 of the 5 serial runs are more than 25% "
+             "from their median: run again\n",
+             "size 1000: 2 ranks x 1 thread: 0.07, 1 rank x 2 threads: 1.80 (disturbed: run "
+             "again)\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+    EXPECT_EQ(occurrences(text, "disturbed"), 5u) << text;
+}
+
+TEST(RankSummary, WithoutRunsSaysTheSpreadIsNotShown) {
+    std::ostringstream out;
+    writeRankSummary(out, {results({row(1, 2, 1000, 1.8)})});
+    EXPECT_NE(out.str().find("spread: not shown (no out_mpi_runs.csv)\n"), std::string::npos)
+        << out.str();
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,9 +52,57 @@ const std::string twoRanksVectorAgain =
     "2,1,1000000,0.000322,1.944000,0.972000\n"
     "2,2,1000000,0.000298,2.100671,0.525168\n";
 
+// The report names files as the platform writes paths: results\out_mpi_pi.csv
+// on Windows where the cases say results/out_mpi_pi.csv.
+std::string withNativeSeparators(std::string text) {
+    const std::string written = "results/";
+    const std::string native = (std::filesystem::path("results") / "").string();
+    for (auto at = text.find(written); at != std::string::npos;
+         at = text.find(written, at + native.size()))
+        text.replace(at, written.size(), native);
+    return text;
+}
+
 void writeFile(const std::filesystem::path& file, const std::string& content) {
     std::ofstream out(file, std::ios::binary);
     out << content;
+}
+
+const std::string runsHeader = "benchmark,ranks,size,nbThreads,run,seconds,grantedThreads,runId";
+
+// The runs one omp-speedup-mpi run records behind `rows`: per size, three
+// serial runs around the time its speed-ups stand on, and three runs of each
+// row, the middle one its time. `spread` sets how far the outer two lie from
+// it, as a share of it.
+std::string runsOf(const char* benchmark, const std::string& rows, const char* runId,
+                   double spread = 0.01) {
+    std::string runs;
+    std::vector<std::string> sizesDone;
+    std::istringstream lines(rows);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        const std::string& size = fields[2];
+        const double time = std::stod(fields[3]);
+        const auto three = [&](const std::string& ranks, const std::string& threads,
+                               double central) {
+            const double times[] = {central * (1 - spread), central, central * (1 + spread)};
+            for (int run = 1; run <= 3; ++run) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.9f", times[run - 1]);
+                runs += std::string(benchmark) + "," + ranks + "," + size + "," + threads + "," +
+                        std::to_string(run) + "," + seconds + "," +
+                        (threads == "0" ? "1" : threads) + "," + runId + "\n";
+            }
+        };
+        if (std::find(sizesDone.begin(), sizesDone.end(), size) == sizesDone.end()) {
+            sizesDone.push_back(size);
+            three("1", "0", time * std::stod(fields[4]));
+        }
+        three(fields[0], fields[1], time);
+    }
+    return runs;
 }
 
 // What the runs of one rank count and then of two leave in `directory`: the
@@ -64,8 +114,9 @@ void writeRankStudy(const std::filesystem::path& directory) {
               vectorHeader + "\n" + oneRankVector + twoRanksVector);
     writeFile(directory / "out_mpi_pi.csv", piHeader + "\n" + oneRankPi + twoRanksPi);
     writeFile(directory / "out_mpi_runs.csv",
-              "benchmark,ranks,size,nbThreads,run,seconds,grantedThreads,runId\n"
-              "vector,1,100000,0,1,0.000060000,1,5f3c9a1e7b2d4c80\n");
+              runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") +
+                  runsOf("pi", oneRankPi, "r1") + runsOf("vector", twoRanksVector, "r2") +
+                  runsOf("pi", twoRanksPi, "r2"));
     writeFile(directory / "out_environment.txt",
               "start time: 2026-12-14T09:12:40Z\nprocessors available: 2\nranks: 1\n\n"
               "start time: 2026-12-14T09:13:02Z\nprocessors available: 2\nranks: 2\n");
@@ -148,6 +199,8 @@ TEST_F(RankStudyAlone, DrawsTheSpeedUpOfEachStudyWithGnuplot) {
 TEST_F(RankStudyAlone, TakesTheLaterOfARepeatedRunAndSaysSoOnce) {
     std::ofstream(results / "out_mpi_vector.csv", std::ios::app | std::ios::binary)
         << twoRanksVectorAgain;
+    std::ofstream(results / "out_mpi_runs.csv", std::ios::app | std::ios::binary)
+        << runsOf("vector", twoRanksVectorAgain, "r3");
     std::filesystem::create_directory(scratch / "empty-bin");
     const ProcessOutcome outcome =
         runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "empty-bin").string()}});
@@ -280,6 +333,140 @@ TEST(RankStudyFiles, BesideTheSingleProcessFilesBothAreReported) {
         EXPECT_NE(lines.back().find(" mpi_pi_speedup.svg in results"), std::string::npos)
             << outcome.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files a rank study did not write this time, or wrote no row into, are left
+// out with a note when another file holds this study's rows, and refused when
+// none does.
+TEST(RankStudyFiles, StaleAndHeaderOnlyFilesAreNamedAndLeftOut) {
+    struct Case {
+        const char* description;
+        std::string vector;  // the content of out_mpi_vector.csv
+        std::string pi;
+        std::string runs;
+        int status;
+        std::vector<std::string> lines;  // of standard output, or of error when refused
+        std::vector<std::string> absent;
+    };
+    const std::string bothRuns = runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") +
+                                 runsOf("pi", oneRankPi, "r1");
+    const Case cases[] = {
+        // A later study of pi alone rewrote the runs: the vector rows are an
+        // earlier study's.
+        {"an earlier study's vector file",
+         vectorHeader + "\n" + oneRankVector + twoRanksVector,
+         piHeader + "\n" + oneRankPi,
+         runsHeader + "\n" + runsOf("pi", oneRankPi, "r1"),
+         0,
+         {"set aside: results/out_mpi_vector.csv: results/out_mpi_runs.csv holds no runs of it, "
+          "so an earlier study wrote it",
+          "pi by the midpoint rule over ranks: results/out_mpi_pi.csv, 4 measurements, sizes "
+          "100000 to 1000000, 1 rank, teams of 1 to 2 threads"},
+         {"vector addition over ranks: "}},
+        // Killed during its vector part: pi holds its header only.
+        {"a study killed before its first pi row",
+         vectorHeader + "\n" + oneRankVector,
+         piHeader + "\n",
+         runsHeader + "\n" + runsOf("vector", oneRankVector, "r1"),
+         0,
+         {"not measured: results/out_mpi_pi.csv holds only its header: the study ended before "
+          "its first row",
+          "vector addition over ranks: results/out_mpi_vector.csv, 4 measurements, sizes "
+          "100000 to 1000000, 1 rank, teams of 1 to 2 threads",
+          "spread: 3 runs per measurement from results/out_mpi_runs.csv; rows are their "
+          "medians"},
+         {"pi by the midpoint rule over ranks: "}},
+        {"no row in either file",
+         vectorHeader + "\n",
+         piHeader + "\n",
+         runsHeader + "\n",
+         2,
+         {"omp-speedup-report: results/out_mpi_vector.csv:2: no measurements after the header",
+          "omp-speedup-report: results/out_mpi_pi.csv:2: no measurements after the header"},
+         {}},
+        {"an earlier study's file beside one without rows",
+         vectorHeader + "\n" + oneRankVector,
+         piHeader + "\n",
+         runsHeader + "\n",
+         2,
+         {"omp-speedup-report: results/out_mpi_pi.csv:2: no measurements after the header",
+          "omp-speedup-report: results/out_mpi_vector.csv: not summarised: "
+          "results/out_mpi_runs.csv holds no runs of it, so an earlier study wrote it"},
+         {}},
+        // Without a runs file nothing tells an earlier study's rows apart.
+        {"no runs file", vectorHeader + "\n" + oneRankVector, piHeader + "\n" + oneRankPi, "", 0,
+         {"spread: not shown (no out_mpi_runs.csv)"}, {"set aside", "not measured"}},
+        {"both files of this study", vectorHeader + "\n" + oneRankVector,
+         piHeader + "\n" + oneRankPi, bothRuns, 0,
+         {"spread: 3 runs per measurement from results/out_mpi_runs.csv; rows are their medians"},
+         {"set aside", "not measured", "disturbed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ScratchDirectory scratch;
+        const auto results = scratch / "results";
+        writeRankStudy(results);
+        writeFile(results / "out_mpi_vector.csv", c.vector);
+        writeFile(results / "out_mpi_pi.csv", c.pi);
+        if (c.runs.empty()) {
+            std::filesystem::remove(results / "out_mpi_runs.csv");
+        } else {
+            writeFile(results / "out_mpi_runs.csv", c.runs);
+        }
+        std::filesystem::create_directory(scratch / "empty-bin");
+        const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"},
+                                                   {{"PATH", (scratch / "empty-bin").string()}});
+        EXPECT_EQ(outcome.exitStatus, c.status) << outcome.err;
+        const std::string& text = c.status == 0 ? outcome.out : outcome.err;
+        const auto lines = splitLines(text);
+        if (c.status != 0) {
+            std::vector<std::string> expected;
+            for (const auto& line : c.lines) expected.push_back(withNativeSeparators(line));
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(outcome.out, "");
+            continue;
+        }
+        EXPECT_EQ(outcome.err, "");
+        for (const auto& line : c.lines)
+            EXPECT_TRUE(contains(lines, withNativeSeparators(line))) << line << "\nin\n" << text;
+        for (const auto& part : c.absent) EXPECT_EQ(countOf(lines, part), 0u) << part << "\n" << text;
+    }
+}
+
+// Two of the three runs of the 2-rank cells far from their median: those rows
+// are marked and said why, and a comparison standing on them says so.
+TEST(RankStudyFiles, RowsWhoseRunsAreDisturbedAreMarkedAndSaidWhy) {
+    ScratchDirectory scratch;
+    const auto results = scratch / "results";
+    writeRankStudy(results);
+    writeFile(results / "out_mpi_runs.csv",
+              runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") +
+                  runsOf("pi", oneRankPi, "r1") +
+                  runsOf("vector", twoRanksVector, "r2", 0.5) + runsOf("pi", twoRanksPi, "r2"));
+    std::filesystem::create_directory(scratch / "empty-bin");
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "empty-bin").string()}});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    for (const std::string& line : {
+             std::string("         2          1          2       1.82        0.91  disturbed"),
+             std::string("size 100000: 2 ranks x 1 thread: disturbed: 2 of the 3 runs of 2 ranks "
+                         "x 1 thread are more than 25% from their median: run again"),
+             std::string("size 100000: 2 ranks x 2 threads: disturbed: 2 of the 3 runs of 2 "
+                         "ranks x 2 threads are more than 25% from their median: run again"),
+             std::string("size 100000: 2 ranks x 1 thread: 1.82, 1 rank x 2 threads: 1.71 "
+                         "(disturbed: run again)"),
+             std::string("         1          2          2       1.71        0.86"),
+         })
+        EXPECT_TRUE(contains(lines, line)) << line << "\nin\n" << outcome.out;
+    // pi's runs are steady: nothing of it is marked.
+    const auto piAt = outcome.out.find("pi by the midpoint rule over ranks");
+    ASSERT_NE(piAt, std::string::npos);
+    EXPECT_EQ(outcome.out.find("disturbed", piAt), std::string::npos) << outcome.out;
 }
 
 }  // namespace

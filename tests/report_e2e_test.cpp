@@ -359,7 +359,8 @@ TEST_P(RecordedProcessors, DecideWhichTeamsAreOversubscribed) {
     const std::vector<std::string> header{
         "processors: " + count + " (recorded in " +
             (std::filesystem::path("results") / "out_environment.txt").string() +
-            "); teams of more than " + count + " threads are oversubscribed (marked *)",
+            "); teams of more than " + count + (nbProcessors == 1 ? " thread" : " threads") +
+            " are oversubscribed (marked *)",
         "processor model: AMD Ryzen 7 5800X 8-Core Processor",
         "cache l1d: 32 KiB, private",
         "cache l1i: 32 KiB, private",

@@ -207,8 +207,6 @@ const std::vector<BrokenInput> brokenInputs = {
                     vectorHeader + "\""},
     BrokenInput{"EmptyFile", "out_pi.csv", "",
                 "results/out_pi.csv:1: empty file, expected the header \"" + piHeader + "\""},
-    BrokenInput{"HeaderOnly", "out_vector.csv", vectorHeader + "\n",
-                "results/out_vector.csv:2: no measurements after the header"},
     BrokenInput{"EmptyLine", "out_pi.csv", withLine("out_pi.csv", 5, ""),
                 "results/out_pi.csv:5: empty line"},
     BrokenInput{
