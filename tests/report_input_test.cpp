@@ -4,6 +4,7 @@
 // drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -372,6 +373,123 @@ TEST(Report, AMisusedCommandLineIsNamedAboveTheUsage) {
                            "seconds from 1 to 604800, found \"soon\"\n"
                            "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"));
     EXPECT_EQ(outcome.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The notes of reading DIRECTORY/results, without the scratch directory.
+std::vector<std::string> notesReading(const std::filesystem::path& directory,
+                                      std::vector<std::string>* problems = nullptr) {
+    const ReportInputs inputs = readReportInputs(directory / "results");
+    const std::string prefix = (directory / "").string();
+    const auto trimmed = [&](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            for (auto at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at))
+                line.erase(at, prefix.size());
+        return lines;
+    };
+    if (problems != nullptr) *problems = trimmed(inputs.problems);
+    return trimmed(inputs.notes);
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The fixture's runs file without one benchmark's runs.
+void dropRunsOf(const std::filesystem::path& results, const std::string& benchmark) {
+    std::string kept;
+    for (const auto& line : readLines(results / "out_runs.csv"))
+        if (line.rfind(benchmark + ",", 0) != 0) kept += line + "\n";
+    writeFile(results / "out_runs.csv", kept);
+}
+
+// A run ended before its last benchmark leaves no sign of it in the files
+// alone; the study its environment file records says what was planned.
+TEST(ReportInputs, SaysWhatTheRecordedStudyPlannedAndWhatWasMeasured) {
+    struct Case {
+        const char* description;
+        const char* sizes;
+        bool piMeasured;
+        std::string note;  // "" when none is due
+    };
+    const Case cases[] = {
+        {"all measured", "100000:300000:100000", true, ""},
+        {"pi never started", "100000:300000:100000", false,
+         "cut short: results/out_environment.txt planned vector and pi at sizes 100000 to 300000 "
+         "(3 sizes); measured: vector at all of them; pi at none"},
+        {"sizes never reached", "100000:600000:100000", true,
+         "cut short: results/out_environment.txt planned vector and pi at sizes 100000 to 600000 "
+         "(6 sizes); measured: vector at 3 of them, up to 300000; pi at 3 of them, up to 300000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ScratchDirectory scratch;
+        const auto results = scratch / "results";
+        copyReportFixture(results);
+        copyEnvironmentFixture(results);
+        std::ofstream(results / "out_environment.txt", std::ios::app | std::ios::binary)
+            << "benchmarks: vector pi\nsizes: " << c.sizes << "\nteams: 2:4\nruns: 5\n";
+        if (!c.piMeasured) {
+            std::filesystem::remove(results / "out_pi.csv");
+            dropRunsOf(results, "pi");
+        }
+        std::vector<std::string> problems;
+        const auto notes = notesReading(scratch.path(), &problems);
+        EXPECT_EQ(problems, std::vector<std::string>{});
+        std::size_t nbCutShort = 0;
+        for (const auto& note : notes) nbCutShort += note.rfind("cut short: ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(nbCutShort, c.note.empty() ? 0u : 1u) << ::testing::PrintToString(notes);
+        if (!c.note.empty())
+            EXPECT_TRUE(holds(notes, withNativeSeparators(c.note))) << ::testing::PrintToString(notes);
+    }
+}
+
+// A file that holds only its header is named beside the other file's rows;
+// with no row in either, each is a problem.
+TEST(ReportInputs, AHeaderOnlyFileIsNamedBesideTheOthersRows) {
+    struct Case {
+        const char* description;
+        bool vectorRows, piRows;
+        std::vector<std::string> notes;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"pi cut off before its first row", true, false,
+         {"not measured: results/out_pi.csv holds only its header: the run ended before its "
+          "first row"},
+         {}},
+        {"vector alone without rows", false, true,
+         {"not measured: results/out_vector.csv holds only its header: the run ended before its "
+          "first row"},
+         {}},
+        {"no row anywhere", false, false, {},
+         {"results/out_vector.csv:2: no measurements after the header",
+          "results/out_pi.csv:2: no measurements after the header"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ScratchDirectory scratch;
+        const auto results = scratch / "results";
+        copyReportFixture(results);
+        if (!c.vectorRows) {
+            writeFile(results / "out_vector.csv", vectorHeader + "\n");
+            dropRunsOf(results, "vector");
+        }
+        if (!c.piRows) {
+            writeFile(results / "out_pi.csv", piHeader + "\n");
+            dropRunsOf(results, "pi");
+        }
+        std::vector<std::string> problems;
+        const auto notes = notesReading(scratch.path(), &problems);
+        std::vector<std::string> expectedProblems;
+        for (const auto& p : c.problems) expectedProblems.push_back(withNativeSeparators(p));
+        EXPECT_EQ(problems, expectedProblems);
+        for (const auto& note : c.notes)
+            EXPECT_TRUE(holds(notes, withNativeSeparators(note))) << ::testing::PrintToString(notes);
+    }
 }
 
 }  // namespace
