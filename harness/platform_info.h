@@ -14,6 +14,10 @@ std::vector<std::string> environmentVariables();
 // it is linked into the executable itself.
 std::string openmpRuntimeName();
 
+// The processors online on this machine, whichever of them this process is
+// bound to; 0 when the system does not say.
+int machineProcessorCount();
+
 // This machine's name on the network, or "unknown".
 std::string hostName();
 

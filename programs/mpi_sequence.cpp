@@ -17,6 +17,7 @@
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
+#include "harness/platform_info.h"
 #include "harness/rank_result_files.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
@@ -214,6 +215,20 @@ int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arg
                      "%s: not started by mpirun, mpiexec or srun: the study runs as a single "
                      "rank\n",
                      programName);
+    }
+    // mpirun binds each rank to one core unless told otherwise: a single rank
+    // would then measure teams of one thread alone, and no one would know.
+    const int machineProcessors = machineProcessorCount();
+    const int rankProcessors = omp_get_num_procs();
+    if (world.isRoot() && world.startedByLauncher() && rankProcessors < machineProcessors &&
+        world.nbRanks() * rankProcessors < machineProcessors) {
+        const int idle = machineProcessors - world.nbRanks() * rankProcessors;
+        std::fprintf(stderr,
+                     "%s: rank 0 may run on %d of this machine's %d processors (its launcher "
+                     "bound it), so its teams stay within %s and %d %s idle: bind each rank to "
+                     "more cores, as make run-mpi does (--map-by slot:PE=N --bind-to core)\n",
+                     programName, rankProcessors, machineProcessors,
+                     rankProcessors == 1 ? "it" : "them", idle, idle == 1 ? "stays" : "stay");
     }
     std::unique_ptr<WholeFile> jsonFile;
     std::unique_ptr<DirectoryLock> lock;

@@ -341,6 +341,39 @@ TEST(OmpSpeedupMpiAlone, RunsAsOneRankAndSaysSo) {
     EXPECT_EQ(lines[2].rfind("1,2,1000,", 0), 0u);
 }
 
+// mpirun -n 1 binds its one rank to one core: the program sees one processor,
+// and says that the others stay idle; unbound, it sees them all and says
+// nothing.
+TEST(OmpSpeedupMpiBinding, ARankBoundToFewerProcessorsThanTheMachineHasSaysSo) {
+    const int machine = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    if (machine < 2) GTEST_SKIP() << "one processor: binding leaves none idle";
+    for (const bool bound : {true, false}) {
+        SCOPED_TRACE(bound ? "bound to a core" : "unbound");
+        ScratchDirectory scratch;
+        std::vector<std::string> arguments{"-n", "1", "--bind-to", bound ? "core" : "none",
+                                           OMP_SPEEDUP_MPI_EXE, "--benchmark", "pi", "--sizes",
+                                           "1000", "--runs", "1"};
+        const ProcessOutcome outcome = runProcess(
+            ProcessSpec{OMP_SPEEDUP_MPIEXEC, arguments, scratch.path(), environmentFor(Launch{1}),
+                        {}},
+            std::chrono::minutes(2));
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        const std::vector<std::string> expected =
+            bound ? std::vector<std::string>{"omp-speedup-mpi: rank 0 may run on 1 of this "
+                                             "machine's " +
+                                             std::to_string(machine) +
+                                             " processors (its launcher bound it), so its teams "
+                                             "stay within it and " +
+                                             std::to_string(machine - 1) +
+                                             (machine == 2 ? " stays" : " stay") +
+                                             " idle: bind each rank to more cores, as make "
+                                             "run-mpi does (--map-by slot:PE=N --bind-to core)"}
+                  : std::vector<std::string>{};
+        EXPECT_EQ(programLines(outcome.err), expected);
+    }
+}
+
 // The process of a given rank of the run whose environment carries the mark.
 pid_t rankProcess(const std::string& mark, int rank) {
     const std::string wantedMark = "OMP_SPEEDUP_TEST_MARK=" + mark;

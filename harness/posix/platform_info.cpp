@@ -112,6 +112,11 @@ std::vector<CacheLevel> cacheLevelsIn(const std::filesystem::path& cacheDirector
     return caches;
 }
 
+int machineProcessorCount() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 0;
+}
+
 std::string hostName() {
     char name[256] = {};
     // A name that fills the buffer may come without its terminator.

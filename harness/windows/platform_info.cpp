@@ -55,6 +55,10 @@ std::vector<std::string> environmentVariables() {
 // The Windows build links the OpenMP runtime statically.
 std::string openmpRuntimeName() { return "linked into the executable"; }
 
+int machineProcessorCount() {
+    return static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+}
+
 std::string hostName() {
     wchar_t name[256];
     DWORD length = sizeof name / sizeof name[0];
