@@ -1,6 +1,4 @@
 // A program that lets Ctrl-C end it blanks its progress line first.
-#include "harness/interrupt_request.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/interrupt_request.h"
 #include "programs/progress_line.h"
 
 namespace {
@@ -38,15 +37,18 @@ Ended interruptedAfterDrawing(const std::vector<std::string>& lines, bool clearF
     close(pipeEnds[1]);
     Ended ended{"", 0};
     char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) ended.err.append(buffer, n);
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        ended.err.append(buffer, n);
     close(pipeEnds[0]);
     waitpid(child, &ended.status, 0);
     return ended;
 }
 
 TEST(BlankLineWhenInterrupted, BlanksTheLineShownThenEndsByTheSignal) {
-    const Ended ended = interruptedAfterDrawing({"vector 3 of 6 measurements, 0:01 elapsed"}, false);
-    EXPECT_EQ(ended.err, "\rvector 3 of 6 measurements, 0:01 elapsed\r" + std::string(40, ' ') + "\r");
+    const Ended ended =
+        interruptedAfterDrawing({"vector 3 of 6 measurements, 0:01 elapsed"}, false);
+    EXPECT_EQ(ended.err,
+              "\rvector 3 of 6 measurements, 0:01 elapsed\r" + std::string(40, ' ') + "\r");
     ASSERT_TRUE(WIFSIGNALED(ended.status));
     EXPECT_EQ(WTERMSIG(ended.status), SIGINT);
 }

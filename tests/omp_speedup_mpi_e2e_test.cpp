@@ -350,12 +350,20 @@ TEST(OmpSpeedupMpiBinding, ARankBoundToFewerProcessorsThanTheMachineHasSaysSo) {
     for (const bool bound : {true, false}) {
         SCOPED_TRACE(bound ? "bound to a core" : "unbound");
         ScratchDirectory scratch;
-        std::vector<std::string> arguments{"-n", "1", "--bind-to", bound ? "core" : "none",
-                                           OMP_SPEEDUP_MPI_EXE, "--benchmark", "pi", "--sizes",
-                                           "1000", "--runs", "1"};
+        std::vector<std::string> arguments{"-n",
+                                           "1",
+                                           "--bind-to",
+                                           bound ? "core" : "none",
+                                           OMP_SPEEDUP_MPI_EXE,
+                                           "--benchmark",
+                                           "pi",
+                                           "--sizes",
+                                           "1000",
+                                           "--runs",
+                                           "1"};
         const ProcessOutcome outcome = runProcess(
-            ProcessSpec{OMP_SPEEDUP_MPIEXEC, arguments, scratch.path(), environmentFor(Launch{1}),
-                        {}},
+            ProcessSpec{
+                OMP_SPEEDUP_MPIEXEC, arguments, scratch.path(), environmentFor(Launch{1}), {}},
             std::chrono::minutes(2));
         ASSERT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;

@@ -185,7 +185,8 @@ TEST(OmpSpeedupSweep, AnOutDirectoryInTheWayIsNamedForWhatItIs) {
          "omp-speedup-sweep: cannot use the directory dangling: a link to nowhere, which does not "
          "exist"},
         {"file", "omp-speedup-sweep: cannot use the directory file: it is not a directory"},
-        {"linkToFile", "omp-speedup-sweep: cannot use the directory linkToFile: it is not a directory"},
+        {"linkToFile",
+         "omp-speedup-sweep: cannot use the directory linkToFile: it is not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
@@ -193,9 +194,8 @@ TEST(OmpSpeedupSweep, AnOutDirectoryInTheWayIsNamedForWhatItIs) {
         std::filesystem::create_symlink("nowhere", scratch / "dangling");
         { std::ofstream(scratch / "file") << "kept\n"; }
         std::filesystem::create_symlink("file", scratch / "linkToFile");
-        const ProcessOutcome outcome =
-            sweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
-                                     c.out});
+        const ProcessOutcome outcome = sweepIn(
+            scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out", c.out});
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_EQ(splitLines(outcome.err), std::vector<std::string>{c.message});
         EXPECT_FALSE(std::filesystem::exists(scratch / "nowhere"));

@@ -41,16 +41,15 @@ TEST(ProgressEstimate, CarriesTheTimeSoFarOnlyToSizesNearThoseMeasured) {
         // pi at 1000 and 2147483647: the small size's few milliseconds say
         // nothing of the large one's time.
         {"the next size beyond ten times the largest done", 1, 1e3, 1.1e4, 1e3, 1.0001e4, -1.0},
-        {"1000 steps, then 2147483647", 0.01, 3e3, 3e3 + 3 * 2147483647.0, 1e3, 2147483647.0,
-         -1.0},
+        {"1000 steps, then 2147483647", 0.01, 3e3, 3e3 + 3 * 2147483647.0, 1e3, 2147483647.0, -1.0},
         {"once the large size is timed", 2.1, 3e3 + 2147483647.0, 3e3 + 3 * 2147483647.0,
          2147483647.0, 2147483647.0, 4.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(estimatedSecondsLeft(c.elapsed, c.doneWork, c.totalWork, c.largestDone,
-                                         c.largestLeft),
-                    c.expected, 1e-4);
+        EXPECT_NEAR(
+            estimatedSecondsLeft(c.elapsed, c.doneWork, c.totalWork, c.largestDone, c.largestLeft),
+            c.expected, 1e-4);
     }
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -352,8 +352,8 @@ TEST(RankStudyFiles, StaleAndHeaderOnlyFilesAreNamedAndLeftOut) {
         std::vector<std::string> lines;  // of standard output, or of error when refused
         std::vector<std::string> absent;
     };
-    const std::string bothRuns = runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") +
-                                 runsOf("pi", oneRankPi, "r1");
+    const std::string bothRuns =
+        runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") + runsOf("pi", oneRankPi, "r1");
     const Case cases[] = {
         // A later study of pi alone rewrote the runs: the vector rows are an
         // earlier study's.
@@ -398,10 +398,18 @@ TEST(RankStudyFiles, StaleAndHeaderOnlyFilesAreNamedAndLeftOut) {
           "results/out_mpi_runs.csv holds no runs of it, so an earlier study wrote it"},
          {}},
         // Without a runs file nothing tells an earlier study's rows apart.
-        {"no runs file", vectorHeader + "\n" + oneRankVector, piHeader + "\n" + oneRankPi, "", 0,
-         {"spread: not shown (no out_mpi_runs.csv)"}, {"set aside", "not measured"}},
-        {"both files of this study", vectorHeader + "\n" + oneRankVector,
-         piHeader + "\n" + oneRankPi, bothRuns, 0,
+        {"no runs file",
+         vectorHeader + "\n" + oneRankVector,
+         piHeader + "\n" + oneRankPi,
+         "",
+         0,
+         {"spread: not shown (no out_mpi_runs.csv)"},
+         {"set aside", "not measured"}},
+        {"both files of this study",
+         vectorHeader + "\n" + oneRankVector,
+         piHeader + "\n" + oneRankPi,
+         bothRuns,
+         0,
          {"spread: 3 runs per measurement from results/out_mpi_runs.csv; rows are their medians"},
          {"set aside", "not measured", "disturbed"}},
     };
@@ -418,8 +426,8 @@ TEST(RankStudyFiles, StaleAndHeaderOnlyFilesAreNamedAndLeftOut) {
             writeFile(results / "out_mpi_runs.csv", c.runs);
         }
         std::filesystem::create_directory(scratch / "empty-bin");
-        const ProcessOutcome outcome = runReportIn(scratch.path(), {"results"},
-                                                   {{"PATH", (scratch / "empty-bin").string()}});
+        const ProcessOutcome outcome =
+            runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "empty-bin").string()}});
         EXPECT_EQ(outcome.exitStatus, c.status) << outcome.err;
         const std::string& text = c.status == 0 ? outcome.out : outcome.err;
         const auto lines = splitLines(text);
@@ -433,7 +441,8 @@ TEST(RankStudyFiles, StaleAndHeaderOnlyFilesAreNamedAndLeftOut) {
         EXPECT_EQ(outcome.err, "");
         for (const auto& line : c.lines)
             EXPECT_TRUE(contains(lines, withNativeSeparators(line))) << line << "\nin\n" << text;
-        for (const auto& part : c.absent) EXPECT_EQ(countOf(lines, part), 0u) << part << "\n" << text;
+        for (const auto& part : c.absent)
+            EXPECT_EQ(countOf(lines, part), 0u) << part << "\n" << text;
     }
 }
 
@@ -445,8 +454,8 @@ TEST(RankStudyFiles, RowsWhoseRunsAreDisturbedAreMarkedAndSaidWhy) {
     writeRankStudy(results);
     writeFile(results / "out_mpi_runs.csv",
               runsHeader + "\n" + runsOf("vector", oneRankVector, "r1") +
-                  runsOf("pi", oneRankPi, "r1") +
-                  runsOf("vector", twoRanksVector, "r2", 0.5) + runsOf("pi", twoRanksPi, "r2"));
+                  runsOf("pi", oneRankPi, "r1") + runsOf("vector", twoRanksVector, "r2", 0.5) +
+                  runsOf("pi", twoRanksPi, "r2"));
     std::filesystem::create_directory(scratch / "empty-bin");
     const ProcessOutcome outcome =
         runReportIn(scratch.path(), {"results"}, {{"PATH", (scratch / "empty-bin").string()}});

@@ -268,7 +268,8 @@ TEST(Summary, NamesCountsOfOneInTheSingular) {
         std::ostringstream out;
         writeSummary(out, {r}, machine, std::nullopt, {});
         const std::string text = out.str();
-        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
         EXPECT_EQ(text.find("1 measurements"), std::string::npos) << text;
         EXPECT_EQ(text.find("1 threads"), std::string::npos) << text;
         EXPECT_EQ(text.find("1 processors"), std::string::npos) << text;

@@ -443,7 +443,8 @@ TEST(ReportInputs, SaysWhatTheRecordedStudyPlannedAndWhatWasMeasured) {
         for (const auto& note : notes) nbCutShort += note.rfind("cut short: ", 0) == 0 ? 1 : 0;
         EXPECT_EQ(nbCutShort, c.note.empty() ? 0u : 1u) << ::testing::PrintToString(notes);
         if (!c.note.empty())
-            EXPECT_TRUE(holds(notes, withNativeSeparators(c.note))) << ::testing::PrintToString(notes);
+            EXPECT_TRUE(holds(notes, withNativeSeparators(c.note)))
+                << ::testing::PrintToString(notes);
     }
 }
 
@@ -457,15 +458,22 @@ TEST(ReportInputs, AHeaderOnlyFileIsNamedBesideTheOthersRows) {
         std::vector<std::string> problems;
     };
     const Case cases[] = {
-        {"pi cut off before its first row", true, false,
+        {"pi cut off before its first row",
+         true,
+         false,
          {"not measured: results/out_pi.csv holds only its header: the run ended before its "
           "first row"},
          {}},
-        {"vector alone without rows", false, true,
+        {"vector alone without rows",
+         false,
+         true,
          {"not measured: results/out_vector.csv holds only its header: the run ended before its "
           "first row"},
          {}},
-        {"no row anywhere", false, false, {},
+        {"no row anywhere",
+         false,
+         false,
+         {},
          {"results/out_vector.csv:2: no measurements after the header",
           "results/out_pi.csv:2: no measurements after the header"}},
     };
@@ -488,7 +496,8 @@ TEST(ReportInputs, AHeaderOnlyFileIsNamedBesideTheOthersRows) {
         for (const auto& p : c.problems) expectedProblems.push_back(withNativeSeparators(p));
         EXPECT_EQ(problems, expectedProblems);
         for (const auto& note : c.notes)
-            EXPECT_TRUE(holds(notes, withNativeSeparators(note))) << ::testing::PrintToString(notes);
+            EXPECT_TRUE(holds(notes, withNativeSeparators(note)))
+                << ::testing::PrintToString(notes);
     }
 }
 

@@ -140,7 +140,8 @@ TEST(ReportLimits, AloneTheLimitsFileIsNoStudyAndTheReportSaysWhatItNeeds) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(splitLines(outcome.err),
                   std::vector<std::string>{
-                      "omp-speedup-report: " + (std::filesystem::path("results") / "out_limits.csv").string() +
+                      "omp-speedup-report: " +
+                      (std::filesystem::path("results") / "out_limits.csv").string() +
                       ": the limits are summarised beside a study's results, and results holds "
                       "none: run omp-speedup, omp-speedup-sweep or omp-speedup-mpi there (they "
                       "write out_vector.csv, out_pi.csv or out_mpi_vector.csv and "

@@ -36,7 +36,8 @@ ProcessOutcome runTool(const char* name, std::vector<std::string> arguments,
 void writeFile(const fs::path& file, const std::string& text, bool executable = false) {
     std::ofstream(file, std::ios::binary) << text;
     if (executable)
-        fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
 struct MisuseCase {
@@ -52,42 +53,58 @@ TEST(Tools, MisuseIsNamedAboveTheUsageWithStatus2AndNothingRuns) {
     const std::string processors = std::to_string(std::thread::hardware_concurrency());
     const std::string beyond = std::to_string(std::thread::hardware_concurrency() + 1);
     const MisuseCase cases[] = {
-        {"stability-rounds", {}, "tools/stability-rounds: expected BUILD_DIR and at most a number of rounds"},
+        {"stability-rounds",
+         {},
+         "tools/stability-rounds: expected BUILD_DIR and at most a number of rounds"},
         {"stability-rounds", {"nowhere"}, "tools/stability-rounds: nowhere: no such directory"},
         // No rounds would leave the statistics reading standard input.
-        {"stability-rounds", {"build", "0"},
+        {"stability-rounds",
+         {"build", "0"},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"0\""},
-        {"stability-rounds", {"build", "abc"},
+        {"stability-rounds",
+         {"build", "abc"},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"abc\""},
-        {"stability-rounds", {"build", "-1"},
+        {"stability-rounds",
+         {"build", "-1"},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"-1\""},
-        {"stability-rounds", {"build", "1001"},
+        {"stability-rounds",
+         {"build", "1001"},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"1001\""},
-        {"stability-rounds", {"build", ""},
+        {"stability-rounds",
+         {"build", ""},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"\""},
         {"cluster-model", {}, "tools/cluster-model: expected DIR and at most a latency"},
-        {"cluster-model", {"study", "abc"},
+        {"cluster-model",
+         {"study", "abc"},
          "tools/cluster-model: LATENCY_US: expected microseconds from 0 to 1000000, found \"abc\""},
-        {"cluster-model", {"study", "-20"},
+        {"cluster-model",
+         {"study", "-20"},
          "tools/cluster-model: LATENCY_US: expected microseconds from 0 to 1000000, found \"-20\""},
-        {"cluster-model", {"study", "1e400"},
+        {"cluster-model",
+         {"study", "1e400"},
          "tools/cluster-model: LATENCY_US: expected microseconds from 0 to 1000000, found "
          "\"1e400\""},
-        {"cluster-model", {"study", "1000000.5"},
+        {"cluster-model",
+         {"study", "1000000.5"},
          "tools/cluster-model: LATENCY_US: expected microseconds from 0 to 1000000, found "
          "\"1000000.5\""},
-        {"cluster-model", {"study", "1.2.3"},
+        {"cluster-model",
+         {"study", "1.2.3"},
          "tools/cluster-model: LATENCY_US: expected microseconds from 0 to 1000000, found "
          "\"1.2.3\""},
         {"cluster-model", {"nowhere", "20"}, "tools/cluster-model: nowhere: no such directory"},
         {"mpi-study", {"build"}, "tools/mpi-study: expected BUILD_DIR and OUT_DIR"},
-        {"mpi-study", {"build", "out", "0"},
+        {"mpi-study",
+         {"build", "out", "0"},
          "tools/mpi-study: RANKS: expected a whole number of ranks from 1, found \"0\""},
-        {"mpi-study", {"build", "out", "1", "-1"},
+        {"mpi-study",
+         {"build", "out", "1", "-1"},
          "tools/mpi-study: RANKS: expected a whole number of ranks from 1, found \"-1\""},
-        {"mpi-study", {"build", "out", "two"},
+        {"mpi-study",
+         {"build", "out", "two"},
          "tools/mpi-study: RANKS: expected a whole number of ranks from 1, found \"two\""},
-        {"mpi-study", {"build", "out", "1", beyond},
+        {"mpi-study",
+         {"build", "out", "1", beyond},
          "tools/mpi-study: RANKS: " + beyond + " ranks outnumber the " + processors +
              " processors: each rank needs one of its own"},
     };
@@ -118,8 +135,8 @@ void writeRankStudy(const fs::path& directory, bool vector, bool pi, bool withOn
     for (const char* benchmark : {"vector", "pi"}) {
         if ((benchmark[0] == 'v' && !vector) || (benchmark[0] == 'p' && !pi)) continue;
         for (int run = 1; run <= 3; ++run)
-            runs += std::string(benchmark) + ",1,1000000,0," + std::to_string(run) +
-                    ",0.002000,1,r1\n";
+            runs +=
+                std::string(benchmark) + ",1,1000000,0," + std::to_string(run) + ",0.002000,1,r1\n";
     }
     writeFile(directory / "out_mpi_runs.csv", runs);
     const int ranks = withOneRank ? 1 : 2;
@@ -149,7 +166,12 @@ TEST(Tools, TheClusterModelNeedsOneRankAndTakesEitherBenchmarkAlone) {
         {"both benchmarks", true, true, true, 0, {"vector ", "pi "}, ""},
         {"pi alone", false, true, true, 0, {"pi "}, ""},
         {"vector alone", true, false, true, 0, {"vector "}, ""},
-        {"no run of 1 rank", true, true, false, 1, {},
+        {"no run of 1 rank",
+         true,
+         true,
+         false,
+         1,
+         {},
          "tools/cluster-model: no size has both serial runs and a row of 1 rank: the model "
          "starts from one node alone (tools/mpi-study runs 1 rank first)"},
     };

@@ -171,8 +171,8 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
             return {Limit::disturbed,
                     printed("disturbed: %s gives a region of %s %.1f µs, more than the whole "
                             "parallel time of %.1f µs: run omp-speedup-limits again",
-                            limitsFileFormat.fileName, threads.c_str(),
-                            *cost * 1e6, m->executionTime * 1e6)};
+                            limitsFileFormat.fileName, threads.c_str(), *cost * 1e6,
+                            m->executionTime * 1e6)};
         }
         if (m != nullptr && cost && m->executionTime > 0 &&
             *cost >= visibleForkJoinShare * m->executionTime) {
@@ -195,8 +195,8 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
                             speedUp, ideal)};
         }
     }
-    return {Limit::processors,
-            printed("processors: %.2f against the ideal %.2f of %s on %s", speedUp, ideal,
-                    threads.c_str(),
-                    plural(context.nbProcessors, "processor", "processors").c_str())};
+    return {
+        Limit::processors,
+        printed("processors: %.2f against the ideal %.2f of %s on %s", speedUp, ideal,
+                threads.c_str(), plural(context.nbProcessors, "processor", "processors").c_str())};
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "harness/result_formats.h"
 #include "harness/run_conditions.h"
@@ -87,8 +87,8 @@ bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& director
 
     for (RankResults& results : read) {
         if (runs && !holdsRunsOf(*runs, results.name)) {
-            const std::string why = runs->file.string() + " holds no runs of it, so an earlier " +
-                                    "study wrote it";
+            const std::string why =
+                runs->file.string() + " holds no runs of it, so an earlier study wrote it";
             notes.push_back("set aside: " + results.file.string() + ": " + why);
             leftOut.push_back(results.file.string() + ": not summarised: " + why);
             continue;
@@ -124,7 +124,8 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         inputs.problems.push_back(
             limitsFile.string() + ": the limits are summarised beside a study's results, and " +
             (directory.empty() ? std::string("the current directory") : directory.string()) +
-            " holds none: run omp-speedup, omp-speedup-sweep or omp-speedup-mpi there (they write " +
+            " holds none: run omp-speedup, omp-speedup-sweep or omp-speedup-mpi there "
+            "(they write " +
             vectorFileFormat.fileName + ", " + piFileFormat.fileName + " or " +
             mpiVectorFileFormat.fileName + " and " + mpiPiFileFormat.fileName + ")");
         return inputs;
@@ -224,10 +225,11 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         if (!cutShort.empty()) inputs.notes.push_back(cutShort);
     }
     if (study != nullptr) {
-        const std::string unfinished = unfinishedStudyNote(
-            *study, inputs.benchmarks, inputs.recordedMachine->environmentFile
-                                           ? inputs.recordedMachine->environmentFile->string()
-                                           : std::string(environmentFileName));
+        const std::string unfinished =
+            unfinishedStudyNote(*study, inputs.benchmarks,
+                                inputs.recordedMachine->environmentFile
+                                    ? inputs.recordedMachine->environmentFile->string()
+                                    : std::string(environmentFileName));
         if (!unfinished.empty()) inputs.notes.push_back(unfinished);
     }
     return inputs;

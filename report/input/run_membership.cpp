@@ -210,8 +210,8 @@ std::string unfinishedStudyNote(const StudyConditions& study,
         anyShort = true;
         measured.push_back(nbPlannedThere == 0
                                ? name + " at none"
-                               : name + " at " + std::to_string(nbPlannedThere) + " of them, up to " +
-                                     std::to_string(sizes.back()));
+                               : name + " at " + std::to_string(nbPlannedThere) +
+                                     " of them, up to " + std::to_string(sizes.back()));
     }
     if (!anyShort) return "";
     std::string plannedNames;

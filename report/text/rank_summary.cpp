@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
-#include <string>
 
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"

@@ -78,8 +78,8 @@ void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) 
     }
     if (first != nullptr) {
         out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": "
-            << fixed(first->speedUp, 2) << " with " << first->nbThreads
+            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
+            << first->nbThreads
             << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
     }
 }
@@ -100,8 +100,8 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
     if (first != nullptr) {
         out << "note: oversubscribed teams beat the ideal by more than "
             << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": "
-            << fixed(first->speedUp, 2) << " with " << first->nbThreads << " threads, ideal "
+            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
+            << first->nbThreads << " threads, ideal "
             << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
             << "); bound threads cannot, so look at the runs of those cells\n";
     }
