@@ -442,9 +442,10 @@ TEST(ReportInputs, SaysWhatTheRecordedStudyPlannedAndWhatWasMeasured) {
         std::size_t nbCutShort = 0;
         for (const auto& note : notes) nbCutShort += note.rfind("cut short: ", 0) == 0 ? 1 : 0;
         EXPECT_EQ(nbCutShort, c.note.empty() ? 0u : 1u) << ::testing::PrintToString(notes);
-        if (!c.note.empty())
+        if (!c.note.empty()) {
             EXPECT_TRUE(holds(notes, withNativeSeparators(c.note)))
                 << ::testing::PrintToString(notes);
+        }
     }
 }
 
