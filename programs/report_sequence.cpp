@@ -24,6 +24,7 @@
 #include "report/charts/chart_drawing.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
+#include "report/page/results_page.h"
 #include "report/text/rank_summary.h"
 #include "report/text/summary_text.h"
 
@@ -115,13 +116,20 @@ int report(const ReportCommand& command) {
                 plans.push_back(planRankChart(results, work));
             return plans;
         };
-        const DrawnCharts charts = drawCharts(planEveryChart, directory, command.timeLimit);
+        const auto writePage = [&](const DrawnSvgs& svgs) {
+            const PageContext context{directory, &machine, &svgs};
+            return std::vector<DataFile>{{resultsPageName, resultsPage(inputs, context)}};
+        };
+        const DrawnCharts charts =
+            drawCharts(planEveryChart, directory, command.timeLimit, writePage);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
             std::cout << chartsLine(charts.files, directory) << "\n";
             for (const auto& note : charts.notes) std::cout << note << "\n";
         }
+        for (const auto& page : charts.companions)
+            std::cout << "page: " << escapedControls((shown / page).string()) << "\n";
         flushConsole();
     } catch (const ChartError& failure) {
         std::cout.flush();

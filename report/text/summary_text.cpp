@@ -145,13 +145,18 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.serialFractionAtBest, 2));
     }
     writeLimits(out, results, summaries, context);
-    writeSmallerTeams(out, results);
-    writeBeyondTheTeamSize(out, results);
-    writeBeyondTheIdeal(out, results, machine);
+    writeBenchmarkNotes(out, results, machine);
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 
 }  // namespace
+
+void writeBenchmarkNotes(std::ostream& out, const BenchmarkResults& results,
+                         const Machine& machine) {
+    writeSmallerTeams(out, results);
+    writeBeyondTheTeamSize(out, results);
+    writeBeyondTheIdeal(out, results, machine);
+}
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
@@ -173,12 +178,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
                "it, up to min(p, "
             << nbProcessors << "), is not a fault\n";
     }
-    LimitContext context;
-    context.nbProcessors = nbProcessors;
-    context.unbound = machine.unbound();
-    context.measured = limits;
-    context.caches = machine.sizedCaches();
-    if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
+    const LimitContext context = limitContextFor(machine, limits);
     if (limits != nullptr) {
         out << "limits: fork/join and bandwidth measured in "
             << escapedControls(limits->file.string()) << "\n";
