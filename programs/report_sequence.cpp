@@ -106,11 +106,15 @@ int report(const ReportCommand& command) {
         }
         // The summary is out before gnuplot takes its time.
         flushConsole();
+        // The benchmarks' charts sit side by side, on the page as in the
+        // directory: one scale for each kind lets their heights and colours
+        // be compared.
+        const SharedScales scales = sharedScales(inputs.benchmarks);
         const auto planEveryChart = [&](const std::filesystem::path& work) {
             std::vector<ChartPlan> plans;
             for (const auto& results : inputs.benchmarks) {
-                plans.push_back(
-                    planCharts(results, machine, work, inputs.limits ? &*inputs.limits : nullptr));
+                plans.push_back(planCharts(results, machine, work,
+                                           inputs.limits ? &*inputs.limits : nullptr, scales));
             }
             for (const auto& results : inputs.rankStudies)
                 plans.push_back(planRankChart(results, work));

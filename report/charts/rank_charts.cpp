@@ -49,21 +49,35 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     const std::string data = gnuplotQuoted((workDirectory / plan.dataFiles[0].name).string());
     const std::string ideal = gnuplotQuoted((workDirectory / plan.dataFiles[1].name).string());
 
+    // A rank count with room for one team size only is a single point: the
+    // labels say what each point is, and the title why it stands alone.
+    bool singlePoint = false;
+    for (const int nbRanks : drawn) {
+        int nbPoints = 0;
+        for (const auto& m : results.measurements)
+            if (m.size == size && m.nbRanks == nbRanks) ++nbPoints;
+        if (nbPoints == 1) singlePoint = true;
+    }
     std::string c = twoLineTitle(
         results.title + ": speed-up against all threads at size " + std::to_string(size),
-        "one line per rank count, each point a team size; dashed: one unit per thread");
+        std::string("one line per rank count; labels: ranks x threads per rank; dashed: one "
+                    "unit per thread") +
+            (singlePoint ? "; a lone point: one team size fitted beside its ranks" : ""));
     c += "set xlabel 'threads in all (ranks x threads per rank)'\n";
     c += "set ylabel 'speed-up (one process alone / the ranks)'\n";
     c += "set xrange [0.5:" + gnuplotNumber(mostWorkers + 0.5) + "]\n";
-    c += mostWorkers <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
-    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
-    c += "set key outside right top title 'ranks'\n";
+    c += mostWorkers <= mostTicsAtEveryTeam ? "set xtics 1\n" : "set xtics\n";
+    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.1, 0\nset grid ytics\n";
+    c += keyBelow("ranks");
     c += "plot " + ideal +
          " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title 'ideal'";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         c += ", \\\n     " + data + " index " + std::to_string(i) +
              " using 1:2 with linespoints linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, drawn.size()) + "' title " + gnuplotQuoted(rankWords(drawn[i]));
+        c += ", \\\n     " + data + " index " + std::to_string(i) + " using 1:2:(sprintf('" +
+             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0,1 font ',9' " +
+             "tc rgb '" + lineColour(i, drawn.size()) + "' notitle";
     }
     c += "\n";
     const std::filesystem::path stem = workDirectory / name;

@@ -28,6 +28,7 @@ h3 { font-size: 1.05em; margin-top: 1.5em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ddd; padding: 0.2em 0.5em; text-align: right; vertical-align: top; }
 th { background: #f3f3f3; } td.text, th.text { text-align: left; }
+table.summary td:last-child { text-align: left; }
 .spread { color: #777; font-size: 0.85em; white-space: nowrap; }
 .note { color: #8a4b00; } .missing { color: #a00; font-weight: bold; }
 figure { margin: 1em 0; } figure svg { width: 100%; height: auto; max-width: 960px; display: block; }
