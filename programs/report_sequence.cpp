@@ -121,8 +121,17 @@ int report(const ReportCommand& command) {
             return plans;
         };
         const auto writePage = [&](const DrawnSvgs& svgs) {
-            const PageContext context{directory, &machine, &svgs};
-            return std::vector<DataFile>{{resultsPageName, resultsPage(inputs, context)}};
+            const PageFacts facts{directory,
+                                  machine,
+                                  inputs.benchmarks,
+                                  inputs.notes,
+                                  runsFile,
+                                  inputs.limits ? &*inputs.limits : nullptr,
+                                  inputs.rankStudies,
+                                  inputs.rankConditions,
+                                  inputs.rankConditionsMissing,
+                                  svgs};
+            return std::vector<DataFile>{{resultsPageName, resultsPage(facts)}};
         };
         const DrawnCharts charts =
             drawCharts(planEveryChart, directory, command.timeLimit, writePage);

@@ -120,7 +120,9 @@ TEST_F(RankStudyAlone, IsSummarisedWithoutTheSingleProcessFiles) {
     const auto lines = splitLines(outcome.out);
     EXPECT_EQ(countOf(lines, "processors:"), 0u) << outcome.out;
     EXPECT_EQ(countOf(lines, "repeat"), 0u) << outcome.out;
-    EXPECT_EQ(lines.back(), "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    EXPECT_EQ(lines.back(), "page: " + (std::filesystem::path("results") / "index.html").string());
     EXPECT_FALSE(std::filesystem::exists(results / "mpi_vector_speedup.png"));
 }
 
@@ -131,7 +133,9 @@ TEST_F(RankStudyAlone, DrawsTheSpeedUpOfEachStudyWithGnuplot) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     expectRankSummary(outcome.out);
-    EXPECT_EQ(splitLines(outcome.out).back(),
+    const auto lines = splitLines(outcome.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
               "charts: mpi_vector_speedup.png mpi_vector_speedup.svg mpi_pi_speedup.png "
               "mpi_pi_speedup.svg in results");
     for (const char* chart : {"mpi_vector_speedup", "mpi_pi_speedup"}) {

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "report/charts/chart_names.h"
 #include "report/charts/gnuplot.h"
 #include "report/input/measured_limits.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
-// The charts of one benchmark, named <benchmark>_<chart>.png and .svg.
-inline const std::vector<std::string> chartNames{"speedup", "efficiency", "time"};
 
 // What the charts of several benchmarks, looked at side by side, share: the
 // top of every speed-up axis and of every efficiency colour scale, so that a

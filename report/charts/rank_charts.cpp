@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness/text_format.h"
+#include "report/charts/chart_names.h"
 #include "report/charts/gnuplot.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::string rankWords(int nbRanks) {
 
 }  // namespace
 
-std::string rankChartName(const RankResults& results) { return "mpi_" + results.name + "_speedup"; }
+std::string rankChartName(const RankResults& results) { return rankChartStem(results.name); }
 
 ChartPlan planRankChart(const RankResults& results, const std::filesystem::path& workDirectory) {
     // The largest size is where the ranks have the most work to share: the

@@ -1,20 +1,20 @@
 #include "report/page/results_page.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <cmath>
 #include <map>
-#include <sstream>
 
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
-#include "report/charts/benchmark_charts.h"
-#include "report/charts/rank_charts.h"
+#include "report/analysis/benchmark_notes.h"
+#include "report/charts/chart_names.h"
 #include "report/page/figure_cell.h"
 #include "report/page/html_text.h"
 #include "report/page/svg_inlining.h"
 #include "report/text/rank_summary.h"
-#include "report/text/summary_text.h"
 
 namespace {
 
@@ -115,20 +115,20 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
     return rows;
 }
 
-std::string runSection(const ReportInputs& inputs, const PageContext& context) {
+std::string runSection(const PageFacts& facts) {
     std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
     html += paragraph("Results directory: <code>" +
-                      esc(context.directory.empty() ? "." : context.directory.string()) +
+                      esc(facts.directory.empty() ? "." : facts.directory.string()) +
                       "</code>");
-    const Machine& machine = *context.machine;
+    const Machine& machine = facts.machine;
     if (machine.conditions) {
         html += paragraph("Started " + esc(machine.conditions->startTime) + ", run id <code>" +
                           esc(machine.conditions->runId) + "</code>.");
     }
-    if (inputs.notes.empty() && inputs.benchmarks.empty())
+    if (facts.runNotes.empty() && facts.benchmarks.empty())
         html += paragraph("A rank study only: its runs are below.");
     html += "<ul>\n";
-    for (const std::string& note : inputs.notes) html += "<li>" + esc(note) + "</li>\n";
+    for (const std::string& note : facts.runNotes) html += "<li>" + esc(note) + "</li>\n";
     html += "</ul>\n";
     return html + "</section>\n";
 }
@@ -187,19 +187,30 @@ std::string teamCell(int nbThreads, int nbProcessors) {
     return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : "");
 }
 
-std::string spreadWords(const BenchmarkResults& results, const ReportInputs& inputs) {
-    if (!inputs.runs) {
+std::string spreadWords(const BenchmarkResults& results, const PageFacts& facts) {
+    if (!facts.runsFile) {
         return std::string("No ") + runsFileFormat.fileName +
                ": the runs of each figure, and their spread, are not known.";
     }
-    if (results.runs.empty()) return "None of its runs are in " + inputs.runs->file.string() + ".";
+    if (results.runs.empty()) return "None of its runs are in " + facts.runsFile->string() + ".";
     return "Each figure is the " +
            std::string(results.writtenWithMeans ? "mean" : "median") + " of its runs in " +
-           inputs.runs->file.string() +
+           facts.runsFile->string() +
            "; in brackets the range of those runs (fastest and slowest run; for a speed-up, "
            "the serial time over the slowest and the fastest). " +
            std::to_string(results.runs.size()) + " of the " +
            std::to_string(results.measurements.size()) + " measurements have their runs.";
+}
+
+// A sweep of many sizes would make a page no browser opens: past this many
+// rows a table stops, and the file is the place to read the rest.
+constexpr std::size_t mostTableRows = 2000;
+
+std::string tableCut(std::size_t nbAll, const char* what, const BenchmarkResults& results) {
+    return paragraph(esc("The first " + std::to_string(mostTableRows) + " of the " +
+                         std::to_string(nbAll) + " " + what + "; " + results.file.string() +
+                         " holds them all."),
+                     "note");
 }
 
 std::string summaryTable(const BenchmarkResults& results, const Machine& machine,
@@ -208,15 +219,22 @@ std::string summaryTable(const BenchmarkResults& results, const Machine& machine
     std::string html = "<table class=\"summary\">\n";
     html += headRow({"size", "serial ms", "best speed-up", "threads", "efficiency", "vs ideal",
                      "e at p=2", "e at best", "limit of the best team"});
-    for (const SizeSummary& s : summariseSizes(results, nbProcessors)) {
+    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    std::size_t nbRows = 0;
+    for (const SizeSummary& s : summaries) {
+        if (nbRows++ == mostTableRows) break;
         const auto serial = results.serialRuns.find(s.size);
         const std::optional<RunSpread> serialSpread =
             serial != results.serialRuns.end() && serial->second.fastest > 0
                 ? std::optional<RunSpread>(serial->second)
                 : std::nullopt;
         ShownFigure best{s.bestSpeedUp, std::nullopt, std::nullopt};
-        for (const Measurement& m : results.measurements)
-            if (m.size == s.size && m.nbThreads == s.bestThreads) best = speedUpFigure(results, m);
+        // Rows are by size, then team: the size's rows are found by halving.
+        const auto first = std::lower_bound(
+            results.measurements.begin(), results.measurements.end(), s.size,
+            [](const Measurement& m, int size) { return m.size < size; });
+        for (auto m = first; m != results.measurements.end() && m->size == s.size; ++m)
+            if (m->nbThreads == s.bestThreads) best = speedUpFigure(results, *m);
         html += tableRow({std::to_string(s.size),
                           figureCell(timeFigure(s.serialTime, serialSpread, 1e3), 3),
                           figureCell(best, 2), teamCell(s.bestThreads, nbProcessors),
@@ -226,31 +244,24 @@ std::string summaryTable(const BenchmarkResults& results, const Machine& machine
                           esc(explainBestTeam(results, s, limits).words)},
                          0, " data-size=\"" + std::to_string(s.size) + "\"");
     }
-    return html + "</table>\n";
+    html += "</table>\n";
+    if (summaries.size() > mostTableRows) html += tableCut(summaries.size(), "sizes", results);
+    return html;
 }
-
-// Every row of the benchmark's file beside the spread of its runs. A sweep of
-// many sizes would make a page no browser opens: past this many rows, the
-// file is the place to read them.
-constexpr std::size_t mostMeasurementRows = 2000;
 
 std::string measurementTable(const BenchmarkResults& results, int nbProcessors) {
     std::string html = "<details id=\"" + results.name +
                        "-measurements\"><summary>Every measurement of " +
                        esc(results.file.string()) + " (" +
                        std::to_string(results.measurements.size()) + ")</summary>\n";
-    if (results.measurements.size() > mostMeasurementRows) {
-        html += paragraph("The first " + std::to_string(mostMeasurementRows) + " of the " +
-                              std::to_string(results.measurements.size()) +
-                              " rows; the file holds them all.",
-                          "note");
-    }
+    if (results.measurements.size() > mostTableRows)
+        html += tableCut(results.measurements.size(), "measurements", results);
     html += "<table class=\"measurements\">\n";
     html += headRow({"size", "threads", "time ms", "speed-up", "efficiency", "runs",
                      "runs far from the median"});
     std::size_t nbRows = 0;
     for (const Measurement& m : results.measurements) {
-        if (nbRows++ == mostMeasurementRows) break;
+        if (nbRows++ == mostTableRows) break;
         const std::optional<RunSpread> spread = spreadOf(results, m.size, m.nbThreads);
         html += tableRow(
             {std::to_string(m.size), teamCell(m.nbThreads, nbProcessors),
@@ -266,8 +277,8 @@ std::string measurementTable(const BenchmarkResults& results, int nbProcessors) 
 }
 
 std::string chartFigure(const std::string& stem, const std::string& caption,
-                        const PageContext& context) {
-    const DrawnSvgs& charts = *context.charts;
+                        const PageFacts& facts) {
+    const DrawnSvgs& charts = facts.charts;
     const auto svg = charts.byName.find(stem + ".svg");
     std::string html = "<figure id=\"chart-" + stem + "\">\n";
     if (svg == charts.byName.end()) {
@@ -276,24 +287,21 @@ std::string chartFigure(const std::string& stem, const std::string& caption,
                                                       : charts.missing)),
                           "missing");
     } else {
-        html += inlinedSvg(svg->second, stem) + "\n";
+        // A chart gnuplot drew in some other form is missing from the page,
+        // not a reason to keep the page and the charts from the directory.
+        try {
+            html += inlinedSvg(svg->second, stem) + "\n";
+        } catch (const std::invalid_argument& error) {
+            html += paragraph(esc(stem + ".svg: not shown: " + error.what()), "missing");
+        }
     }
     return html + "<figcaption>" + esc(caption) + " (" + esc(stem) + ".png, " + esc(stem) +
            ".svg)</figcaption>\n</figure>\n";
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-std::string benchmarkSection(const BenchmarkResults& results, const ReportInputs& inputs,
-                             const PageContext& context, const LimitContext& limits) {
-    const Machine& machine = *context.machine;
+std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& facts,
+                             const LimitContext& limits) {
+    const Machine& machine = facts.machine;
     const std::vector<int> sizes = results.sizes();
     const std::vector<int> teams = results.teamSizes();
     std::string html = "<section id=\"benchmark-" + results.name + "\">\n<h2>" +
@@ -304,14 +312,13 @@ std::string benchmarkSection(const BenchmarkResults& results, const ReportInputs
                       " (" + esc(results.sizeWords) + "), teams of " +
                       std::to_string(teams.front()) + " to " + std::to_string(teams.back()) +
                       " threads.");
-    html += paragraph(esc(spreadWords(results, inputs)));
+    html += paragraph(esc(spreadWords(results, facts)));
     html += "<h3>The best team of each size, and what limits it</h3>\n";
     html += summaryTable(results, machine, limits);
     html += paragraph("Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
                       "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
-    std::ostringstream notes;
-    writeBenchmarkNotes(notes, results, machine);
-    for (const std::string& note : linesOf(notes.str())) html += paragraph(esc(note), "note");
+    for (const std::string& note : benchmarkNotes(results, machine))
+        html += paragraph(esc(note), "note");
     html += paragraph("<strong>Reading:</strong> " +
                       esc(readingOf(results, machine.nbProcessors)));
     html += "<h3>Charts</h3>\n";
@@ -320,7 +327,7 @@ std::string benchmarkSection(const BenchmarkResults& results, const ReportInputs
         {"efficiency", "How much of each thread is used, every size and team"},
         {"time", "How the time of one run grows with the size, one line per team"}};
     for (const std::string& chart : chartNames)
-        html += chartFigure(results.name + "_" + chart, captions.at(chart), context);
+        html += chartFigure(results.name + "_" + chart, captions.at(chart), facts);
     html += "<h3>Every measurement, with the spread of its runs</h3>\n";
     html += measurementTable(results, machine.nbProcessors);
     return html + "</section>\n";
@@ -358,11 +365,11 @@ std::string limitsSection(const MeasuredLimits& limits) {
     return html + "</section>\n";
 }
 
-std::string rankSection(const ReportInputs& inputs, const PageContext& context) {
+std::string rankSection(const PageFacts& facts) {
     std::string html = "<section id=\"rank-studies\">\n<h2>Rank studies</h2>\n";
     html += paragraph("Speed-up against one process alone on the whole size; total: ranks x "
                       "threads per rank; efficacity: speed-up / total.");
-    for (const RankResults& results : inputs.rankStudies) {
+    for (const RankResults& results : facts.rankStudies) {
         html += "<h3 id=\"rank-" + results.name + "\">" + esc(results.title) + "</h3>\n";
         html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
                           std::to_string(results.measurements.size()) + " measurements.");
@@ -401,16 +408,16 @@ std::string rankSection(const ReportInputs& inputs, const PageContext& context) 
             html += paragraph("No R was measured both as R ranks x 1 thread and as 1 rank x R "
                               "threads.");
         }
-        html += chartFigure(rankChartName(results),
-                            "The speed-up against all threads at the largest size", context);
+        html += chartFigure(rankChartStem(results.name),
+                            "The speed-up against all threads at the largest size", facts);
     }
     html += "<h3>The runs of the rank study</h3>\n";
-    if (!inputs.rankConditionsMissing.empty())
-        html += paragraph(esc("not read: " + inputs.rankConditionsMissing), "note");
-    else if (inputs.rankConditions.empty())
+    if (!facts.rankConditionsMissing.empty())
+        html += paragraph(esc("not read: " + facts.rankConditionsMissing), "note");
+    else if (facts.rankConditions.empty())
         html += paragraph(std::string("No record of them (no ") + environmentFileName + ").");
     int run = 0;
-    for (const RunConditions& conditions : inputs.rankConditions) {
+    for (const RunConditions& conditions : facts.rankConditions) {
         html += "<h4>Run " + std::to_string(++run) + "</h4>\n";
         html += factsTable(conditionRows(conditions));
     }
@@ -419,10 +426,10 @@ std::string rankSection(const ReportInputs& inputs, const PageContext& context) 
 
 }  // namespace
 
-std::string resultsPage(const ReportInputs& inputs, const PageContext& context) {
-    const Machine& machine = *context.machine;
+std::string resultsPage(const PageFacts& facts) {
+    const Machine& machine = facts.machine;
     const std::string shownDirectory =
-        context.directory.empty() ? "." : context.directory.string();
+        facts.directory.empty() ? "." : facts.directory.string();
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -430,29 +437,29 @@ std::string resultsPage(const ReportInputs& inputs, const PageContext& context) 
         "</style>\n</head>\n<body>\n<h1>" + esc("omp-speedup results: " + shownDirectory) +
         "</h1>\n";
     html += "<nav><p>";
-    if (!inputs.benchmarks.empty()) html += "<a href=\"#run\">run</a> · ";
+    if (!facts.benchmarks.empty()) html += "<a href=\"#run\">run</a> · ";
     html += "<a href=\"#machine\">machine</a>";
-    for (const BenchmarkResults& results : inputs.benchmarks)
+    for (const BenchmarkResults& results : facts.benchmarks)
         html += " · <a href=\"#benchmark-" + results.name + "\">" + esc(results.title) + "</a>";
-    if (inputs.limits) html += " · <a href=\"#limits\">measured limits</a>";
-    if (!inputs.rankStudies.empty()) html += " · <a href=\"#rank-studies\">rank studies</a>";
+    if (facts.limits) html += " · <a href=\"#limits\">measured limits</a>";
+    if (!facts.rankStudies.empty()) html += " · <a href=\"#rank-studies\">rank studies</a>";
     html += "</p></nav>\n";
-    if (!context.charts->missing.empty())
-        html += paragraph(esc("No chart is drawn: " + context.charts->missing + "."), "missing");
-    for (const std::string& note : context.charts->notes) html += paragraph(esc(note), "note");
-    if (!inputs.benchmarks.empty()) {
-        html += runSection(inputs, context);
+    if (!facts.charts.missing.empty())
+        html += paragraph(esc("No chart is drawn: " + facts.charts.missing + "."), "missing");
+    for (const std::string& note : facts.charts.notes) html += paragraph(esc(note), "note");
+    if (!facts.benchmarks.empty()) {
+        html += runSection(facts);
         html += machineSection(machine);
         const LimitContext limits =
-            limitContextFor(machine, inputs.limits ? &*inputs.limits : nullptr);
-        for (const BenchmarkResults& results : inputs.benchmarks)
-            html += benchmarkSection(results, inputs, context, limits);
-        if (inputs.limits) html += limitsSection(*inputs.limits);
+            limitContextFor(machine, facts.limits);
+        for (const BenchmarkResults& results : facts.benchmarks)
+            html += benchmarkSection(results, facts, limits);
+        if (facts.limits) html += limitsSection(*facts.limits);
     } else {
         html += "<section id=\"machine\">\n<h2>The machine</h2>\n" +
                 paragraph("Each run of the rank study recorded its own: see below.") +
                 "</section>\n";
     }
-    if (!inputs.rankStudies.empty()) html += rankSection(inputs, context);
+    if (!facts.rankStudies.empty()) html += rankSection(facts);
     return html + "</body>\n</html>\n";
 }

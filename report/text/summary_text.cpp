@@ -8,6 +8,7 @@
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/benchmark_notes.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
 
@@ -58,64 +59,6 @@ std::string spreadLine(const BenchmarkResults& results,
            " measurements" + figures;
 }
 
-void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
-    int nbShort = 0;
-    std::string first;
-    for (const auto& [cell, spread] : results.runs) {
-        if (spread.fewestGranted >= cell.second) continue;
-        if (nbShort++ == 0) {
-            first = "size " + std::to_string(cell.first) + ": " + std::to_string(cell.second) +
-                    " threads requested, " + std::to_string(spread.fewestGranted) + " formed";
-        }
-    }
-    if (nbShort > 0) {
-        out << "note: the OpenMP run time formed a smaller team than requested in " << nbShort
-            << " of the " << results.measurements.size() << " measurements (first at " << first
-            << ")\n";
-    }
-}
-
-// Faster than one unit per thread is possible (a team's caches hold what one
-// core's cannot, a disturbed serial run) but asks for an explanation: the
-// summary points at it rather than refusing it.
-void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        if (m.speedUp <= m.nbThreads) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: the speed-up exceeds the team size in " << nbBeyond << " of the "
-            << results.measurements.size() << " measurements (first at size " << first->size << ": "
-            << fixed(first->speedUp, 2) << " with " << first->nbThreads
-            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
-    }
-}
-
-// Bound threads of an oversubscribed team cannot beat p / ceil(p / P): a
-// figure clearly above it asks for an explanation. Unbound, the system may
-// even the blocks out over time, and such a figure is no fault.
-void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
-                         const Machine& machine) {
-    if (machine.unbound()) return;
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        const double ideal = idealSpeedUp(m.nbThreads, machine.nbProcessors);
-        if (ideal >= m.nbThreads || m.speedUp <= beyondTheIdeal * ideal) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: oversubscribed teams beat the ideal by more than "
-            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << nbBeyond << " of the "
-            << results.measurements.size() << " measurements (first at size " << first->size << ": "
-            << fixed(first->speedUp, 2) << " with " << first->nbThreads << " threads, ideal "
-            << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
-            << "); bound threads cannot, so look at the runs of those cells\n";
-    }
-}
-
 void writeLimits(std::ostream& out, const BenchmarkResults& results,
                  const std::vector<SizeSummary>& sizes, const LimitContext& context) {
     out << "limit of the best team:\n";
@@ -145,18 +88,11 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.serialFractionAtBest, 2));
     }
     writeLimits(out, results, summaries, context);
-    writeBenchmarkNotes(out, results, machine);
+    for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 
 }  // namespace
-
-void writeBenchmarkNotes(std::ostream& out, const BenchmarkResults& results,
-                         const Machine& machine) {
-    writeSmallerTeams(out, results);
-    writeBeyondTheTeamSize(out, results);
-    writeBeyondTheIdeal(out, results, machine);
-}
 
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,

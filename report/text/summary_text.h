@@ -19,7 +19,3 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
                   const std::vector<std::string>& runNotes, const MeasuredLimits* limits = nullptr);
 
-// The notes under a benchmark's table, one a line "note: ...": teams the
-// runtime formed smaller, speed-ups beyond the team size or the ideal.
-void writeBenchmarkNotes(std::ostream& out, const BenchmarkResults& results,
-                         const Machine& machine);
