@@ -124,6 +124,14 @@ TEST_F(RankStudyAlone, IsSummarisedWithoutTheSingleProcessFiles) {
     EXPECT_EQ(lines[lines.size() - 2], "charts need gnuplot: sudo apt-get install gnuplot-nox");
     EXPECT_EQ(lines.back(), "page: " + (std::filesystem::path("results") / "index.html").string());
     EXPECT_FALSE(std::filesystem::exists(results / "mpi_vector_speedup.png"));
+    // The page holds the study's tables and the record of each of its runs.
+    const std::string page = readFile(results / "index.html");
+    for (const char* shown : {"id=\"rank-studies\"", "id=\"rank-vector\"", "id=\"rank-pi\"",
+                              "data-ranks=\"2\"", "<h4>Run 2</h4>", "2026-12-14T09:13:02Z",
+                              "mpi_pi_speedup: not drawn: gnuplot is not installed here"}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(page.find("id=\"benchmark-"), std::string::npos);
 }
 
 TEST_F(RankStudyAlone, DrawsTheSpeedUpOfEachStudyWithGnuplot) {

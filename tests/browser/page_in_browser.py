@@ -58,7 +58,7 @@ def real_run(sweep, report, directory):
     os.makedirs(directory)
     subprocess.run([sweep, "--sizes", "20000:60000:20000", "--threads", "2:3", "--runs", "3",
                     "--out", directory], check=True, env=environment,
-                   stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+                   capture_output=True, stdin=subprocess.DEVNULL)
     conditions = os.path.join(directory, "out_environment.txt")
     with open(conditions, encoding="utf-8", newline="") as file:
         lines = file.read().splitlines(keepends=True)
