@@ -28,7 +28,10 @@ h3 { font-size: 1.05em; margin-top: 1.5em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ddd; padding: 0.2em 0.5em; text-align: right; vertical-align: top; }
 th { background: #f3f3f3; } td.text, th.text { text-align: left; }
-table.summary td:last-child { text-align: left; }
+table.summary td:last-child, table.summary th:last-child { text-align: left; }
+dl.facts { display: grid; grid-template-columns: max-content 1fr max-content 1fr;
+           gap: 0.15em 0.8em; font-size: 0.9em; }
+dl.facts dt { color: #555; } dl.facts dd { margin: 0; overflow-wrap: anywhere; }
 .spread { color: #777; font-size: 0.85em; white-space: nowrap; }
 .note { color: #8a4b00; } .missing { color: #a00; font-weight: bold; }
 figure { margin: 1em 0; } figure svg { width: 100%; height: auto; max-width: 960px; display: block; }
@@ -64,10 +67,13 @@ std::string numberText(double value, int decimals) {
     return figureCell(ShownFigure{value, std::nullopt, std::nullopt}, decimals);
 }
 
+// Name and value side by side, two pairs a line: the conditions of a run
+// stay one screen high.
 std::string factsTable(const std::vector<std::pair<std::string, std::string>>& facts) {
-    std::string html = "<table class=\"facts\">\n";
-    for (const auto& [name, value] : facts) html += tableRow({esc(name), esc(value)}, 2);
-    return html + "</table>\n";
+    std::string html = "<dl class=\"facts\">\n";
+    for (const auto& [name, value] : facts)
+        html += "<dt>" + esc(name) + "</dt><dd>" + esc(value) + "</dd>\n";
+    return html + "</dl>\n";
 }
 
 std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditions& c) {
