@@ -51,7 +51,9 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     const std::string ideal = gnuplotQuoted((workDirectory / plan.dataFiles[1].name).string());
 
     // A rank count with room for one team size only is a single point: the
-    // labels say what each point is, and the title why it stands alone.
+    // labels say what each point is, and the title why it stands alone. Each
+    // line's labels sit a line higher than the last's: two rank counts may
+    // meet at the same total.
     bool singlePoint = false;
     for (const int nbRanks : drawn) {
         int nbPoints = 0;
@@ -61,9 +63,9 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     }
     std::string c = twoLineTitle(
         results.title + ": speed-up against all threads at size " + std::to_string(size),
-        std::string("one line per rank count; labels: ranks x threads per rank; dashed: one "
-                    "unit per thread") +
-            (singlePoint ? "; a lone point: one team size fitted beside its ranks" : ""));
+        std::string("labels: ranks x threads per rank") +
+            (singlePoint ? "; a lone point: its ranks left room for one team size"
+                         : "; dashed: one unit per thread"));
     c += "set xlabel 'threads in all (ranks x threads per rank)'\n";
     c += "set ylabel 'speed-up (one process alone / the ranks)'\n";
     c += "set xrange [0.5:" + gnuplotNumber(mostWorkers + 0.5) + "]\n";
@@ -77,7 +79,7 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
              " using 1:2 with linespoints linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, drawn.size()) + "' title " + gnuplotQuoted(rankWords(drawn[i]));
         c += ", \\\n     " + data + " index " + std::to_string(i) + " using 1:2:(sprintf('" +
-             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0,1 font ',9' " +
+             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0," + std::to_string(1 + i) + " font ',9' " +
              "tc rgb '" + lineColour(i, drawn.size()) + "' notitle";
     }
     c += "\n";
