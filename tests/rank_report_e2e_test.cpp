@@ -285,8 +285,17 @@ TEST(RankStudyFiles, BesideTheSingleProcessFilesBothAreReported) {
                                   "mpi_pi_speedup.png"}) {
             EXPECT_TRUE(std::filesystem::exists(results / chart)) << chart;
         }
-        EXPECT_NE(lines.back().find(" mpi_pi_speedup.svg in results"), std::string::npos)
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[lines.size() - 2].find(" mpi_pi_speedup.svg in results"),
+                  std::string::npos)
             << outcome.out;
+        // One page for both: the benchmarks' sections and the rank study's.
+        const std::string page = readFile(results / "index.html");
+        for (const char* section : {"id=\"benchmark-vector\"", "id=\"benchmark-pi\"",
+                                    "id=\"rank-studies\"", "id=\"chart-mpi_pi_speedup\""}) {
+            EXPECT_NE(page.find(section), std::string::npos) << section;
+        }
+        EXPECT_EQ(page.find("class=\"missing\""), std::string::npos);
     }
 }
 
