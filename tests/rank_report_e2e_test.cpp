@@ -286,8 +286,7 @@ TEST(RankStudyFiles, BesideTheSingleProcessFilesBothAreReported) {
             EXPECT_TRUE(std::filesystem::exists(results / chart)) << chart;
         }
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_NE(lines[lines.size() - 2].find(" mpi_pi_speedup.svg in results"),
-                  std::string::npos)
+        EXPECT_NE(lines[lines.size() - 2].find(" mpi_pi_speedup.svg in results"), std::string::npos)
             << outcome.out;
         // One page for both: the benchmarks' sections and the rank study's.
         const std::string page = readFile(results / "index.html");

@@ -17,8 +17,7 @@ bool haveGnuplot() { return findProgramOnPath("gnuplot").has_value(); }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
 
@@ -72,10 +71,8 @@ TEST(ReportPage, HoldsTheWholeRunWithEveryChartInlinedAndEveryTextEscaped) {
     EXPECT_EQ(occurrences(page, "</svg>"), 6u);
     for (const char* chart : {"vector_speedup", "vector_efficiency", "vector_time", "pi_speedup",
                               "pi_efficiency", "pi_time"}) {
-        EXPECT_NE(page.find(std::string("id=\"chart-") + chart + "\""), std::string::npos)
-            << chart;
-        EXPECT_NE(page.find(std::string("id=\"") + chart + "-gnuplot_canvas\""),
-                  std::string::npos)
+        EXPECT_NE(page.find(std::string("id=\"chart-") + chart + "\""), std::string::npos) << chart;
+        EXPECT_NE(page.find(std::string("id=\"") + chart + "-gnuplot_canvas\""), std::string::npos)
             << chart;
     }
     const auto ids = idsOf(page);
@@ -91,9 +88,7 @@ TEST(ReportPage, HoldsTheWholeRunWithEveryChartInlinedAndEveryTextEscaped) {
 TEST(ReportPage, ReplacesALinkAtItsNameRatherThanWritingThroughIt) {
     ScratchDirectory scratch;
     copyReportFixture(scratch.path());
-    {
-        std::ofstream(scratch / "elsewhere.txt") << "not the page";
-    }
+    { std::ofstream(scratch / "elsewhere.txt") << "not the page"; }
     std::error_code error;
     std::filesystem::create_symlink(scratch / "elsewhere.txt", scratch / "index.html", error);
     if (error) GTEST_SKIP() << "no symbolic link here: " << error.message();

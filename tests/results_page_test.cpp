@@ -27,7 +27,10 @@ TEST(HtmlText, EscapesWhatHtmlGivesAMeaningAndNothingElse) {
         {"a \"quoted\" 'value'", "a &quot;quoted&quot; &#39;value&#39;"},
         {"OMP_PLACES={0:4}>x", "OMP_PLACES={0:4}&gt;x"},
         {"tab\tand\nline", "tab\tand\nline"},
-        {"bell\x07" "escape\x1b[31m", "bell\xEF\xBF\xBD" "escape\xEF\xBF\xBD[31m"},
+        {"bell\x07"
+         "escape\x1b[31m",
+         "bell\xEF\xBF\xBD"
+         "escape\xEF\xBF\xBD[31m"},
     };
     for (const Case& c : cases) EXPECT_EQ(htmlEscaped(c.text), c.escaped) << c.text;
 }
@@ -45,11 +48,10 @@ const std::string gnuplotLike =
 TEST(SvgInlining, GivesEveryIdAndEveryReferenceToItThePrefix) {
     const std::string inlined = inlinedSvg(gnuplotLike, "pi_speedup");
     EXPECT_EQ(inlined.rfind("<svg", 0), 0u) << "the XML prolog goes";
-    for (const char* expected :
-         {"id=\"pi_speedup-gnuplot_canvas\"", "id='pi_speedup-gpPt7'",
-          "xlink:href='#pi_speedup-gpPt7' id='pi_speedup-gpPt8'", "id=\"pi_speedup-gpClip\"",
-          "url(#pi_speedup-gpClip)", "href=\"#pi_speedup-gpPt8\"", "valid='x'",
-          "data-grid=\"y\""}) {
+    for (const char* expected : {"id=\"pi_speedup-gnuplot_canvas\"", "id='pi_speedup-gpPt7'",
+                                 "xlink:href='#pi_speedup-gpPt7' id='pi_speedup-gpPt8'",
+                                 "id=\"pi_speedup-gpClip\"", "url(#pi_speedup-gpClip)",
+                                 "href=\"#pi_speedup-gpPt8\"", "valid='x'", "data-grid=\"y\""}) {
         EXPECT_NE(inlined.find(expected), std::string::npos) << expected << "\n" << inlined;
     }
     EXPECT_EQ(inlined.find("'#gpPt"), std::string::npos) << inlined;

@@ -10,7 +10,6 @@
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
-
 // What the charts of several benchmarks, looked at side by side, share: the
 // top of every speed-up axis and of every efficiency colour scale, so that a
 // height or a colour means the same on each. 0: each chart takes its own.

@@ -79,8 +79,9 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
              " using 1:2 with linespoints linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, drawn.size()) + "' title " + gnuplotQuoted(rankWords(drawn[i]));
         c += ", \\\n     " + data + " index " + std::to_string(i) + " using 1:2:(sprintf('" +
-             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0," + std::to_string(1 + i) + " font ',9' " +
-             "tc rgb '" + lineColour(i, drawn.size()) + "' notitle";
+             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0," +
+             std::to_string(1 + i) + " font ',9' " + "tc rgb '" + lineColour(i, drawn.size()) +
+             "' notitle";
     }
     c += "\n";
     const std::filesystem::path stem = workDirectory / name;

@@ -1,15 +1,15 @@
 #include "report/page/results_page.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/benchmark_notes.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
-#include "report/analysis/benchmark_notes.h"
 #include "report/charts/chart_names.h"
 #include "report/page/figure_cell.h"
 #include "report/page/html_text.h"
@@ -48,8 +48,8 @@ std::string tableRow(const Cells& cells, std::size_t nbText = 0, const std::stri
                      const char* cell = "td") {
     std::string row = "<tr" + attributes + ">";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        row += std::string("<") + cell + (i < nbText ? " class=\"text\">" : ">") + cells[i] +
-               "</" + cell + ">";
+        row += std::string("<") + cell + (i < nbText ? " class=\"text\">" : ">") + cells[i] + "</" +
+               cell + ">";
     }
     return row + "</tr>\n";
 }
@@ -92,11 +92,9 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
     if (!c.binding.empty()) rows.emplace_back("binding", c.binding);
     if (!c.openmpRuntime.empty()) rows.emplace_back("OpenMP runtime", c.openmpRuntime);
     if (!c.openmpVersion.empty()) {
-        rows.emplace_back("OpenMP version", c.openmpVersion + (c.openmpDate > 0
-                                                                   ? " (" + std::to_string(
-                                                                                c.openmpDate) +
-                                                                         ")"
-                                                                   : ""));
+        rows.emplace_back(
+            "OpenMP version",
+            c.openmpVersion + (c.openmpDate > 0 ? " (" + std::to_string(c.openmpDate) + ")" : ""));
     }
     for (const std::string& variable : c.ompVariables) rows.emplace_back("OMP variable", variable);
     if (!c.compiler.empty()) rows.emplace_back("compiler", c.compiler);
@@ -124,8 +122,7 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
 std::string runSection(const PageFacts& facts) {
     std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
     html += paragraph("Results directory: <code>" +
-                      esc(facts.directory.empty() ? "." : facts.directory.string()) +
-                      "</code>");
+                      esc(facts.directory.empty() ? "." : facts.directory.string()) + "</code>");
     const Machine& machine = facts.machine;
     if (machine.conditions) {
         html += paragraph("Started " + esc(machine.conditions->startTime) + ", run id <code>" +
@@ -148,9 +145,9 @@ std::string machineSection(const Machine& machine) {
                           "</code>:");
         html += factsTable(conditionRows(*machine.conditions));
     } else {
-        html += paragraph(esc(std::to_string(machine.nbProcessors) +
-                              " processors, counted on the machine that wrote this page: " +
-                              machine.countedBecause));
+        html += paragraph(esc(
+            std::to_string(machine.nbProcessors) +
+            " processors, counted on the machine that wrote this page: " + machine.countedBecause));
     }
     html += paragraph(
         "Teams of more than " + std::to_string(machine.nbProcessors) +
@@ -199,9 +196,8 @@ std::string spreadWords(const BenchmarkResults& results, const PageFacts& facts)
                ": the runs of each figure, and their spread, are not known.";
     }
     if (results.runs.empty()) return "None of its runs are in " + facts.runsFile->string() + ".";
-    return "Each figure is the " +
-           std::string(results.writtenWithMeans ? "mean" : "median") + " of its runs in " +
-           facts.runsFile->string() +
+    return "Each figure is the " + std::string(results.writtenWithMeans ? "mean" : "median") +
+           " of its runs in " + facts.runsFile->string() +
            "; in brackets the range of those runs (fastest and slowest run; for a speed-up, "
            "the serial time over the slowest and the fastest). " +
            std::to_string(results.runs.size()) + " of the " +
@@ -213,10 +209,10 @@ std::string spreadWords(const BenchmarkResults& results, const PageFacts& facts)
 constexpr std::size_t mostTableRows = 2000;
 
 std::string tableCut(std::size_t nbAll, const char* what, const BenchmarkResults& results) {
-    return paragraph(esc("The first " + std::to_string(mostTableRows) + " of the " +
-                         std::to_string(nbAll) + " " + what + "; " + results.file.string() +
-                         " holds them all."),
-                     "note");
+    return paragraph(
+        esc("The first " + std::to_string(mostTableRows) + " of the " + std::to_string(nbAll) +
+            " " + what + "; " + results.file.string() + " holds them all."),
+        "note");
 }
 
 std::string summaryTable(const BenchmarkResults& results, const Machine& machine,
@@ -236,19 +232,18 @@ std::string summaryTable(const BenchmarkResults& results, const Machine& machine
                 : std::nullopt;
         ShownFigure best{s.bestSpeedUp, std::nullopt, std::nullopt};
         // Rows are by size, then team: the size's rows are found by halving.
-        const auto first = std::lower_bound(
-            results.measurements.begin(), results.measurements.end(), s.size,
-            [](const Measurement& m, int size) { return m.size < size; });
+        const auto first =
+            std::lower_bound(results.measurements.begin(), results.measurements.end(), s.size,
+                             [](const Measurement& m, int size) { return m.size < size; });
         for (auto m = first; m != results.measurements.end() && m->size == s.size; ++m)
             if (m->nbThreads == s.bestThreads) best = speedUpFigure(results, *m);
-        html += tableRow({std::to_string(s.size),
-                          figureCell(timeFigure(s.serialTime, serialSpread, 1e3), 3),
-                          figureCell(best, 2), teamCell(s.bestThreads, nbProcessors),
-                          numberText(s.bestEfficiency, 2), numberText(s.bestAgainstIdeal, 2),
-                          numberText(s.serialFractionAtTwo, 2),
-                          numberText(s.serialFractionAtBest, 2),
-                          esc(explainBestTeam(results, s, limits).words)},
-                         0, " data-size=\"" + std::to_string(s.size) + "\"");
+        html += tableRow(
+            {std::to_string(s.size), figureCell(timeFigure(s.serialTime, serialSpread, 1e3), 3),
+             figureCell(best, 2), teamCell(s.bestThreads, nbProcessors),
+             numberText(s.bestEfficiency, 2), numberText(s.bestAgainstIdeal, 2),
+             numberText(s.serialFractionAtTwo, 2), numberText(s.serialFractionAtBest, 2),
+             esc(explainBestTeam(results, s, limits).words)},
+            0, " data-size=\"" + std::to_string(s.size) + "\"");
     }
     html += "</table>\n";
     if (summaries.size() > mostTableRows) html += tableCut(summaries.size(), "sizes", results);
@@ -288,10 +283,10 @@ std::string chartFigure(const std::string& stem, const std::string& caption,
     const auto svg = charts.byName.find(stem + ".svg");
     std::string html = "<figure id=\"chart-" + stem + "\">\n";
     if (svg == charts.byName.end()) {
-        html += paragraph(esc(stem + ": not drawn: " +
-                              (charts.missing.empty() ? std::string("no such chart")
-                                                      : charts.missing)),
-                          "missing");
+        html +=
+            paragraph(esc(stem + ": not drawn: " +
+                          (charts.missing.empty() ? std::string("no such chart") : charts.missing)),
+                      "missing");
     } else {
         // A chart gnuplot drew in some other form is missing from the page,
         // not a reason to keep the page and the charts from the directory.
@@ -310,23 +305,22 @@ std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& f
     const Machine& machine = facts.machine;
     const std::vector<int> sizes = results.sizes();
     const std::vector<int> teams = results.teamSizes();
-    std::string html = "<section id=\"benchmark-" + results.name + "\">\n<h2>" +
-                       esc(results.title) + "</h2>\n";
+    std::string html =
+        "<section id=\"benchmark-" + results.name + "\">\n<h2>" + esc(results.title) + "</h2>\n";
     html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
                       std::to_string(results.measurements.size()) + " measurements, sizes " +
-                      std::to_string(sizes.front()) + " to " + std::to_string(sizes.back()) +
-                      " (" + esc(results.sizeWords) + "), teams of " +
-                      std::to_string(teams.front()) + " to " + std::to_string(teams.back()) +
-                      " threads.");
+                      std::to_string(sizes.front()) + " to " + std::to_string(sizes.back()) + " (" +
+                      esc(results.sizeWords) + "), teams of " + std::to_string(teams.front()) +
+                      " to " + std::to_string(teams.back()) + " threads.");
     html += paragraph(esc(spreadWords(results, facts)));
     html += "<h3>The best team of each size, and what limits it</h3>\n";
     html += summaryTable(results, machine, limits);
-    html += paragraph("Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
-                      "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
+    html += paragraph(
+        "Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
+        "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
     for (const std::string& note : benchmarkNotes(results, machine))
         html += paragraph(esc(note), "note");
-    html += paragraph("<strong>Reading:</strong> " +
-                      esc(readingOf(results, machine.nbProcessors)));
+    html += paragraph("<strong>Reading:</strong> " + esc(readingOf(results, machine.nbProcessors)));
     html += "<h3>Charts</h3>\n";
     const std::map<std::string, std::string> captions{
         {"speedup", "How the speed-up grows with the team, one line per size"},
@@ -351,8 +345,7 @@ std::string limitsSection(const MeasuredLimits& limits) {
         html += "<h3>Fork/join: one parallel region</h3>\n<table class=\"fork-join\">\n";
         html += headRow({"threads", "loop µs", "loop with a sum reduction µs"});
         for (const auto& [team, costs] : forkJoin) {
-            html += tableRow({std::to_string(team),
-                              costs.first ? numberText(*costs.first, 2) : "-",
+            html += tableRow({std::to_string(team), costs.first ? numberText(*costs.first, 2) : "-",
                               costs.second ? numberText(*costs.second, 2) : "-"});
         }
         html += "</table>\n";
@@ -363,8 +356,8 @@ std::string limitsSection(const MeasuredLimits& limits) {
         html += headRow({"size", "threads", "GB/s"});
         for (const auto& [size, teams] : limits.bandwidth) {
             for (const auto& [team, gigabytes] : teams)
-                html += tableRow({std::to_string(size), std::to_string(team),
-                                  numberText(gigabytes, 2)});
+                html += tableRow(
+                    {std::to_string(size), std::to_string(team), numberText(gigabytes, 2)});
         }
         html += "</table>\n";
     }
@@ -373,22 +366,23 @@ std::string limitsSection(const MeasuredLimits& limits) {
 
 std::string rankSection(const PageFacts& facts) {
     std::string html = "<section id=\"rank-studies\">\n<h2>Rank studies</h2>\n";
-    html += paragraph("Speed-up against one process alone on the whole size; total: ranks x "
-                      "threads per rank; efficacity: speed-up / total.");
+    html += paragraph(
+        "Speed-up against one process alone on the whole size; total: ranks x "
+        "threads per rank; efficacity: speed-up / total.");
     for (const RankResults& results : facts.rankStudies) {
         html += "<h3 id=\"rank-" + results.name + "\">" + esc(results.title) + "</h3>\n";
         html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
                           std::to_string(results.measurements.size()) + " measurements.");
         if (results.nbReplaced > 0) {
-            html += paragraph(esc(plural(results.nbReplaced, "row repeats", "rows repeat") +
-                                  " an earlier measurement (first on line " +
-                                  std::to_string(results.firstRepeatedLine) +
-                                  "): the last row of each is used"),
-                              "note");
+            html += paragraph(
+                esc(plural(results.nbReplaced, "row repeats", "rows repeat") +
+                    " an earlier measurement (first on line " +
+                    std::to_string(results.firstRepeatedLine) + "): the last row of each is used"),
+                "note");
         }
         html += "<table class=\"rank-measurements\">\n";
-        html += headRow({"size", "ranks", "threads per rank", "total", "time ms", "speed-up",
-                         "efficacity"});
+        html += headRow(
+            {"size", "ranks", "threads per rank", "total", "time ms", "speed-up", "efficacity"});
         for (const RankMeasurement& m : results.measurements) {
             html += tableRow(
                 {std::to_string(m.size), std::to_string(m.nbRanks), std::to_string(m.nbThreads),
@@ -396,23 +390,23 @@ std::string rankSection(const PageFacts& facts) {
                  numberText(m.speedUp, 2), numberText(m.speedUp / m.totalThreads(), 2)},
                 0,
                 " data-size=\"" + std::to_string(m.size) + "\" data-ranks=\"" +
-                    std::to_string(m.nbRanks) + "\" data-threads=\"" +
-                    std::to_string(m.nbThreads) + "\"");
+                    std::to_string(m.nbRanks) + "\" data-threads=\"" + std::to_string(m.nbThreads) +
+                    "\"");
         }
         html += "</table>\n";
         bool compared = false;
         for (const int size : results.sizes()) {
             for (const RanksAgainstThreads& pair : ranksAgainstThreads(results, size)) {
-                html += paragraph(
-                    esc(printed("size %d: %d ranks x 1 thread: %.2f; 1 rank x %d threads: %.2f",
-                                size, pair.nbWorkers, pair.rankSpeedUp, pair.nbWorkers,
-                                pair.threadSpeedUp)));
+                html += paragraph(esc(
+                    printed("size %d: %d ranks x 1 thread: %.2f; 1 rank x %d threads: %.2f", size,
+                            pair.nbWorkers, pair.rankSpeedUp, pair.nbWorkers, pair.threadSpeedUp)));
                 compared = true;
             }
         }
         if (!compared) {
-            html += paragraph("No R was measured both as R ranks x 1 thread and as 1 rank x R "
-                              "threads.");
+            html += paragraph(
+                "No R was measured both as R ranks x 1 thread and as 1 rank x R "
+                "threads.");
         }
         html += chartFigure(rankChartStem(results.name),
                             "The speed-up against all threads at the largest size", facts);
@@ -434,8 +428,7 @@ std::string rankSection(const PageFacts& facts) {
 
 std::string resultsPage(const PageFacts& facts) {
     const Machine& machine = facts.machine;
-    const std::string shownDirectory =
-        facts.directory.empty() ? "." : facts.directory.string();
+    const std::string shownDirectory = facts.directory.empty() ? "." : facts.directory.string();
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -456,8 +449,7 @@ std::string resultsPage(const PageFacts& facts) {
     if (!facts.benchmarks.empty()) {
         html += runSection(facts);
         html += machineSection(machine);
-        const LimitContext limits =
-            limitContextFor(machine, facts.limits);
+        const LimitContext limits = limitContextFor(machine, facts.limits);
         for (const BenchmarkResults& results : facts.benchmarks)
             html += benchmarkSection(results, facts, limits);
         if (facts.limits) html += limitsSection(*facts.limits);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "report/charts/chart_drawing.h"
-#include "report/input/recorded_conditions.h"
 #include "report/input/measured_limits.h"
 #include "report/input/rank_tables.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
 // The name of the page in the results directory.

@@ -18,4 +18,3 @@
 void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchmarks,
                   const Machine& machine, const std::optional<std::filesystem::path>& runsFile,
                   const std::vector<std::string>& runNotes, const MeasuredLimits* limits = nullptr);
-
