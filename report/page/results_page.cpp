@@ -128,8 +128,6 @@ std::string runSection(const PageFacts& facts) {
         html += paragraph("Started " + esc(machine.conditions->startTime) + ", run id <code>" +
                           esc(machine.conditions->runId) + "</code>.");
     }
-    if (facts.runNotes.empty() && facts.benchmarks.empty())
-        html += paragraph("A rank study only: its runs are below.");
     html += "<ul>\n";
     for (const std::string& note : facts.runNotes) html += "<li>" + esc(note) + "</li>\n";
     html += "</ul>\n";
