@@ -38,6 +38,7 @@ run: configure
 	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup-limits" --threads 2:9
 	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv, out_environment.txt and out_limits.csv"
 	$(BUILD_DIR)/omp-speedup-report results
+	@echo "Open $(CURDIR)/results/index.html: the whole run on one page"
 
 # The hybrid study: omp-speedup-mpi over 1 and 2 ranks, each with the teams
 # that fit the processors beside it, into results/mpi (tools/mpi-study says
@@ -55,11 +56,14 @@ run-mpi:
 	tools/mpi-study $(BUILD_DIR) results/mpi
 	@echo "Results: $(CURDIR)/results/mpi/out_mpi_vector.csv, out_mpi_pi.csv, out_mpi_runs.csv and out_environment.txt"
 	$(BUILD_DIR)/omp-speedup-report results/mpi
+	@echo "Open $(CURDIR)/results/mpi/index.html: the whole study on one page"
 
 # The sweep's JSON files are checked with Google Benchmark's compare.py, run by
 # Debian's Python with scipy; omp-speedup-mpi is built and tested where Open
-# MPI is installed, so it is installed before the build.
-TEST_PACKAGES := libbenchmark-tools python3-scipy $(MPI_PACKAGES)
+# MPI is installed, so it is installed before the build; the charts' tests
+# need gnuplot. The page's test in a browser is skipped, saying so, without
+# chromium, chromium-driver and python3-selenium (.ci/run installs them).
+TEST_PACKAGES := libbenchmark-tools python3-scipy gnuplot-nox $(MPI_PACKAGES)
 
 test:
 	@tools/need-packages $(TEST_PACKAGES)

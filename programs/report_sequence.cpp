@@ -24,6 +24,7 @@
 #include "report/charts/chart_drawing.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
+#include "report/page/results_page.h"
 #include "report/text/rank_summary.h"
 #include "report/text/summary_text.h"
 
@@ -105,23 +106,43 @@ int report(const ReportCommand& command) {
         }
         // The summary is out before gnuplot takes its time.
         flushConsole();
+        // The benchmarks' charts sit side by side, on the page as in the
+        // directory: one scale for each kind lets their heights and colours
+        // be compared.
+        const SharedScales scales = sharedScales(inputs.benchmarks);
         const auto planEveryChart = [&](const std::filesystem::path& work) {
             std::vector<ChartPlan> plans;
             for (const auto& results : inputs.benchmarks) {
-                plans.push_back(
-                    planCharts(results, machine, work, inputs.limits ? &*inputs.limits : nullptr));
+                plans.push_back(planCharts(results, machine, work,
+                                           inputs.limits ? &*inputs.limits : nullptr, scales));
             }
             for (const auto& results : inputs.rankStudies)
                 plans.push_back(planRankChart(results, work));
             return plans;
         };
-        const DrawnCharts charts = drawCharts(planEveryChart, directory, command.timeLimit);
+        const auto writePage = [&](const DrawnSvgs& svgs) {
+            const PageFacts facts{directory,
+                                  machine,
+                                  inputs.benchmarks,
+                                  inputs.notes,
+                                  runsFile,
+                                  inputs.limits ? &*inputs.limits : nullptr,
+                                  inputs.rankStudies,
+                                  inputs.rankConditions,
+                                  inputs.rankConditionsMissing,
+                                  svgs};
+            return std::vector<DataFile>{{resultsPageName, resultsPage(facts)}};
+        };
+        const DrawnCharts charts =
+            drawCharts(planEveryChart, directory, command.timeLimit, writePage);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
             std::cout << chartsLine(charts.files, directory) << "\n";
             for (const auto& note : charts.notes) std::cout << note << "\n";
         }
+        for (const auto& page : charts.companions)
+            std::cout << "page: " << escapedControls((shown / page).string()) << "\n";
         flushConsole();
     } catch (const ChartError& failure) {
         std::cout.flush();

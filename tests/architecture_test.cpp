@@ -36,13 +36,14 @@ const std::map<std::string, std::set<std::string>> allowedIncludes{
 };
 
 // The report's stages, in the order a run of the report goes through them: a
-// stage reads only the ones before it. Text and charts both come last and
-// know nothing of each other.
+// stage reads only the ones before it. Text and charts know nothing of each
+// other; the page comes last and holds both.
 const std::map<std::string, std::set<std::string>> allowedStageIncludes{
     {"input", {"input"}},
     {"analysis", {"analysis", "input"}},
     {"text", {"text", "analysis", "input"}},
     {"charts", {"charts", "analysis", "input"}},
+    {"page", {"page", "text", "charts", "analysis", "input"}},
 };
 
 // A chain of report units including one another longer than this is more

@@ -157,7 +157,10 @@ TEST(RankChartPlan, DrawsALinePerRankCountAtTheLargestSize) {
               "# 4 ranks at size 8000: total threads, speed-up, threads per rank\n"
               "4 3.5 1\n8 6.1 2\n\n\n");
     EXPECT_EQ(plan.dataFiles[1].content, "# total threads, ideal speed-up\n1 1\n8 8\n");
-    EXPECT_EQ(occurrences(plan.commands, "mpi_vector_speedup.dat' index "), 3u);
+    EXPECT_EQ(occurrences(plan.commands, "with linespoints"), 3u);
+    // Each point is labelled with its ranks and threads per rank.
+    EXPECT_EQ(occurrences(plan.commands, "with labels"), 3u);
+    EXPECT_NE(plan.commands.find("sprintf('4 x %d', int($3))"), std::string::npos);
     for (const char* title : {"title 'ideal'", "title '1 rank'", "title '2 ranks'",
                               "title '4 ranks'", "at size 8000"}) {
         EXPECT_NE(plan.commands.find(title), std::string::npos) << title;

@@ -171,8 +171,18 @@ TEST_F(RankStudyAlone, IsSummarisedWithoutTheSingleProcessFiles) {
     const auto lines = splitLines(outcome.out);
     EXPECT_EQ(countOf(lines, "processors:"), 0u) << outcome.out;
     EXPECT_EQ(countOf(lines, "repeat"), 0u) << outcome.out;
-    EXPECT_EQ(lines.back(), "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    EXPECT_EQ(lines.back(), "page: " + (std::filesystem::path("results") / "index.html").string());
     EXPECT_FALSE(std::filesystem::exists(results / "mpi_vector_speedup.png"));
+    // The page holds the study's tables and the record of each of its runs.
+    const std::string page = readFile(results / "index.html");
+    for (const char* shown : {"id=\"rank-studies\"", "id=\"rank-vector\"", "id=\"rank-pi\"",
+                              "data-ranks=\"2\"", "<h4>Run 2</h4>", "2026-12-14T09:13:02Z",
+                              "mpi_pi_speedup: not drawn: gnuplot is not installed here"}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(page.find("id=\"benchmark-"), std::string::npos);
 }
 
 TEST_F(RankStudyAlone, DrawsTheSpeedUpOfEachStudyWithGnuplot) {
@@ -182,7 +192,9 @@ TEST_F(RankStudyAlone, DrawsTheSpeedUpOfEachStudyWithGnuplot) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     expectRankSummary(outcome.out);
-    EXPECT_EQ(splitLines(outcome.out).back(),
+    const auto lines = splitLines(outcome.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
               "charts: mpi_vector_speedup.png mpi_vector_speedup.svg mpi_pi_speedup.png "
               "mpi_pi_speedup.svg in results");
     for (const char* chart : {"mpi_vector_speedup", "mpi_pi_speedup"}) {
@@ -330,8 +342,16 @@ TEST(RankStudyFiles, BesideTheSingleProcessFilesBothAreReported) {
                                   "mpi_pi_speedup.png"}) {
             EXPECT_TRUE(std::filesystem::exists(results / chart)) << chart;
         }
-        EXPECT_NE(lines.back().find(" mpi_pi_speedup.svg in results"), std::string::npos)
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[lines.size() - 2].find(" mpi_pi_speedup.svg in results"), std::string::npos)
             << outcome.out;
+        // One page for both: the benchmarks' sections and the rank study's.
+        const std::string page = readFile(results / "index.html");
+        for (const char* section : {"id=\"benchmark-vector\"", "id=\"benchmark-pi\"",
+                                    "id=\"rank-studies\"", "id=\"chart-mpi_pi_speedup\""}) {
+            EXPECT_NE(page.find(section), std::string::npos) << section;
+        }
+        EXPECT_EQ(page.find("class=\"missing\""), std::string::npos);
     }
 }
 

@@ -331,6 +331,30 @@ TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
 // With out_limits.csv the speed-up chart adds thin model lines: per size the
 // ideal slowed by the measured fork/join cost, and for the vector addition
 // the bandwidth bound B(p) / B(1) of each size measured.
+// The two benchmarks' charts are looked at side by side: with the shared
+// scales, the same height and the same colour mean the same figure on both,
+// whichever benchmark reached higher.
+TEST(ChartPlan, BenchmarksSideBySideShareTheirSpeedUpAxisAndEfficiencyScale) {
+    BenchmarkResults vector = results({row(2, 1000, 1, 3.6), row(4, 1000, 1, 2.0)});
+    vector.name = "vector";
+    const BenchmarkResults pi = results({row(2, 1000, 1, 1.2), row(4, 1000, 1, 1.6)});
+    Machine machine;
+    machine.nbProcessors = 4;
+    const SharedScales scales = sharedScales({vector, pi});
+    EXPECT_DOUBLE_EQ(scales.highestSpeedUp, 3.6);
+    EXPECT_DOUBLE_EQ(scales.highestEfficiency, 1.8);
+    const ChartPlan vectorPlan = planCharts(vector, machine, "work", nullptr, scales);
+    const ChartPlan piPlan = planCharts(pi, machine, "work", nullptr, scales);
+    for (const ChartPlan* plan : {&vectorPlan, &piPlan}) {
+        EXPECT_NE(plan->commands.find("set cbrange [0:1.8]"), std::string::npos);
+        // Above the highest speed-up (3.6) and the ideal (4): 4 x 1.05.
+        EXPECT_NE(plan->commands.find("set yrange [0:4.2]"), std::string::npos);
+    }
+    // Alone, a chart takes its own scale.
+    EXPECT_NE(planCharts(pi, machine, "work").commands.find("set cbrange [0:1]"),
+              std::string::npos);
+}
+
 TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
     BenchmarkResults r = results({row(2, 1000, 0.000030, 1.0), row(3, 1000, 0.000030, 1.0)});
     r.name = "vector";

@@ -134,8 +134,10 @@ TEST(ReportCharts, DrawsEveryChartAndSummarisesTheFixture) {
     EXPECT_EQ(outcome.err, "");
     expectFixtureSummary(outcome.out);
     expectCharts(results);
-    EXPECT_EQ(splitLines(outcome.out).back().rfind("charts: vector_speedup.png", 0), 0u)
-        << outcome.out;
+    const auto lines = splitLines(outcome.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("charts: vector_speedup.png", 0), 0u) << outcome.out;
+    EXPECT_EQ(lines.back(), "page: " + (std::filesystem::path("results") / "index.html").string());
 }
 
 // The charts are drawn in a temporary directory and moved in: gnuplot reads
@@ -168,9 +170,16 @@ TEST(ReportCharts, WithoutGnuplotTheSummaryStillComesWithAHint) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(outcome.err, "");
     expectFixtureSummary(outcome.out);
-    EXPECT_EQ(splitLines(outcome.out).back(),
-              "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    const auto lines = splitLines(outcome.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "charts need gnuplot: sudo apt-get install gnuplot-nox");
+    EXPECT_EQ(lines.back(), "page: " + (std::filesystem::path(".") / "index.html").string());
     EXPECT_FALSE(std::filesystem::exists(scratch / "pi_speedup.png"));
+    // The page holds everything else, and says why the charts are missing.
+    const std::string page = readFile(scratch / "index.html");
+    EXPECT_NE(page.find("No chart is drawn: gnuplot is not installed here"), std::string::npos);
+    EXPECT_NE(page.find("id=\"benchmark-pi\""), std::string::npos);
+    EXPECT_EQ(page.find("<svg"), std::string::npos);
 }
 
 // As in `omp-speedup-report | head -1`, with the reader gone before the
@@ -243,6 +252,8 @@ TEST(ReportCharts, AFailingGnuplotIsAnErrorAndKeepsTheOldCharts) {
     expectFixtureSummary(outcome.out);
     EXPECT_EQ(readFile(scratch / "pi_speedup.png"), "the previous chart");
     EXPECT_FALSE(std::filesystem::exists(scratch / "vector_speedup.png"));
+    // The page is one of the set: without its charts it is not written.
+    EXPECT_FALSE(std::filesystem::exists(scratch / "index.html"));
 }
 
 // A results directory written before medians (one serial run per size, rows

@@ -200,3 +200,13 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
         printed("processors: %.2f against the ideal %.2f of %s on %s", speedUp, ideal,
                 threads.c_str(), plural(context.nbProcessors, "processor", "processors").c_str())};
 }
+
+LimitContext limitContextFor(const Machine& machine, const MeasuredLimits* measured) {
+    LimitContext context;
+    context.nbProcessors = machine.nbProcessors;
+    context.unbound = machine.unbound();
+    context.measured = measured;
+    context.caches = machine.sizedCaches();
+    if (context.caches.empty() && measured != nullptr) context.caches = measured->caches;
+    return context;
+}

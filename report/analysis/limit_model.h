@@ -7,6 +7,7 @@
 #include "harness/measurement_bounds.h"
 #include "report/analysis/speedup_analysis.h"
 #include "report/input/measured_limits.h"
+#include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
 // Which limit binds a size's best team, tried in this order:
@@ -43,6 +44,11 @@ struct LimitContext {
     const MeasuredLimits* measured = nullptr;  // nothing without out_limits.csv
     std::vector<CacheLevel> caches;            // empty when not known
 };
+
+// The context of the machine the results were measured on, and of the
+// limits measured there, if any; the caches of the probe's file when the
+// machine's record has none.
+LimitContext limitContextFor(const Machine& machine, const MeasuredLimits* measured);
 
 struct Explanation {
     Limit limit;

@@ -26,9 +26,10 @@ std::vector<int> evenlyPicked(const std::vector<int>& all, std::size_t most) {
     return picked;
 }
 
-// A tic at every team size only while there are few enough to read.
+// A tic at every team size only while there are few enough to read side by
+// side; beyond, gnuplot spaces them.
 std::string teamTics(int fewest, int most) {
-    return most - fewest <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
+    return most - fewest <= mostTicsAtEveryTeam ? "set xtics 1\n" : "set xtics\n";
 }
 
 struct Frame {
@@ -167,7 +168,8 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
 
 std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
                             const Frame& frame, const std::filesystem::path& data,
-                            const std::filesystem::path& ideal, const std::string& models) {
+                            const std::filesystem::path& ideal, const std::string& models,
+                            double highestSpeedUp) {
     const std::string processors = std::to_string(nbProcessors) + " processors";
     const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
     std::string c = twoLineTitle(
@@ -180,8 +182,15 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, b
     c += "set xrange [" + gnuplotNumber(std::min(1, frame.fewestThreads) - 0.5) + ":" +
          gnuplotNumber(frame.mostThreads + 0.5) + "]\n";
     c += teamTics(std::min(1, frame.fewestThreads), frame.mostThreads);
-    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
-    c += "set key outside right top title " + gnuplotQuoted(results.sizeWords) + "\n";
+    if (highestSpeedUp > 0) {
+        double top = highestSpeedUp;
+        for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
+            top = std::max(top, idealSpeedUp(p, nbProcessors));
+        c += "set yrange [0:" + gnuplotNumber(top * 1.05) + "]\nset grid ytics\n";
+    } else {
+        c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
+    }
+    c += keyBelow(results.sizeWords);
     if (frame.oversubscribed) {
         c += "set object 1 rectangle from first " + gnuplotNumber(nbProcessors + 0.5) +
              ", graph 0 to graph 1, graph 1 behind fillcolor rgb '#e8e8e8' fillstyle solid "
@@ -224,10 +233,11 @@ DataFile efficiencyData(const BenchmarkResults& results, const Frame& frame) {
 }
 
 std::string efficiencyCommands(const BenchmarkResults& results, int nbProcessors,
-                               const Frame& frame, const std::filesystem::path& data) {
+                               const Frame& frame, const std::filesystem::path& data,
+                               double highestEfficiency) {
     const std::vector<int>& sizes = frame.sizes;
     const std::vector<int>& teams = frame.teams;
-    double highest = 1;
+    double highest = std::max(1.0, highestEfficiency);
     for (const auto& m : results.measurements) highest = std::max(highest, m.speedUp / m.nbThreads);
     // Columns are the teams drawn, in order; the dividing line goes after the
     // last of them that has a processor per thread, when it falls between two.
@@ -361,7 +371,7 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
     } else {
         c += "set yrange [0:" + gnuplotNumber(top > 0 ? top * 1.08 : 1) + "]\n";
     }
-    c += "set key outside right top title 'team'\n";
+    c += keyBelow("team");
     const std::string file = gnuplotQuoted(data.string());
     c += "plot " + file +
          " index 0 using 1:2 with linespoints linewidth 3 pointtype 5 lc rgb '#000000' title "
@@ -379,8 +389,24 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
 
 }  // namespace
 
+SharedScales sharedScales(const std::vector<BenchmarkResults>& benchmarks) {
+    SharedScales scales;
+    for (const BenchmarkResults& results : benchmarks) {
+        for (const Measurement& m : results.measurements) {
+            double highest = m.speedUp;
+            const auto spread = results.runs.find({m.size, m.nbThreads});
+            if (spread != results.runs.end() && spread->second.fastest > 0)
+                highest = std::max(highest, serialTimeOf(results, m.size) / spread->second.fastest);
+            scales.highestSpeedUp = std::max(scales.highestSpeedUp, highest);
+            scales.highestEfficiency = std::max(scales.highestEfficiency, m.speedUp / m.nbThreads);
+        }
+    }
+    return scales;
+}
+
 ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
-                     const std::filesystem::path& workDirectory, const MeasuredLimits* limits) {
+                     const std::filesystem::path& workDirectory, const MeasuredLimits* limits,
+                     const SharedScales& scales) {
     const int nbProcessors = machine.nbProcessors;
     const Frame frame = frameOf(results, nbProcessors);
     ChartPlan plan;
@@ -418,8 +444,9 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
     const std::string commands[] = {
         speedUpCommands(results, nbProcessors, machine.unbound(), frame,
                         workDirectory / plan.dataFiles[0].name,
-                        workDirectory / plan.dataFiles[3].name, models),
-        efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name),
+                        workDirectory / plan.dataFiles[3].name, models, scales.highestSpeedUp),
+        efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name,
+                           scales.highestEfficiency),
         timeCommands(results, frame, unit, TimeRange{shortest, longest},
                      workDirectory / plan.dataFiles[2].name)};
     for (std::size_t i = 0; i < chartNames.size(); ++i) {

@@ -121,19 +121,57 @@ void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::str
     }
 }
 
-}  // namespace
-
-DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit) {
-    const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
-    if (!gnuplot) return {};
-
-    std::optional<TemporaryDirectory> work;
+void makeWorkDirectory(std::optional<TemporaryDirectory>& work) {
     try {
         work.emplace("omp-speedup-report-");
     } catch (const std::runtime_error& error) {
         throw ChartError(error.what());
     }
+}
+
+// The companions join the charts in the work directory, so that one move puts
+// the whole set into place.
+std::vector<std::string> writeCompanions(const CompanionFiles& companions, const DrawnSvgs& svgs,
+                                         const std::filesystem::path& work) {
+    std::vector<std::string> names;
+    if (!companions) return names;
+    std::vector<DataFile> files;
+    try {
+        files = companions(svgs);
+    } catch (const std::invalid_argument& error) {
+        throw ChartError(std::string("cannot make the files that hold the charts: ") +
+                         error.what());
+    }
+    for (const DataFile& file : files) {
+        writeWorkFile(work / file.name, file.content);
+        names.push_back(file.name);
+    }
+    return names;
+}
+
+bool isSvg(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0;
+}
+
+}  // namespace
+
+DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
+                       std::chrono::milliseconds timeLimit, const CompanionFiles& companions) {
+    const std::optional<std::filesystem::path> gnuplot = findProgramOnPath("gnuplot");
+    if (!gnuplot) {
+        DrawnCharts drawn;
+        if (!companions) return drawn;
+        std::optional<TemporaryDirectory> work;
+        makeWorkDirectory(work);
+        DrawnSvgs none;
+        none.missing = gnuplotMissing;
+        drawn.companions = writeCompanions(companions, none, work->path());
+        moveIntoPlace(work->path(), drawn.companions, outputDirectory);
+        return drawn;
+    }
+
+    std::optional<TemporaryDirectory> work;
+    makeWorkDirectory(work);
     std::string script;
     DrawnCharts drawn;
     try {
@@ -177,6 +215,13 @@ DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::pa
             throw ChartError(gnuplot->string() + " did not draw " + name);
         }
     }
-    moveIntoPlace(work->path(), drawn.files, outputDirectory);
+    DrawnSvgs svgs;
+    svgs.notes = drawn.notes;
+    for (const auto& name : drawn.files)
+        if (isSvg(name)) svgs.byName[name] = fileText(work->path() / name);
+    drawn.companions = writeCompanions(companions, svgs, work->path());
+    std::vector<std::string> set = drawn.files;
+    set.insert(set.end(), drawn.companions.begin(), drawn.companions.end());
+    moveIntoPlace(work->path(), set, outputDirectory);
     return drawn;
 }

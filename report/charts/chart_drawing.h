@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,9 +20,26 @@ public:
 };
 
 struct DrawnCharts {
-    std::vector<std::string> files;  // written into the output directory
+    std::vector<std::string> files;       // written into the output directory
+    std::vector<std::string> notes;       // what the charts leave out
+    std::vector<std::string> companions;  // the files made from them, written with them
+};
+
+// The SVG text of every chart drawn, by file name; none, and `missing` saying
+// why, when gnuplot is not there to draw them.
+struct DrawnSvgs {
+    std::map<std::string, std::string> byName;
+    std::string missing;
     std::vector<std::string> notes;  // what the charts leave out
 };
+
+// What gnuplot is told when it is missing.
+inline constexpr const char* gnuplotMissing =
+    "gnuplot is not installed here (sudo apt-get install gnuplot-nox draws them)";
+
+// Files made from the drawn charts (a page that holds them), by name and
+// content: written as part of the same set as the charts.
+using CompanionFiles = std::function<std::vector<DataFile>(const DrawnSvgs& charts)>;
 
 // gnuplot has this long to draw every chart unless told otherwise.
 inline constexpr std::chrono::seconds defaultChartTimeLimit{60};
@@ -34,13 +52,15 @@ inline constexpr std::size_t gnuplotLinesKept = 10;
 using ChartPlanner =
     std::function<std::vector<ChartPlan>(const std::filesystem::path& workDirectory)>;
 
-// Draws the charts of every plan with gnuplot into `outputDirectory`. Returns
-// nothing, and writes nothing, when gnuplot is not on PATH. gnuplot works in a
+// Draws the charts of every plan with gnuplot into `outputDirectory`, and the
+// files `companions` makes of them. When gnuplot is not on PATH, no chart is
+// drawn, and only the companions are written. gnuplot works in a
 // private temporary directory; only when it has drawn every chart are they
 // copied into fresh files of the output directory and renamed into place, so
 // a failure leaves earlier charts as they were, and nothing already there (a
-// link someone planted, say) is written through. A gnuplot that takes longer
+// link someone planted, say) is written through. The companions are made
+// from the drawn charts and join them in that set. A gnuplot that takes longer
 // than `timeLimit` is ended. Throws ChartError, and Interrupted when the report
 // is asked to stop while gnuplot runs.
 DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
-                       std::chrono::milliseconds timeLimit);
+                       std::chrono::milliseconds timeLimit, const CompanionFiles& companions = {});

@@ -35,6 +35,11 @@ std::string twoLineTitle(const std::string& first, const std::string& second) {
     return "set title " + gnuplotQuoted(first) + ".\"\\n\"." + gnuplotQuoted(second) + "\n";
 }
 
+std::string keyBelow(const std::string& title) {
+    return "set key outside below center horizontal Left reverse width 2 title " +
+           gnuplotQuoted(title) + "\n";
+}
+
 std::string pngOutput(const std::filesystem::path& file) {
     return "set terminal @pngTerminal\nset output " + gnuplotQuoted(file.string()) + "\n";
 }

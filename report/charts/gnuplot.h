@@ -16,6 +16,15 @@ inline constexpr int chartHeight = 600;
 // it, that many are drawn, evenly spaced, and the chart says so.
 inline constexpr std::size_t mostChartLines = 20;
 
+// An axis of at most this many team sizes has a tic at each; more would
+// overlap at the chart's width.
+inline constexpr int mostTicsAtEveryTeam = 16;
+
+// The legend under the plot, in as many columns as fit: beside it, a dozen
+// lines would take a third of the width from the plot and push the
+// title, centred on the plot, off the left edge.
+std::string keyBelow(const std::string& title);
+
 // Text as a single-quoted gnuplot string, in which only a quote is special
 // (written twice). A line break or other control character would end the
 // command early: such text is refused with std::invalid_argument.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness/text_format.h"
+#include "report/charts/chart_names.h"
 #include "report/charts/gnuplot.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::string rankWords(int nbRanks) {
 
 }  // namespace
 
-std::string rankChartName(const RankResults& results) { return "mpi_" + results.name + "_speedup"; }
+std::string rankChartName(const RankResults& results) { return rankChartStem(results.name); }
 
 ChartPlan planRankChart(const RankResults& results, const std::filesystem::path& workDirectory) {
     // The largest size is where the ranks have the most work to share: the
@@ -49,21 +50,38 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     const std::string data = gnuplotQuoted((workDirectory / plan.dataFiles[0].name).string());
     const std::string ideal = gnuplotQuoted((workDirectory / plan.dataFiles[1].name).string());
 
+    // A rank count with room for one team size only is a single point: the
+    // labels say what each point is, and the title why it stands alone. Each
+    // line's labels sit a line higher than the last's: two rank counts may
+    // meet at the same total.
+    bool singlePoint = false;
+    for (const int nbRanks : drawn) {
+        int nbPoints = 0;
+        for (const auto& m : results.measurements)
+            if (m.size == size && m.nbRanks == nbRanks) ++nbPoints;
+        if (nbPoints == 1) singlePoint = true;
+    }
     std::string c = twoLineTitle(
         results.title + ": speed-up against all threads at size " + std::to_string(size),
-        "one line per rank count, each point a team size; dashed: one unit per thread");
+        std::string("labels: ranks x threads per rank") +
+            (singlePoint ? "; a lone point: its ranks left room for one team size"
+                         : "; dashed: one unit per thread"));
     c += "set xlabel 'threads in all (ranks x threads per rank)'\n";
     c += "set ylabel 'speed-up (one process alone / the ranks)'\n";
     c += "set xrange [0.5:" + gnuplotNumber(mostWorkers + 0.5) + "]\n";
-    c += mostWorkers <= 2 * static_cast<int>(mostChartLines) ? "set xtics 1\n" : "set xtics\n";
-    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
-    c += "set key outside right top title 'ranks'\n";
+    c += mostWorkers <= mostTicsAtEveryTeam ? "set xtics 1\n" : "set xtics\n";
+    c += "set yrange [0:*]\nset offsets 0, 0, graph 0.1, 0\nset grid ytics\n";
+    c += keyBelow("ranks");
     c += "plot " + ideal +
          " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title 'ideal'";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         c += ", \\\n     " + data + " index " + std::to_string(i) +
              " using 1:2 with linespoints linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, drawn.size()) + "' title " + gnuplotQuoted(rankWords(drawn[i]));
+        c += ", \\\n     " + data + " index " + std::to_string(i) + " using 1:2:(sprintf('" +
+             std::to_string(drawn[i]) + " x %d', int($3))) with labels offset 0," +
+             std::to_string(1 + i) + " font ',9' " + "tc rgb '" + lineColour(i, drawn.size()) +
+             "' notitle";
     }
     c += "\n";
     const std::filesystem::path stem = workDirectory / name;

@@ -50,6 +50,22 @@ bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs,
                        [&](const RecordedRun& run) { return run.benchmark == benchmark; });
 }
 
+// The blocks of omp-speedup-mpi's runs; a block without ranks is a
+// single-process run's record that shares the directory. The summary never
+// needed this file: one that cannot be read is said to be, not refused.
+void readRankConditions(ReportInputs& inputs, const std::filesystem::path& directory) {
+    try {
+        const auto blocks = readRunConditionsBlocks(directory / environmentFileName);
+        if (!blocks) return;
+        for (const auto& block : *blocks)
+            if (block.ranks) inputs.rankConditions.push_back(block);
+    } catch (const InputError& error) {
+        inputs.rankConditionsMissing = error.what();
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("out of memory reading " + (directory / environmentFileName).string());
+    }
+}
+
 // Whether any rank study is there, read or broken. A file that holds only its
 // header, or whose benchmark out_mpi_runs.csv holds no runs of (a later study
 // rewrote the runs but measured another benchmark), is named in a note and
@@ -101,6 +117,7 @@ bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& director
         return true;
     }
     inputs.rankNotes = std::move(notes);
+    readRankConditions(inputs, directory);
     return true;
 }
 

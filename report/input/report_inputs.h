@@ -22,6 +22,11 @@ struct ReportInputs {
     std::optional<Machine> recordedMachine;
     std::optional<MeasuredLimits> limits;
     std::string environmentSetAside;  // why, when it is
+    // The rank studies' record of their runs, one block a run, the first
+    // first; empty without a rank study or a record of it, with the reason
+    // in `rankConditionsMissing` when the record is there but unreadable.
+    std::vector<RunConditions> rankConditions;
+    std::string rankConditionsMissing;
     std::vector<std::string> notes;
     std::vector<std::string> rankNotes;  // the rank studies' files set aside or not measured
     std::vector<std::string> problems;

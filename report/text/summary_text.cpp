@@ -8,6 +8,7 @@
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/benchmark_notes.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
 #include "report/text/spread_line.h"
@@ -43,70 +44,6 @@ std::string spreadLine(const BenchmarkResults& results,
                         results.writtenWithMeans, runsFileFormat.fileName);
 }
 
-// "2 of the 9 measurements", or "the one measurement" of a file that holds one.
-std::string someOf(int nbSome, const BenchmarkResults& results) {
-    const std::size_t nbAll = results.measurements.size();
-    if (nbAll == 1) return "the one measurement";
-    return std::to_string(nbSome) + " of the " + std::to_string(nbAll) + " measurements";
-}
-
-void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
-    int nbShort = 0;
-    std::string first;
-    for (const auto& [cell, spread] : results.runs) {
-        if (spread.fewestGranted >= cell.second) continue;
-        if (nbShort++ == 0) {
-            first = "size " + std::to_string(cell.first) + ": " + std::to_string(cell.second) +
-                    " threads requested, " + std::to_string(spread.fewestGranted) + " formed";
-        }
-    }
-    if (nbShort > 0) {
-        out << "note: the OpenMP run time formed a smaller team than requested in "
-            << someOf(nbShort, results) << " (first at " << first << ")\n";
-    }
-}
-
-// Faster than one unit per thread is possible (a team's caches hold what one
-// core's cannot, a disturbed serial run) but asks for an explanation: the
-// summary points at it rather than refusing it.
-void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        if (m.speedUp <= m.nbThreads) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads
-            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
-    }
-}
-
-// Bound threads of an oversubscribed team cannot beat p / ceil(p / P): a
-// figure clearly above it asks for an explanation. Unbound, the system may
-// even the blocks out over time, and such a figure is no fault.
-void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
-                         const Machine& machine) {
-    if (machine.unbound()) return;
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        const double ideal = idealSpeedUp(m.nbThreads, machine.nbProcessors);
-        if (ideal >= m.nbThreads || m.speedUp <= beyondTheIdeal * ideal) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: oversubscribed teams beat the ideal by more than "
-            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads << " threads, ideal "
-            << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
-            << "); bound threads cannot, so look at the runs of those cells\n";
-    }
-}
-
 void writeLimits(std::ostream& out, const BenchmarkResults& results,
                  const std::vector<SizeSummary>& sizes, const LimitContext& context) {
     out << "limit of the best team:\n";
@@ -137,9 +74,7 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.serialFractionAtBest, 2));
     }
     writeLimits(out, results, summaries, context);
-    writeSmallerTeams(out, results);
-    writeBeyondTheTeamSize(out, results);
-    writeBeyondTheIdeal(out, results, machine);
+    for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
 }
 
@@ -166,12 +101,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
                "it, up to min(p, "
             << nbProcessors << "), is not a fault\n";
     }
-    LimitContext context;
-    context.nbProcessors = nbProcessors;
-    context.unbound = machine.unbound();
-    context.measured = limits;
-    context.caches = machine.sizedCaches();
-    if (context.caches.empty() && limits != nullptr) context.caches = limits->caches;
+    const LimitContext context = limitContextFor(machine, limits);
     if (limits != nullptr) {
         out << "limits: fork/join and bandwidth measured in "
             << escapedControls(limits->file.string()) << "\n";

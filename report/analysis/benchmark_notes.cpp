@@ -1,0 +1,95 @@
+#include "report/analysis/benchmark_notes.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "harness/measurement_bounds.h"
+#include "harness/text_format.h"
+#include "report/analysis/speedup_analysis.h"
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    if (std::isnan(value)) return "-";
+    // A value that rounds to zero prints without a minus sign.
+    const double scale = std::pow(10.0, decimals);
+    if (std::round(value * scale) == 0) value = 0;
+    return printed("%.*f", decimals, value);
+}
+
+// "2 of the 9 measurements", or "the one measurement" of a file that holds one.
+std::string someOf(int nbSome, const BenchmarkResults& results) {
+    const std::size_t nbAll = results.measurements.size();
+    if (nbAll == 1) return "the one measurement";
+    return std::to_string(nbSome) + " of the " + std::to_string(nbAll) + " measurements";
+}
+
+void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
+    int nbShort = 0;
+    std::string first;
+    for (const auto& [cell, spread] : results.runs) {
+        if (spread.fewestGranted >= cell.second) continue;
+        if (nbShort++ == 0) {
+            first = "size " + std::to_string(cell.first) + ": " + std::to_string(cell.second) +
+                    " threads requested, " + std::to_string(spread.fewestGranted) + " formed";
+        }
+    }
+    if (nbShort > 0) {
+        out << "note: the OpenMP run time formed a smaller team than requested in "
+            << someOf(nbShort, results) << " (first at " << first << ")\n";
+    }
+}
+
+// Faster than one unit per thread is possible (a team's caches hold what one
+// core's cannot, a disturbed serial run) but asks for an explanation: the
+// summary points at it rather than refusing it.
+void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
+    int nbBeyond = 0;
+    const Measurement* first = nullptr;
+    for (const auto& m : results.measurements) {
+        if (m.speedUp <= m.nbThreads) continue;
+        if (nbBeyond++ == 0) first = &m;
+    }
+    if (first != nullptr) {
+        out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
+            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
+            << first->nbThreads << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
+    }
+}
+
+// Bound threads of an oversubscribed team cannot beat p / ceil(p / P): a
+// figure clearly above it asks for an explanation. Unbound, the system may
+// even the blocks out over time, and such a figure is no fault.
+void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
+                         const Machine& machine) {
+    if (machine.unbound()) return;
+    int nbBeyond = 0;
+    const Measurement* first = nullptr;
+    for (const auto& m : results.measurements) {
+        const double ideal = idealSpeedUp(m.nbThreads, machine.nbProcessors);
+        if (ideal >= m.nbThreads || m.speedUp <= beyondTheIdeal * ideal) continue;
+        if (nbBeyond++ == 0) first = &m;
+    }
+    if (first != nullptr) {
+        out << "note: oversubscribed teams beat the ideal by more than "
+            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << someOf(nbBeyond, results)
+            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
+            << first->nbThreads << " threads, ideal "
+            << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
+            << "); bound threads cannot, so look at the runs of those cells\n";
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const Machine& machine) {
+    std::ostringstream out;
+    writeSmallerTeams(out, results);
+    writeBeyondTheTeamSize(out, results);
+    writeBeyondTheIdeal(out, results, machine);
+    std::vector<std::string> notes;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) notes.push_back(line);
+    return notes;
+}

@@ -1,0 +1,461 @@
+#include "report/page/results_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
+#include "report/analysis/benchmark_notes.h"
+#include "report/analysis/limit_model.h"
+#include "report/analysis/speedup_analysis.h"
+#include "report/charts/chart_names.h"
+#include "report/page/figure_cell.h"
+#include "report/page/html_text.h"
+#include "report/page/svg_inlining.h"
+#include "report/text/rank_summary.h"
+
+namespace {
+
+// No script, no font and nothing else fetched: the page reads the same
+// offline and when mailed.
+constexpr const char* pageStyle = R"(
+body { font-family: sans-serif; margin: 1.5em auto; max-width: 1000px; padding: 0 1em;
+       color: #222; line-height: 1.4; }
+h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; border-bottom: 1px solid #ccc; }
+h3 { font-size: 1.05em; margin-top: 1.5em; }
+table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
+th, td { border: 1px solid #ddd; padding: 0.2em 0.5em; text-align: right; vertical-align: top; }
+th { background: #f3f3f3; } td.text, th.text { text-align: left; }
+table.summary td:last-child, table.summary th:last-child { text-align: left; }
+dl.facts { display: grid; grid-template-columns: max-content 1fr max-content 1fr;
+           gap: 0.15em 0.8em; font-size: 0.9em; }
+dl.facts dt { color: #555; } dl.facts dd { margin: 0; overflow-wrap: anywhere; }
+.spread { color: #777; font-size: 0.85em; white-space: nowrap; }
+.note { color: #8a4b00; } .missing { color: #a00; font-weight: bold; }
+figure { margin: 1em 0; } figure svg { width: 100%; height: auto; max-width: 960px; display: block; }
+figcaption { font-size: 0.85em; color: #555; }
+code { background: #f3f3f3; padding: 0 0.2em; }
+)";
+
+using Cells = std::vector<std::string>;
+
+std::string esc(const std::string& text) { return htmlEscaped(text); }
+
+// A row of cells that are already HTML; the first `nbText` are words, set left.
+std::string tableRow(const Cells& cells, std::size_t nbText = 0, const std::string& attributes = "",
+                     const char* cell = "td") {
+    std::string row = "<tr" + attributes + ">";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        row += std::string("<") + cell + (i < nbText ? " class=\"text\">" : ">") + cells[i] + "</" +
+               cell + ">";
+    }
+    return row + "</tr>\n";
+}
+
+std::string headRow(const Cells& cells, std::size_t nbText = 0) {
+    return tableRow(cells, nbText, "", "th");
+}
+
+std::string paragraph(const std::string& html, const char* cssClass = nullptr) {
+    return std::string("<p") + (cssClass ? std::string(" class=\"") + cssClass + "\"" : "") + ">" +
+           html + "</p>\n";
+}
+
+std::string numberText(double value, int decimals) {
+    return figureCell(ShownFigure{value, std::nullopt, std::nullopt}, decimals);
+}
+
+// Name and value side by side, two pairs a line: the conditions of a run
+// stay one screen high.
+std::string factsTable(const std::vector<std::pair<std::string, std::string>>& facts) {
+    std::string html = "<dl class=\"facts\">\n";
+    for (const auto& [name, value] : facts)
+        html += "<dt>" + esc(name) + "</dt><dd>" + esc(value) + "</dd>\n";
+    return html + "</dl>\n";
+}
+
+std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditions& c) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.emplace_back("started", c.startTime);
+    rows.emplace_back("run id", c.runId);
+    rows.emplace_back("processors available", std::to_string(c.nbProcessors));
+    if (!c.processorModel.empty()) rows.emplace_back("processor model", c.processorModel);
+    if (c.caches) {
+        if (c.caches->empty()) rows.emplace_back("caches", "unknown");
+        for (const CacheLevel& cache : *c.caches) {
+            const EnvironmentFact fact = cacheFact(cache);
+            rows.emplace_back(fact.name, fact.value);
+        }
+    }
+    if (!c.binding.empty()) rows.emplace_back("binding", c.binding);
+    if (!c.openmpRuntime.empty()) rows.emplace_back("OpenMP runtime", c.openmpRuntime);
+    if (!c.openmpVersion.empty()) {
+        rows.emplace_back(
+            "OpenMP version",
+            c.openmpVersion + (c.openmpDate > 0 ? " (" + std::to_string(c.openmpDate) + ")" : ""));
+    }
+    for (const std::string& variable : c.ompVariables) rows.emplace_back("OMP variable", variable);
+    if (!c.compiler.empty()) rows.emplace_back("compiler", c.compiler);
+    if (!c.buildType.empty()) rows.emplace_back("build type", c.buildType);
+    if (!c.buildFlags.empty()) rows.emplace_back("build flags", c.buildFlags);
+    if (c.ranks) {
+        rows.emplace_back("ranks", std::to_string(c.ranks->nbRanks));
+        rows.emplace_back("rank hosts", c.ranks->hosts);
+        rows.emplace_back("MPI library", c.ranks->mpiLibrary);
+        rows.emplace_back("barrier cost", c.ranks->barrierCost);
+        rows.emplace_back("reduce cost", c.ranks->reduceCost);
+    }
+    if (c.study) {
+        std::string benchmarks;
+        for (const auto& name : c.study->benchmarks)
+            benchmarks += (benchmarks.empty() ? "" : " ") + name;
+        rows.emplace_back("study: benchmarks", benchmarks);
+        rows.emplace_back("study: sizes", c.study->sizes);
+        rows.emplace_back("study: teams", c.study->teams);
+        rows.emplace_back("study: timed runs per measurement", std::to_string(c.study->nbRuns));
+    }
+    return rows;
+}
+
+std::string runSection(const PageFacts& facts) {
+    std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
+    html += paragraph("Results directory: <code>" +
+                      esc(facts.directory.empty() ? "." : facts.directory.string()) + "</code>");
+    const Machine& machine = facts.machine;
+    if (machine.conditions) {
+        html += paragraph("Started " + esc(machine.conditions->startTime) + ", run id <code>" +
+                          esc(machine.conditions->runId) + "</code>.");
+    }
+    html += "<ul>\n";
+    for (const std::string& note : facts.runNotes) html += "<li>" + esc(note) + "</li>\n";
+    html += "</ul>\n";
+    return html + "</section>\n";
+}
+
+std::string machineSection(const Machine& machine) {
+    std::string html = "<section id=\"machine\">\n<h2>The machine</h2>\n";
+    if (machine.conditions) {
+        html += paragraph("As recorded in <code>" +
+                          esc(machine.environmentFile ? machine.environmentFile->string()
+                                                      : std::string(environmentFileName)) +
+                          "</code>:");
+        html += factsTable(conditionRows(*machine.conditions));
+    } else {
+        html += paragraph(esc(
+            std::to_string(machine.nbProcessors) +
+            " processors, counted on the machine that wrote this page: " + machine.countedBecause));
+    }
+    html += paragraph(
+        "Teams of more than " + std::to_string(machine.nbProcessors) +
+        " threads are oversubscribed (marked *). The ideal speed-up of p threads is p / ceil(p / " +
+        std::to_string(machine.nbProcessors) + "): each thread an equal block of the loop." +
+        (machine.unbound() ? " Threads were not bound: the system may move them to even out "
+                             "their blocks, so a figure above the ideal is no fault."
+                           : ""));
+    return html + "</section>\n";
+}
+
+std::optional<RunSpread> spreadOf(const BenchmarkResults& results, int size, int nbThreads) {
+    const auto found = results.runs.find({size, nbThreads});
+    if (found == results.runs.end() || found->second.fastest <= 0) return std::nullopt;
+    return found->second;
+}
+
+// The speed-up of the median runs, and the range its runs leave it: the
+// serial time over the slowest and the fastest run of the team.
+ShownFigure speedUpFigure(const BenchmarkResults& results, const Measurement& m) {
+    ShownFigure figure{m.speedUp, std::nullopt, std::nullopt};
+    if (const auto spread = spreadOf(results, m.size, m.nbThreads)) {
+        const double serialTime = serialTimeOf(results, m.size);
+        figure.low = serialTime / spread->slowest;
+        figure.high = serialTime / spread->fastest;
+    }
+    return figure;
+}
+
+ShownFigure timeFigure(double seconds, const std::optional<RunSpread>& spread, double unit) {
+    ShownFigure figure{seconds * unit, std::nullopt, std::nullopt};
+    if (spread) {
+        figure.low = spread->fastest * unit;
+        figure.high = spread->slowest * unit;
+    }
+    return figure;
+}
+
+std::string teamCell(int nbThreads, int nbProcessors) {
+    return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : "");
+}
+
+std::string spreadWords(const BenchmarkResults& results, const PageFacts& facts) {
+    if (!facts.runsFile) {
+        return std::string("No ") + runsFileFormat.fileName +
+               ": the runs of each figure, and their spread, are not known.";
+    }
+    if (results.runs.empty()) return "None of its runs are in " + facts.runsFile->string() + ".";
+    return "Each figure is the " + std::string(results.writtenWithMeans ? "mean" : "median") +
+           " of its runs in " + facts.runsFile->string() +
+           "; in brackets the range of those runs (fastest and slowest run; for a speed-up, "
+           "the serial time over the slowest and the fastest). " +
+           std::to_string(results.runs.size()) + " of the " +
+           std::to_string(results.measurements.size()) + " measurements have their runs.";
+}
+
+// A sweep of many sizes would make a page no browser opens: past this many
+// rows a table stops, and the file is the place to read the rest.
+constexpr std::size_t mostTableRows = 2000;
+
+std::string tableCut(std::size_t nbAll, const char* what, const BenchmarkResults& results) {
+    return paragraph(
+        esc("The first " + std::to_string(mostTableRows) + " of the " + std::to_string(nbAll) +
+            " " + what + "; " + results.file.string() + " holds them all."),
+        "note");
+}
+
+std::string summaryTable(const BenchmarkResults& results, const Machine& machine,
+                         const LimitContext& limits) {
+    const int nbProcessors = machine.nbProcessors;
+    std::string html = "<table class=\"summary\">\n";
+    html += headRow({"size", "serial ms", "best speed-up", "threads", "efficiency", "vs ideal",
+                     "e at p=2", "e at best", "limit of the best team"});
+    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    std::size_t nbRows = 0;
+    for (const SizeSummary& s : summaries) {
+        if (nbRows++ == mostTableRows) break;
+        const auto serial = results.serialRuns.find(s.size);
+        const std::optional<RunSpread> serialSpread =
+            serial != results.serialRuns.end() && serial->second.fastest > 0
+                ? std::optional<RunSpread>(serial->second)
+                : std::nullopt;
+        ShownFigure best{s.bestSpeedUp, std::nullopt, std::nullopt};
+        // Rows are by size, then team: the size's rows are found by halving.
+        const auto first =
+            std::lower_bound(results.measurements.begin(), results.measurements.end(), s.size,
+                             [](const Measurement& m, int size) { return m.size < size; });
+        for (auto m = first; m != results.measurements.end() && m->size == s.size; ++m)
+            if (m->nbThreads == s.bestThreads) best = speedUpFigure(results, *m);
+        html += tableRow(
+            {std::to_string(s.size), figureCell(timeFigure(s.serialTime, serialSpread, 1e3), 3),
+             figureCell(best, 2), teamCell(s.bestThreads, nbProcessors),
+             numberText(s.bestEfficiency, 2), numberText(s.bestAgainstIdeal, 2),
+             numberText(s.serialFractionAtTwo, 2), numberText(s.serialFractionAtBest, 2),
+             esc(explainBestTeam(results, s, limits).words)},
+            0, " data-size=\"" + std::to_string(s.size) + "\"");
+    }
+    html += "</table>\n";
+    if (summaries.size() > mostTableRows) html += tableCut(summaries.size(), "sizes", results);
+    return html;
+}
+
+std::string measurementTable(const BenchmarkResults& results, int nbProcessors) {
+    std::string html = "<details id=\"" + results.name +
+                       "-measurements\"><summary>Every measurement of " +
+                       esc(results.file.string()) + " (" +
+                       std::to_string(results.measurements.size()) + ")</summary>\n";
+    if (results.measurements.size() > mostTableRows)
+        html += tableCut(results.measurements.size(), "measurements", results);
+    html += "<table class=\"measurements\">\n";
+    html += headRow({"size", "threads", "time ms", "speed-up", "efficiency", "runs",
+                     "runs far from the median"});
+    std::size_t nbRows = 0;
+    for (const Measurement& m : results.measurements) {
+        if (nbRows++ == mostTableRows) break;
+        const std::optional<RunSpread> spread = spreadOf(results, m.size, m.nbThreads);
+        html += tableRow(
+            {std::to_string(m.size), teamCell(m.nbThreads, nbProcessors),
+             figureCell(timeFigure(m.executionTime, spread, 1e3), 3),
+             figureCell(speedUpFigure(results, m), 2), numberText(m.speedUp / m.nbThreads, 2),
+             spread ? std::to_string(spread->nbRuns) : "-",
+             spread ? std::to_string(spread->nbFarFromCentre) : "-"},
+            0,
+            " data-size=\"" + std::to_string(m.size) + "\" data-threads=\"" +
+                std::to_string(m.nbThreads) + "\"");
+    }
+    return html + "</table>\n</details>\n";
+}
+
+std::string chartFigure(const std::string& stem, const std::string& caption,
+                        const PageFacts& facts) {
+    const DrawnSvgs& charts = facts.charts;
+    const auto svg = charts.byName.find(stem + ".svg");
+    std::string html = "<figure id=\"chart-" + stem + "\">\n";
+    if (svg == charts.byName.end()) {
+        html +=
+            paragraph(esc(stem + ": not drawn: " +
+                          (charts.missing.empty() ? std::string("no such chart") : charts.missing)),
+                      "missing");
+    } else {
+        // A chart gnuplot drew in some other form is missing from the page,
+        // not a reason to keep the page and the charts from the directory.
+        try {
+            html += inlinedSvg(svg->second, stem) + "\n";
+        } catch (const std::invalid_argument& error) {
+            html += paragraph(esc(stem + ".svg: not shown: " + error.what()), "missing");
+        }
+    }
+    return html + "<figcaption>" + esc(caption) + " (" + esc(stem) + ".png, " + esc(stem) +
+           ".svg)</figcaption>\n</figure>\n";
+}
+
+std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& facts,
+                             const LimitContext& limits) {
+    const Machine& machine = facts.machine;
+    const std::vector<int> sizes = results.sizes();
+    const std::vector<int> teams = results.teamSizes();
+    std::string html =
+        "<section id=\"benchmark-" + results.name + "\">\n<h2>" + esc(results.title) + "</h2>\n";
+    html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
+                      std::to_string(results.measurements.size()) + " measurements, sizes " +
+                      std::to_string(sizes.front()) + " to " + std::to_string(sizes.back()) + " (" +
+                      esc(results.sizeWords) + "), teams of " + std::to_string(teams.front()) +
+                      " to " + std::to_string(teams.back()) + " threads.");
+    html += paragraph(esc(spreadWords(results, facts)));
+    html += "<h3>The best team of each size, and what limits it</h3>\n";
+    html += summaryTable(results, machine, limits);
+    html += paragraph(
+        "Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
+        "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
+    for (const std::string& note : benchmarkNotes(results, machine))
+        html += paragraph(esc(note), "note");
+    html += paragraph("<strong>Reading:</strong> " + esc(readingOf(results, machine.nbProcessors)));
+    html += "<h3>Charts</h3>\n";
+    const std::map<std::string, std::string> captions{
+        {"speedup", "How the speed-up grows with the team, one line per size"},
+        {"efficiency", "How much of each thread is used, every size and team"},
+        {"time", "How the time of one run grows with the size, one line per team"}};
+    for (const std::string& chart : chartNames)
+        html += chartFigure(results.name + "_" + chart, captions.at(chart), facts);
+    html += "<h3>Every measurement, with the spread of its runs</h3>\n";
+    html += measurementTable(results, machine.nbProcessors);
+    return html + "</section>\n";
+}
+
+std::string limitsSection(const MeasuredLimits& limits) {
+    std::string html = "<section id=\"limits\">\n<h2>Measured limits</h2>\n";
+    html += paragraph("From <code>" + esc(limits.file.string()) +
+                      "</code>: the cost of starting and joining a team, and the bandwidth the "
+                      "vector addition can draw on.");
+    std::map<int, std::pair<std::optional<double>, std::optional<double>>> forkJoin;
+    for (const auto& [team, cost] : limits.forkJoinLoop) forkJoin[team].first = cost;
+    for (const auto& [team, cost] : limits.forkJoinReduction) forkJoin[team].second = cost;
+    if (!forkJoin.empty()) {
+        html += "<h3>Fork/join: one parallel region</h3>\n<table class=\"fork-join\">\n";
+        html += headRow({"threads", "loop µs", "loop with a sum reduction µs"});
+        for (const auto& [team, costs] : forkJoin) {
+            html += tableRow({std::to_string(team), costs.first ? numberText(*costs.first, 2) : "-",
+                              costs.second ? numberText(*costs.second, 2) : "-"});
+        }
+        html += "</table>\n";
+    }
+    if (!limits.bandwidth.empty()) {
+        html += "<h3>Bandwidth of the vector addition, GB/s (threads 1: the serial loop)</h3>\n";
+        html += "<table class=\"bandwidth\">\n";
+        html += headRow({"size", "threads", "GB/s"});
+        for (const auto& [size, teams] : limits.bandwidth) {
+            for (const auto& [team, gigabytes] : teams)
+                html += tableRow(
+                    {std::to_string(size), std::to_string(team), numberText(gigabytes, 2)});
+        }
+        html += "</table>\n";
+    }
+    return html + "</section>\n";
+}
+
+std::string rankSection(const PageFacts& facts) {
+    std::string html = "<section id=\"rank-studies\">\n<h2>Rank studies</h2>\n";
+    html += paragraph(
+        "Speed-up against one process alone on the whole size; total: ranks x "
+        "threads per rank; efficacity: speed-up / total.");
+    for (const RankResults& results : facts.rankStudies) {
+        html += "<h3 id=\"rank-" + results.name + "\">" + esc(results.title) + "</h3>\n";
+        html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
+                          std::to_string(results.measurements.size()) + " measurements.");
+        if (results.nbReplaced > 0) {
+            html += paragraph(
+                esc(plural(results.nbReplaced, "row repeats", "rows repeat") +
+                    " an earlier measurement (first on line " +
+                    std::to_string(results.firstRepeatedLine) + "): the last row of each is used"),
+                "note");
+        }
+        html += "<table class=\"rank-measurements\">\n";
+        html += headRow(
+            {"size", "ranks", "threads per rank", "total", "time ms", "speed-up", "efficacity"});
+        for (const RankMeasurement& m : results.measurements) {
+            html += tableRow(
+                {std::to_string(m.size), std::to_string(m.nbRanks), std::to_string(m.nbThreads),
+                 std::to_string(m.totalThreads()), numberText(m.executionTime * 1e3, 3),
+                 numberText(m.speedUp, 2), numberText(m.speedUp / m.totalThreads(), 2)},
+                0,
+                " data-size=\"" + std::to_string(m.size) + "\" data-ranks=\"" +
+                    std::to_string(m.nbRanks) + "\" data-threads=\"" + std::to_string(m.nbThreads) +
+                    "\"");
+        }
+        html += "</table>\n";
+        bool compared = false;
+        for (const int size : results.sizes()) {
+            for (const RanksAgainstThreads& pair : ranksAgainstThreads(results, size)) {
+                html += paragraph(esc(
+                    printed("size %d: %d ranks x 1 thread: %.2f; 1 rank x %d threads: %.2f", size,
+                            pair.nbWorkers, pair.rankSpeedUp, pair.nbWorkers, pair.threadSpeedUp)));
+                compared = true;
+            }
+        }
+        if (!compared) {
+            html += paragraph(
+                "No R was measured both as R ranks x 1 thread and as 1 rank x R "
+                "threads.");
+        }
+        html += chartFigure(rankChartStem(results.name),
+                            "The speed-up against all threads at the largest size", facts);
+    }
+    html += "<h3>The runs of the rank study</h3>\n";
+    if (!facts.rankConditionsMissing.empty())
+        html += paragraph(esc("not read: " + facts.rankConditionsMissing), "note");
+    else if (facts.rankConditions.empty())
+        html += paragraph(std::string("No record of them (no ") + environmentFileName + ").");
+    int run = 0;
+    for (const RunConditions& conditions : facts.rankConditions) {
+        html += "<h4>Run " + std::to_string(++run) + "</h4>\n";
+        html += factsTable(conditionRows(conditions));
+    }
+    return html + "</section>\n";
+}
+
+}  // namespace
+
+std::string resultsPage(const PageFacts& facts) {
+    const Machine& machine = facts.machine;
+    const std::string shownDirectory = facts.directory.empty() ? "." : facts.directory.string();
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        esc("omp-speedup results: " + shownDirectory) + "</title>\n<style>" + pageStyle +
+        "</style>\n</head>\n<body>\n<h1>" + esc("omp-speedup results: " + shownDirectory) +
+        "</h1>\n";
+    html += "<nav><p>";
+    if (!facts.benchmarks.empty()) html += "<a href=\"#run\">run</a> · ";
+    html += "<a href=\"#machine\">machine</a>";
+    for (const BenchmarkResults& results : facts.benchmarks)
+        html += " · <a href=\"#benchmark-" + results.name + "\">" + esc(results.title) + "</a>";
+    if (facts.limits) html += " · <a href=\"#limits\">measured limits</a>";
+    if (!facts.rankStudies.empty()) html += " · <a href=\"#rank-studies\">rank studies</a>";
+    html += "</p></nav>\n";
+    if (!facts.charts.missing.empty())
+        html += paragraph(esc("No chart is drawn: " + facts.charts.missing + "."), "missing");
+    for (const std::string& note : facts.charts.notes) html += paragraph(esc(note), "note");
+    if (!facts.benchmarks.empty()) {
+        html += runSection(facts);
+        html += machineSection(machine);
+        const LimitContext limits = limitContextFor(machine, facts.limits);
+        for (const BenchmarkResults& results : facts.benchmarks)
+            html += benchmarkSection(results, facts, limits);
+        if (facts.limits) html += limitsSection(*facts.limits);
+    } else {
+        html += "<section id=\"machine\">\n<h2>The machine</h2>\n" +
+                paragraph("Each run of the rank study recorded its own: see below.") +
+                "</section>\n";
+    }
+    if (!facts.rankStudies.empty()) html += rankSection(facts);
+    return html + "</body>\n</html>\n";
+}
