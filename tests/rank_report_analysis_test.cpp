@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/analysis/ranks_against_threads.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/rank_tables.h"
 #include "report/text/rank_summary.h"

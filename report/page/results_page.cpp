@@ -9,12 +9,12 @@
 #include "harness/text_format.h"
 #include "report/analysis/benchmark_notes.h"
 #include "report/analysis/limit_model.h"
+#include "report/analysis/ranks_against_threads.h"
 #include "report/analysis/speedup_analysis.h"
 #include "report/charts/chart_names.h"
 #include "report/page/figure_cell.h"
 #include "report/page/html_text.h"
 #include "report/page/svg_inlining.h"
-#include "report/text/rank_summary.h"
 
 namespace {
 
