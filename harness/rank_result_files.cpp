@@ -31,6 +31,25 @@ HeaderState headerStateOf(const char* fileName, const std::string& header) {
     return firstLine == header ? HeaderState::matching : HeaderState::differing;
 }
 
+bool endsWithLineEnd(const char* fileName) {
+    std::error_code error;
+    if (!std::filesystem::exists(fileName, error) && !error) return true;
+    errno = 0;
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+    if (error || !file) {
+        const std::string reason = error       ? error.message()
+                                   : errno != 0 ? std::strerror(errno)
+                                                : "unknown error";
+        throw OutputError(std::string("cannot read ") + fileName + ": " + reason);
+    }
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return true;
+    file.seekg(size - 1);
+    char last = 0;
+    if (!file.get(last)) throw OutputError(std::string("cannot read ") + fileName);
+    return last == '\n';
+}
+
 void writeHeaderLine(const char* fileName, const std::string& header) {
     LineWriter fp(fileName, "w");
     fp.print("%s\n", header.c_str());

@@ -1,9 +1,15 @@
 #include "harness/run_conditions.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
 #include "harness/line_writer.h"
+#include "harness/output_error.h"
 
 namespace {
 
@@ -33,6 +39,35 @@ void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentF
     for (const EnvironmentFact& fact : facts)
         fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
     fp.close();
+}
+
+void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(fileName, error);
+    if (!exists && !error) return;
+    errno = 0;
+    std::ifstream file(fileName, std::ios::binary);
+    if (error || !file) {
+        const std::string reason = error       ? error.message()
+                                   : errno != 0 ? std::strerror(errno)
+                                                : "unknown error";
+        throw OutputError(std::string("cannot read ") + fileName + ": " + reason);
+    }
+    const std::string ranksLine = std::string(ranksFact) + ":";
+    bool anyLine = false;
+    bool ranksRecorded = false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line == "\r") continue;
+        anyLine = true;
+        if (line.rfind(ranksLine, 0) == 0) ranksRecorded = true;
+    }
+    if (file.bad()) throw OutputError(std::string("cannot read ") + fileName);
+    if (!anyLine || ranksRecorded == rankStudy) return;
+    throw OutputError(std::string(fileName) + " records the conditions of " +
+                      (ranksRecorded ? "a rank study" : "a single-process study") +
+                      ", whose rows this " + (rankStudy ? "rank study" : "single-process study") +
+                      " would leave without them: run it in another directory");
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {

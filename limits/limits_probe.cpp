@@ -14,13 +14,15 @@
 
 namespace {
 
-std::string cacheQuantity(const CacheLevel& cache) { return "cacheL" + cacheLevelTag(cache); }
+std::string cacheQuantity(const CacheLevel& cache) {
+    return cacheQuantityPrefix + cacheLevelTag(cache);
+}
 
 void writeCacheRows() {
     for (const CacheLevel& cache : processorCaches()) {
         const double kib = static_cast<double>(cache.sizeKiB);
         appendLimitsRow(limitsFileFormat.fileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0,
-                        kib, kib, kib, "KiB", 0);
+                        kib, kib, kib, cacheSizeUnit, 0);
     }
 }
 
@@ -53,7 +55,7 @@ void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
         const Spread regions = spreadOf(regionSeconds);
         appendLimitsRow(limitsFileFormat.fileName, quantity, nbThreads, 0,
                         (regions.median - body) * 1e6, (regions.lowest - body) * 1e6,
-                        (regions.highest - body) * 1e6, "us", fewestGranted);
+                        (regions.highest - body) * 1e6, forkJoinUnit, fewestGranted);
     }
 }
 
@@ -79,10 +81,10 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
         }
         const Spread figures = spreadOf(seconds);
         // The fastest run moved the most bytes a second.
-        appendLimitsRow(limitsFileFormat.fileName, "bandwidth", nbThreads, size,
+        appendLimitsRow(limitsFileFormat.fileName, bandwidthQuantity, nbThreads, size,
                         gigabytesPerSecond(size, figures.median),
                         gigabytesPerSecond(size, figures.highest),
-                        gigabytesPerSecond(size, figures.lowest), "GB/s", fewestGranted);
+                        gigabytesPerSecond(size, figures.lowest), bandwidthUnit, fewestGranted);
     }
 }
 
@@ -91,8 +93,8 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
 void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
     writeLimitsHeader(limitsFileFormat.fileName);
     writeCacheRows();
-    measureForkJoin(RegionKind::loop, "forkJoinLoop", teams);
-    measureForkJoin(RegionKind::reduction, "forkJoinReduction", teams);
+    measureForkJoin(RegionKind::loop, forkJoinLoopQuantity, teams);
+    measureForkJoin(RegionKind::reduction, forkJoinReductionQuantity, teams);
     measureBandwidth(lastSize, nbBandwidthRuns, teams);
     const int beyond = sizeBeyondCaches(processorCaches(), memoryLimit, lastSize + 1);
     measureBandwidth(beyond, nbBeyondCacheRuns, teams);
