@@ -94,5 +94,7 @@ std::unique_ptr<DirectoryLock> claimResultDirectory(const char* programName,
 
 std::unique_ptr<DirectoryLock> claimOtherDirectory(const char* programName,
                                                    const fs::path& directory) {
-    return lockDirectory(programName, directory, shown(directory.u8string()));
+    std::error_code error;
+    const fs::path named = fs::weakly_canonical(directory, error);
+    return lockDirectory(programName, directory, shown((error ? directory : named).u8string()));
 }

@@ -52,16 +52,18 @@ std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
 
 void checkJsonApartFromResults(const SweepCommand& command) {
     if (command.jsonFile.empty()) return;
-    const fs::path directory = command.outDirectory.empty() ? fs::path(".") : command.outDirectory;
+    const fs::path directory =
+        command.outDirectory.empty() ? fs::path(".") : fs::path(command.outDirectory);
     const char* const resultFiles[] = {environmentFileName,          vectorFileFormat.fileName,
                                        piFileFormat.fileName,        runsFileFormat.fileName,
                                        limitsFileFormat.fileName,    mpiVectorFileFormat.fileName,
                                        mpiPiFileFormat.fileName,     mpiRunsFileFormat.fileName};
     for (const char* name : resultFiles) {
         if (sameFile(command.jsonFile, directory / name)) {
-            throw SweepUsageError("--json: " + escapedControls(command.jsonFile) + " is " +
-                                  escapedControls((directory / name).string()) +
-                                  ", a result file of the study's directory");
+            throw SweepUsageError(
+                "--json: " + escapedControls(command.jsonFile) + " is the result file " + name +
+                (command.outDirectory.empty() ? std::string(" of the current directory")
+                                              : " in " + escapedControls(command.outDirectory)));
         }
     }
 }

@@ -37,9 +37,10 @@ using ChartPlanner =
 // Draws the charts of every plan with gnuplot into `outputDirectory`. Returns
 // nothing, and writes nothing, when gnuplot is not on PATH. gnuplot works in a
 // private temporary directory; only when it has drawn every chart are they
-// copied into fresh files of the output directory and renamed into place, so
-// a failure leaves earlier charts as they were, and nothing already there (a
-// link someone planted, say) is written through. A gnuplot that takes longer
+// copied into fresh files of the output directory and renamed into place all
+// together or not at all (see harness/file_set_replacement.h), so a failure
+// leaves earlier charts as they were, and nothing already there (a link
+// someone planted, say) is written through. A gnuplot that takes longer
 // than `timeLimit` is ended. Throws ChartError, and Interrupted when the report
 // is asked to stop while gnuplot runs.
 DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,
