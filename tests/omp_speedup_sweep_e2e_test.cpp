@@ -393,6 +393,7 @@ TEST(OmpSpeedupSweep, LeavesTheRecordOfARankStudyAlone) {
 // and the study is not refused by its own lock.
 TEST(OmpSpeedupSweep, AJsonFileInsideItsOwnDirectoryIsWritten) {
     ScratchDirectory scratch;
+    fs::create_directory(scratch / "results");
     const ProcessOutcome outcome =
         runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
                                     "results", "--json", "results/study.json"});

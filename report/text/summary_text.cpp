@@ -32,8 +32,8 @@ std::string measuredLimitsLine(const MeasuredLimits& limits) {
         return "limits: fork/join and bandwidth not measured (" + file +
                " holds none: the probe was cut short); processors, caches and spread only";
     }
-    return "limits: " + measured + " measured in " + file + "; not " + missing +
-           " (the probe was cut short)";
+    return "limits: measured in " + file + ": " + measured +
+           "; not measured (the probe was cut short): " + missing;
 }
 
 std::string fixed(double value, int decimals) {
