@@ -173,11 +173,6 @@ TEST(OmpSpeedupSweep, CtrlCStopsAfterWholeMeasurements) {
 
 namespace fs = std::filesystem;
 
-ProcessOutcome sweepIn(const fs::path& directory, std::vector<std::string> arguments) {
-    return runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, {}, {}},
-                      std::chrono::minutes(2));
-}
-
 // A long vector study, started and waited for until its first row is out.
 struct LongStudy {
     LongStudy(const fs::path& directory, const char* nbRuns, std::vector<std::string> more,
