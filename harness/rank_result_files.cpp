@@ -33,7 +33,10 @@ HeaderState headerStateOf(const char* fileName, const std::string& header) {
 
 bool endsWithLineEnd(const char* fileName) {
     std::error_code error;
-    if (!std::filesystem::exists(fileName, error) && !error) return true;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    // Only a regular file has a last line to look at.
+    if (!error && !std::filesystem::is_regular_file(status)) return true;
     errno = 0;
     std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     if (error || !file) {

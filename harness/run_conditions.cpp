@@ -1,7 +1,5 @@
 #include "harness/run_conditions.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -43,16 +41,14 @@ void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentF
 
 void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
     std::error_code error;
-    const bool exists = std::filesystem::exists(fileName, error);
-    if (!exists && !error) return;
-    errno = 0;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    // A link to a device (/dev/null, /dev/full) or a pipe records nothing, and
+    // reading it might never end.
+    // One that cannot be read is judged by the checks of the file to write.
+    if (error || !std::filesystem::is_regular_file(status)) return;
     std::ifstream file(fileName, std::ios::binary);
-    if (error || !file) {
-        const std::string reason = error       ? error.message()
-                                   : errno != 0 ? std::strerror(errno)
-                                                : "unknown error";
-        throw OutputError(std::string("cannot read ") + fileName + ": " + reason);
-    }
+    if (!file) return;
     const std::string ranksLine = std::string(ranksFact) + ":";
     bool anyLine = false;
     bool ranksRecorded = false;

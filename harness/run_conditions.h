@@ -34,7 +34,8 @@ void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentF
 // conditions in the file, under one name: a run of one kind must not replace
 // or extend the record of the other kind's rows. Throws OutputError when the
 // file records the other kind (a rank study's record has a "ranks" line), or
-// cannot be read.
+// cannot be read to the end. Anything but a regular file it can open is left
+// to the checks of the file to be written.
 void checkConditionsAreOfKind(const char* fileName, bool rankStudy);
 
 // The names of the file's lines: its writer and its reader both use these.

@@ -20,9 +20,11 @@ bool sameFile(const fs::path& a, const fs::path& b) {
         const bool same = fs::equivalent(a, b, error);
         if (!error) return same;
     }
-    const fs::path first = fs::weakly_canonical(a, error);
+    // Absolute first: a relative name with no part that exists comes back
+    // from weakly_canonical as it went in.
+    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
     if (error) return false;
-    const fs::path second = fs::weakly_canonical(b, error);
+    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
     return !error && first == second;
 }
 

@@ -270,15 +270,28 @@ TEST(OmpSpeedupSweep, CtrlCInTheVectorPartLeavesAnEarlierPiFileAlone) {
     EXPECT_EQ(readFile(scratch / "out_pi.csv"), earlier);
 }
 
-// A second Ctrl-C does not wait for the measurement to end: the process ends
-// by the signal at once, and writes no JSON file.
+// A second Ctrl-C does not wait for the run under way to end: the process
+// ends by the signal at once, and writes no JSON file. Standard signals sent
+// together merge into one, hence the pause between the two; the serial run of
+// two billion steps outlasts both pauses.
 TEST(OmpSpeedupSweep, ASecondCtrlCEndsTheStudyAtOnce) {
     ScratchDirectory scratch;
-    LongStudy study(scratch.path(), "200", {"--json", "study.json"});
-    ASSERT_TRUE(study.sweep.running()) << "the study ended before it could be interrupted";
-    study.sweep.kill(SIGINT);
-    study.sweep.kill(SIGINT);
-    const ProcessOutcome outcome = study.sweep.wait(std::chrono::minutes(2));
+    Subprocess sweep(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                                 {"--benchmark", "pi", "--sizes", "2000000000", "--threads", "2",
+                                  "--runs", "1", "--json", "study.json"},
+                                 scratch.path(),
+                                 {},
+                                 {}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!fs::exists(scratch / "out_pi.csv") && sweep.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(sweep.running()) << "the study ended before it could be interrupted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sweep.kill(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sweep.kill(SIGINT);
+    const ProcessOutcome outcome = sweep.wait(std::chrono::minutes(2));
     EXPECT_FALSE(outcome.exited) << "exit status " << outcome.exitStatus << ": " << outcome.err;
     EXPECT_EQ(outcome.signal, SIGINT);
     EXPECT_FALSE(fs::exists(scratch / "study.json"));
