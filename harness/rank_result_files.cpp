@@ -40,7 +40,7 @@ bool endsWithLineEnd(const char* fileName) {
     errno = 0;
     std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     if (error || !file) {
-        const std::string reason = error       ? error.message()
+        const std::string reason = error        ? error.message()
                                    : errno != 0 ? std::strerror(errno)
                                                 : "unknown error";
         throw OutputError(std::string("cannot read ") + fileName + ": " + reason);

@@ -23,12 +23,18 @@ const char* notAFile(const std::filesystem::path& file) {
     fs::file_type type = fs::symlink_status(file, error).type();
     if (type == fs::file_type::symlink) type = fs::status(file, error).type();
     switch (type) {
-        case fs::file_type::character: return "a character device";
-        case fs::file_type::block: return "a block device";
-        case fs::file_type::fifo: return "a named pipe";
-        case fs::file_type::socket: return "a socket";
-        case fs::file_type::unknown: return "an entry of unknown kind";
-        default: return nullptr;
+        case fs::file_type::character:
+            return "a character device";
+        case fs::file_type::block:
+            return "a block device";
+        case fs::file_type::fifo:
+            return "a named pipe";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::unknown:
+            return "an entry of unknown kind";
+        default:
+            return nullptr;
     }
 }
 

@@ -98,7 +98,8 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
                         gigabytesPerSecond(size, figures.median),
                         gigabytesPerSecond(size, figures.highest),
                         gigabytesPerSecond(size, figures.lowest), bandwidthUnit, fewestGranted);
-        outcome.lastRow = rowName(bandwidthQuantity, nbThreads) + " at size " + std::to_string(size);
+        outcome.lastRow =
+            rowName(bandwidthQuantity, nbThreads) + " at size " + std::to_string(size);
         if (interruptRequested()) return false;
     }
     return true;

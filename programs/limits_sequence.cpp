@@ -42,7 +42,8 @@ int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
         // and a run still writing its results here is left to finish alone.
         catchInterrupts();
         const auto lock = claimResultDirectory(programName, {limitsFileFormat.fileName});
-        const LimitsProbeOutcome outcome = runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
+        const LimitsProbeOutcome outcome =
+            runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
         if (outcome.complete) return 0;
         if (outcome.lastRow.empty()) {
             std::fprintf(stderr, "%s: interrupted before the first measurement\n", programName);

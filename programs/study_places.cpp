@@ -56,10 +56,10 @@ void checkJsonApartFromResults(const SweepCommand& command) {
     if (command.jsonFile.empty()) return;
     const fs::path directory =
         command.outDirectory.empty() ? fs::path(".") : fs::path(command.outDirectory);
-    const char* const resultFiles[] = {environmentFileName,          vectorFileFormat.fileName,
-                                       piFileFormat.fileName,        runsFileFormat.fileName,
-                                       limitsFileFormat.fileName,    mpiVectorFileFormat.fileName,
-                                       mpiPiFileFormat.fileName,     mpiRunsFileFormat.fileName};
+    const char* const resultFiles[] = {environmentFileName,       vectorFileFormat.fileName,
+                                       piFileFormat.fileName,     runsFileFormat.fileName,
+                                       limitsFileFormat.fileName, mpiVectorFileFormat.fileName,
+                                       mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName};
     for (const char* name : resultFiles) {
         if (sameFile(command.jsonFile, directory / name)) {
             throw SweepUsageError(

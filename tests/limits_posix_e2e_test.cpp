@@ -30,7 +30,8 @@ std::size_t forkJoinRowsIn(const fs::path& file) {
 // whole rows, one line says where it stopped, status 130.
 TEST(OmpSpeedupLimits, CtrlCStopsAfterWholeRows) {
     ScratchDirectory scratch;
-    Subprocess probe(ProcessSpec{OMP_SPEEDUP_LIMITS_EXE, {"--threads", "64"}, scratch.path(), {}, {}});
+    Subprocess probe(
+        ProcessSpec{OMP_SPEEDUP_LIMITS_EXE, {"--threads", "64"}, scratch.path(), {}, {}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (forkJoinRowsIn(scratch / "out_limits.csv") < 1 && probe.running() &&
            std::chrono::steady_clock::now() < deadline)

@@ -313,7 +313,8 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
         {{"--threads", "9:2"}, "--threads: range \"9:2\" starts past its end"},
         {{"--threads", "1025"}, "--threads: team 1025 is beyond 1024"},
         {{"--sizes", "2147483648"}, "--sizes: size 2147483648 is beyond 2147483647"},
-        {{"--json", "new/out_pi.csv"}, "--json: new/out_pi.csv is the result file out_pi.csv in new"},
+        {{"--json", "new/out_pi.csv"},
+         "--json: new/out_pi.csv is the result file out_pi.csv in new"},
         {{"--json", "new/./out_environment.txt"},
          "--json: new/./out_environment.txt is the result file out_environment.txt in new"},
         {{"--json", "new/out_limits.csv"},
@@ -373,9 +374,7 @@ TEST(OmpSpeedupSweep, LeavesTheRecordOfARankStudyAlone) {
     ScratchDirectory scratch;
     const std::string rankRecord =
         "start time: 2026-11-02T14:05:09Z\nprocessors available: 8\nranks: 2\n";
-    {
-        std::ofstream(scratch / "out_environment.txt", std::ios::binary) << rankRecord;
-    }
+    { std::ofstream(scratch / "out_environment.txt", std::ios::binary) << rankRecord; }
     const ProcessOutcome outcome =
         runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1"});
     EXPECT_EQ(outcome.exitStatus, 1);

@@ -185,8 +185,8 @@ struct LongStudy {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     static std::vector<std::string> withStudy(const char* nbRuns, std::vector<std::string> more) {
-        std::vector<std::string> arguments{"--sizes", "1000000:100000000:1000000", "--threads",
-                                           "2", "--runs", nbRuns};
+        std::vector<std::string> arguments{
+            "--sizes", "1000000:100000000:1000000", "--threads", "2", "--runs", nbRuns};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
@@ -258,9 +258,10 @@ TEST(OmpSpeedupSweep, ASecondStudyIntoARunningStudysDirectoriesIsRefused) {
 // starts, and an earlier run's out_pi.csv is left as it was.
 TEST(OmpSpeedupSweep, CtrlCInTheVectorPartLeavesAnEarlierPiFileAlone) {
     ScratchDirectory scratch;
-    const std::string earlier = "nbThreads,nbPas,executionTime,speedUp,efficacity,"
-                                "realEfficacity,pi\n2,1000,0.000010,1.500000,0.750000,"
-                                "0.750000,3.141593\n";
+    const std::string earlier =
+        "nbThreads,nbPas,executionTime,speedUp,efficacity,"
+        "realEfficacity,pi\n2,1000,0.000010,1.500000,0.750000,"
+        "0.750000,3.141593\n";
     std::ofstream(scratch / "out_pi.csv", std::ios::binary) << earlier;
     LongStudy study(scratch.path(), "3", {});
     ASSERT_TRUE(study.sweep.running()) << "the study ended before it could be interrupted";

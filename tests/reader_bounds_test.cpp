@@ -23,7 +23,8 @@ void writeFile(const std::filesystem::path& file, const std::string& content) {
 }
 
 // The fixture file `name` with the lines from `first` on replaced by `lines`.
-std::string fixtureWith(const char* name, std::size_t first, const std::vector<std::string>& lines) {
+std::string fixtureWith(const char* name, std::size_t first,
+                        const std::vector<std::string>& lines) {
     auto text = readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "report" / name);
     for (std::size_t i = 0; i < lines.size(); ++i) text.at(first - 1 + i) = lines[i];
     std::string content;
@@ -58,13 +59,13 @@ std::string vectorRowTimed(const char* seconds) {
     return fixtureWith("out_vector.csv", 2,
                        {std::string("2,100000,") + seconds + ",0.679999,0.340000,0.170000"});
 }
-const std::string runsOfOneSecond = fixtureWith(
-    "out_runs.csv", 7,
-    {"vector,100000,2,1,0.999000000,2,5f3c9a1e7b2d4c80",
-     "vector,100000,2,2,0.999500000,2,5f3c9a1e7b2d4c80",
-     "vector,100000,2,3,1.000000000,2,5f3c9a1e7b2d4c80",
-     "vector,100000,2,4,1.000500000,2,5f3c9a1e7b2d4c80",
-     "vector,100000,2,5,1.001000000,2,5f3c9a1e7b2d4c80"});
+const std::string runsOfOneSecond =
+    fixtureWith("out_runs.csv", 7,
+                {"vector,100000,2,1,0.999000000,2,5f3c9a1e7b2d4c80",
+                 "vector,100000,2,2,0.999500000,2,5f3c9a1e7b2d4c80",
+                 "vector,100000,2,3,1.000000000,2,5f3c9a1e7b2d4c80",
+                 "vector,100000,2,4,1.000500000,2,5f3c9a1e7b2d4c80",
+                 "vector,100000,2,5,1.001000000,2,5f3c9a1e7b2d4c80"});
 
 std::string piRowWith(const char* pi) {
     return fixtureWith("out_pi.csv", 2,

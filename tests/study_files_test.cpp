@@ -80,8 +80,8 @@ TEST(StudyFiles, ARunLeavesTheRecordOfTheOtherKindOfStudyAlone) {
             checkConditionsAreOfKind(file.string().c_str(), c.rankStudy);
         } catch (const OutputError& error) {
             refused = true;
-            EXPECT_NE(std::string(error.what()).find(c.rankStudy ? "of a single-process study"
-                                                                 : "of a rank study"),
+            EXPECT_NE(std::string(error.what())
+                          .find(c.rankStudy ? "of a single-process study" : "of a rank study"),
                       std::string::npos)
                 << error.what();
         }
@@ -171,10 +171,10 @@ TEST(VectorInputs, ARanksBlockHoldsWhatTheWholeVectorsHoldThere) {
             std::vector<float> a(block.length());
             std::vector<float> b(block.length());
             fillVectorInputs(a.data(), b.data(), block.begin, block.length());
-            EXPECT_EQ(a, std::vector<float>(wholeA.begin() + block.begin,
-                                            wholeA.begin() + block.end));
-            EXPECT_EQ(b, std::vector<float>(wholeB.begin() + block.begin,
-                                            wholeB.begin() + block.end));
+            EXPECT_EQ(a,
+                      std::vector<float>(wholeA.begin() + block.begin, wholeA.begin() + block.end));
+            EXPECT_EQ(b,
+                      std::vector<float>(wholeB.begin() + block.begin, wholeB.begin() + block.end));
         }
     }
 }

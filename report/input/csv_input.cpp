@@ -244,8 +244,8 @@ double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, 
 }
 
 double rangedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                         const std::vector<std::string>& columnNames, double lowest,
-                         double highest, const std::string& why) {
+                         const std::vector<std::string>& columnNames, double lowest, double highest,
+                         const std::string& why) {
     const double value = finiteNumberField(file, row, column, columnNames);
     if (value < lowest || value > highest) {
         throw InputError(file.string(), row.line,

@@ -55,8 +55,8 @@ double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, 
 // A finite number from `lowest` to `highest`; outside, the message says `why`
 // no run can have measured it.
 double rangedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                         const std::vector<std::string>& columnNames, double lowest,
-                         double highest, const std::string& why);
+                         const std::vector<std::string>& columnNames, double lowest, double highest,
+                         const std::string& why);
 
 // A midpoint estimate of pi, within the bounds every sweep's estimate lies in.
 double piEstimateField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,

@@ -47,8 +47,9 @@ std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& di
             const int nbThreads = wholeNumberField(limits.file, row, 1, limitsColumns);
             const int size = wholeNumberField(limits.file, row, 2, limitsColumns);
             CacheLevel cache;
-            const bool isCache = quantity.rfind(cacheQuantityPrefix, 0) == 0 &&
-                                 readCacheLevelTag(quantity.substr(std::string(cacheQuantityPrefix).size()), cache);
+            const bool isCache =
+                quantity.rfind(cacheQuantityPrefix, 0) == 0 &&
+                readCacheLevelTag(quantity.substr(std::string(cacheQuantityPrefix).size()), cache);
             if (!isCache && quantity != forkJoinLoopQuantity &&
                 quantity != forkJoinReductionQuantity && quantity != bandwidthQuantity) {
                 throw InputError(
