@@ -218,8 +218,9 @@ TEST(OmpSpeedupSweep, AJsonNameThatIsNotAFileIsRefusedAndLeftAlone) {
     }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(scratch / "pipe.json")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(scratch / "link.json")));
-    if (cases.size() == 3)
+    if (cases.size() == 3) {
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status(scratch / "null.json")));
+    }
 }
 
 // While a study runs, its directory and the directory of its JSON file are
