@@ -31,6 +31,28 @@ HeaderState headerStateOf(const char* fileName, const std::string& header) {
     return firstLine == header ? HeaderState::matching : HeaderState::differing;
 }
 
+bool endsWithLineEnd(const char* fileName) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    // Only a regular file has a last line to look at.
+    if (!error && !std::filesystem::is_regular_file(status)) return true;
+    errno = 0;
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+    if (error || !file) {
+        const std::string reason = error        ? error.message()
+                                   : errno != 0 ? std::strerror(errno)
+                                                : "unknown error";
+        throw OutputError(std::string("cannot read ") + fileName + ": " + reason);
+    }
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return true;
+    file.seekg(size - 1);
+    char last = 0;
+    if (!file.get(last)) throw OutputError(std::string("cannot read ") + fileName);
+    return last == '\n';
+}
+
 void writeHeaderLine(const char* fileName, const std::string& header) {
     LineWriter fp(fileName, "w");
     fp.print("%s\n", header.c_str());

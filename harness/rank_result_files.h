@@ -27,6 +27,11 @@ enum class HeaderState {
 // Throws OutputError when the file is there but cannot be read.
 HeaderState headerStateOf(const char* fileName, const std::string& header);
 
+// Whether the file ends with a line end, or is empty or absent: a run adding
+// to a file whose last line was cut short would merge its first line into
+// that one. Throws OutputError when the file is there but cannot be read.
+bool endsWithLineEnd(const char* fileName);
+
 // Creates the file anew with just its header.
 void writeHeaderLine(const char* fileName, const std::string& header);
 

@@ -56,6 +56,19 @@ bool checkResultFile(const char* fileName) {
     return false;
 }
 
+std::unique_ptr<DirectoryLock> lockDirectory(const char* programName, const fs::path& directory,
+                                             const std::string& directoryName) {
+    auto lock = std::make_unique<DirectoryLock>(directory);
+    if (lock->outcome() == DirectoryLock::Outcome::inUse)
+        throw OutputError("another run is writing its results in " + directoryName);
+    if (lock->outcome() == DirectoryLock::Outcome::unavailable) {
+        std::fprintf(stderr,
+                     "%s: warning: cannot lock %s against a second run (%s); running without\n",
+                     programName, directoryName.c_str(), lock->reason().c_str());
+    }
+    return lock;
+}
+
 }  // namespace
 
 std::unique_ptr<DirectoryLock> claimResultDirectory(const char* programName,
@@ -76,13 +89,12 @@ std::unique_ptr<DirectoryLock> claimResultDirectory(const char* programName,
         }
     }
 
-    auto lock = std::make_unique<DirectoryLock>(".");
-    if (lock->outcome() == DirectoryLock::Outcome::inUse)
-        throw OutputError("another run is writing its results in " + directoryName);
-    if (lock->outcome() == DirectoryLock::Outcome::unavailable) {
-        std::fprintf(stderr,
-                     "%s: warning: cannot lock %s against a second run (%s); running without\n",
-                     programName, directoryName.c_str(), lock->reason().c_str());
-    }
-    return lock;
+    return lockDirectory(programName, ".", directoryName);
+}
+
+std::unique_ptr<DirectoryLock> claimOtherDirectory(const char* programName,
+                                                   const fs::path& directory) {
+    std::error_code error;
+    const fs::path named = fs::weakly_canonical(directory, error);
+    return lockDirectory(programName, directory, shown((error ? directory : named).u8string()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,3 +18,9 @@
 // program, and the run goes on unlocked.
 std::unique_ptr<DirectoryLock> claimResultDirectory(const char* programName,
                                                     const std::vector<const char*>& fileNames);
+
+// The same lock on another directory that the run writes into (the one that
+// receives its JSON file), without the checks of its files. Throws
+// OutputError when another run holds it.
+std::unique_ptr<DirectoryLock> claimOtherDirectory(const char* programName,
+                                                   const std::filesystem::path& directory);

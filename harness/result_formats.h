@@ -37,11 +37,18 @@ inline const CsvFileFormat runsFileFormat{
     {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
     {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads"}}};
 
-// What omp-speedup-limits measured.
+// What omp-speedup-limits measured. Each quantity has its unit.
 inline const CsvFileFormat limitsFileFormat{
     "out_limits.csv",
     {"quantity", "nbThreads", "size", "median", "lowest", "highest", "unit", "grantedThreads"},
     {}};
+inline constexpr const char* cacheQuantityPrefix = "cacheL";  // "cacheL2": KiB
+inline constexpr const char* forkJoinLoopQuantity = "forkJoinLoop";
+inline constexpr const char* forkJoinReductionQuantity = "forkJoinReduction";
+inline constexpr const char* bandwidthQuantity = "bandwidth";
+inline constexpr const char* cacheSizeUnit = "KiB";
+inline constexpr const char* forkJoinUnit = "us";
+inline constexpr const char* bandwidthUnit = "GB/s";
 
 // The rank study (omp-speedup-mpi): a team of nbThreads on each of the ranks.
 inline const CsvFileFormat mpiVectorFileFormat{

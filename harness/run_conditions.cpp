@@ -1,9 +1,13 @@
 #include "harness/run_conditions.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
 #include "harness/line_writer.h"
+#include "harness/output_error.h"
 
 namespace {
 
@@ -33,6 +37,33 @@ void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentF
     for (const EnvironmentFact& fact : facts)
         fp.print("%s: %s\n", fact.name.c_str(), fact.value.c_str());
     fp.close();
+}
+
+void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    // A link to a device (/dev/null, /dev/full) or a pipe records nothing, and
+    // reading it might never end.
+    // One that cannot be read is judged by the checks of the file to write.
+    if (error || !std::filesystem::is_regular_file(status)) return;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) return;
+    const std::string ranksLine = std::string(ranksFact) + ":";
+    bool anyLine = false;
+    bool ranksRecorded = false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line == "\r") continue;
+        anyLine = true;
+        if (line.rfind(ranksLine, 0) == 0) ranksRecorded = true;
+    }
+    if (file.bad()) throw OutputError(std::string("cannot read ") + fileName);
+    if (!anyLine || ranksRecorded == rankStudy) return;
+    throw OutputError(std::string(fileName) + " records the conditions of " +
+                      (ranksRecorded ? "a rank study" : "a single-process study") +
+                      ", whose rows this " + (rankStudy ? "rank study" : "single-process study") +
+                      " would leave without them: run it in another directory");
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {

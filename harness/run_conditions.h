@@ -30,6 +30,14 @@ void writeEnvironmentFile(const char* fileName, const std::vector<EnvironmentFac
 // failure leaves the file as it was.
 void appendEnvironmentBlock(const char* fileName, const std::vector<EnvironmentFact>& facts);
 
+// A run of the single-process sweep and a rank study each record their own
+// conditions in the file, under one name: a run of one kind must not replace
+// or extend the record of the other kind's rows. Throws OutputError when the
+// file records the other kind (a rank study's record has a "ranks" line), or
+// cannot be read to the end. Anything but a regular file it can open is left
+// to the checks of the file to be written.
+void checkConditionsAreOfKind(const char* fileName, bool rankStudy);
+
 // The names of the file's lines: its writer and its reader both use these.
 inline constexpr const char* startTimeFact = "start time";
 inline constexpr const char* runIdFact = "run id";

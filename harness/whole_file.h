@@ -10,7 +10,9 @@ class WholeFile {
 public:
     // Checks, before anything long begins, that the file can be written:
     // that its directory exists and takes a new file, and that the name is
-    // not a directory. Throws OutputError naming the file and the reason.
+    // not a directory, nor a device, a pipe or a socket (nor a link to one):
+    // such a name is refused, never replaced nor written into. Throws
+    // OutputError naming the file and the reason.
     explicit WholeFile(std::filesystem::path file);
 
     // Replaces the file's content. Throws OutputError; the file keeps its old

@@ -5,22 +5,31 @@
 #include <string>
 
 #include "benchmarks/sweep.h"
+#include "harness/interrupt_request.h"
 #include "harness/median.h"
 #include "harness/platform_info.h"
 #include "harness/result_files.h"
+#include "harness/result_formats.h"
 #include "harness/stopwatch.h"
 #include "limits/bandwidth.h"
 #include "limits/fork_join.h"
 
 namespace {
 
-std::string cacheQuantity(const CacheLevel& cache) { return "cacheL" + cacheLevelTag(cache); }
+std::string cacheQuantity(const CacheLevel& cache) {
+    return cacheQuantityPrefix + cacheLevelTag(cache);
+}
+
+std::string rowName(const char* quantity, int nbThreads) {
+    return std::string(quantity) + " with " + std::to_string(nbThreads) +
+           (nbThreads == 1 ? " thread" : " threads");
+}
 
 void writeCacheRows() {
     for (const CacheLevel& cache : processorCaches()) {
         const double kib = static_cast<double>(cache.sizeKiB);
         appendLimitsRow(limitsFileFormat.fileName, cacheQuantity(cache).c_str(), cache.nbSharing, 0,
-                        kib, kib, kib, "KiB", 0);
+                        kib, kib, kib, cacheSizeUnit, 0);
     }
 }
 
@@ -32,7 +41,9 @@ int regionsPerSample(RegionKind kind, int nbThreads, Stopwatch& timer) {
     return static_cast<int>(std::clamp(std::ceil(wanted), 1.0, 100000.0));
 }
 
-void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<int>& teams) {
+// Each measurement stops after its row when Ctrl-C asks it to, and says so.
+bool measureForkJoin(RegionKind kind, const char* quantity, const std::vector<int>& teams,
+                     LimitsProbeOutcome& outcome) {
     Stopwatch timer;
     for (const int nbThreads : teams) {
         // The first region of a team size makes the runtime's threads.
@@ -53,11 +64,15 @@ void measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
         const Spread regions = spreadOf(regionSeconds);
         appendLimitsRow(limitsFileFormat.fileName, quantity, nbThreads, 0,
                         (regions.median - body) * 1e6, (regions.lowest - body) * 1e6,
-                        (regions.highest - body) * 1e6, "us", fewestGranted);
+                        (regions.highest - body) * 1e6, forkJoinUnit, fewestGranted);
+        outcome.lastRow = rowName(quantity, nbThreads);
+        if (interruptRequested()) return false;
     }
+    return true;
 }
 
-void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
+bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
+                      LimitsProbeOutcome& outcome) {
     std::vector<float> a(size);
     std::vector<float> b(size);
     std::vector<float> c(size);
@@ -79,21 +94,29 @@ void measureBandwidth(int size, int nbRuns, const std::vector<int>& teams) {
         }
         const Spread figures = spreadOf(seconds);
         // The fastest run moved the most bytes a second.
-        appendLimitsRow(limitsFileFormat.fileName, "bandwidth", nbThreads, size,
+        appendLimitsRow(limitsFileFormat.fileName, bandwidthQuantity, nbThreads, size,
                         gigabytesPerSecond(size, figures.median),
                         gigabytesPerSecond(size, figures.highest),
-                        gigabytesPerSecond(size, figures.lowest), "GB/s", fewestGranted);
+                        gigabytesPerSecond(size, figures.lowest), bandwidthUnit, fewestGranted);
+        outcome.lastRow =
+            rowName(bandwidthQuantity, nbThreads) + " at size " + std::to_string(size);
+        if (interruptRequested()) return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
+LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
+    LimitsProbeOutcome outcome;
     writeLimitsHeader(limitsFileFormat.fileName);
     writeCacheRows();
-    measureForkJoin(RegionKind::loop, "forkJoinLoop", teams);
-    measureForkJoin(RegionKind::reduction, "forkJoinReduction", teams);
-    measureBandwidth(lastSize, nbBandwidthRuns, teams);
     const int beyond = sizeBeyondCaches(processorCaches(), memoryLimit, lastSize + 1);
-    measureBandwidth(beyond, nbBeyondCacheRuns, teams);
+    outcome.complete =
+        !interruptRequested() &&
+        measureForkJoin(RegionKind::loop, forkJoinLoopQuantity, teams, outcome) &&
+        measureForkJoin(RegionKind::reduction, forkJoinReductionQuantity, teams, outcome) &&
+        measureBandwidth(lastSize, nbBandwidthRuns, teams, outcome) &&
+        measureBandwidth(beyond, nbBeyondCacheRuns, teams, outcome);
+    return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What bounds the benchmarks' speed-ups on this machine, measured with their
@@ -22,6 +23,13 @@ inline constexpr int nbBeyondCacheRuns = 5;
 // counter's resolution and one stalled region weigh little.
 inline constexpr double forkJoinSampleSeconds = 1e-3;
 
+// Where the probe stopped: Ctrl-C (once catchInterrupts() has run) ends it
+// after the row being measured, so that the file holds whole rows only.
+struct LimitsProbeOutcome {
+    bool complete = true;
+    std::string lastRow;  // "forkJoinLoop with 2 threads"; empty before the first
+};
+
 // `teams` ascending and starting at 1. Throws OutputError when the file
 // cannot be written, std::bad_alloc when the vectors do not fit.
-void runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit);
+LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit);

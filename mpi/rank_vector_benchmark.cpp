@@ -4,7 +4,7 @@
 #include <string>
 
 #include "benchmarks/rank_block.h"
-#include "benchmarks/standard_random.h"
+#include "benchmarks/vector_inputs.h"
 #include "benchmarks/vector_kernels.h"
 #include "harness/rank_result_files.h"
 #include "harness/stopwatch.h"
@@ -31,13 +31,8 @@ public:
         a.reset(new float[length]);
         b.reset(new float[length]);
         c.reset(new float[length]);
-        StandardSequence sequence;
-        for (long long skipped = 0; skipped < 2LL * firstHeld; ++skipped) sequence.next15();
-        for (int i = 0; i < nbHeld; ++i) {
-            a[i] = static_cast<float>(sequence.next15()) / 32767.0f;
-            b[i] = static_cast<float>(sequence.next15()) / 32767.0f;
-            c[i] = 0.0f;
-        }
+        fillVectorInputs(a.get(), b.get(), firstHeld, nbHeld);
+        for (int i = 0; i < nbHeld; ++i) c[i] = 0.0f;
     }
 
     void runSerial() { addVectorsSerial(a.get(), b.get(), c.get(), size); }

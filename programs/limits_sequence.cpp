@@ -6,6 +6,7 @@
 #include <new>
 
 #include "harness/console_output.h"
+#include "harness/interrupt_request.h"
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
@@ -39,8 +40,17 @@ int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
         }
         // A file that cannot be written is found before anything is measured,
         // and a run still writing its results here is left to finish alone.
+        catchInterrupts();
         const auto lock = claimResultDirectory(programName, {limitsFileFormat.fileName});
-        runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
-        return 0;
+        const LimitsProbeOutcome outcome =
+            runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
+        if (outcome.complete) return 0;
+        if (outcome.lastRow.empty()) {
+            std::fprintf(stderr, "%s: interrupted before the first measurement\n", programName);
+        } else {
+            std::fprintf(stderr, "%s: interrupted: %s holds whole rows up to %s\n", programName,
+                         limitsFileFormat.fileName, outcome.lastRow.c_str());
+        }
+        return interruptedExitStatus;
     });
 }

@@ -55,6 +55,7 @@ std::vector<const CsvFileFormat*> rankResultFiles(const MpiCommand& command) {
 // With --append, a file of another layout is misuse, found before anything
 // is written; the others are created, or kept to add to.
 void startResultFiles(const MpiCommand& command) {
+    checkConditionsAreOfKind(environmentFileName, true);
     const std::vector<const CsvFileFormat*> files = rankResultFiles(command);
     std::vector<bool> kept;
     for (const CsvFileFormat* file : files) {
@@ -67,6 +68,18 @@ void startResultFiles(const MpiCommand& command) {
                                 "\": its rows are not this program's to add to");
         }
         kept.push_back(state == HeaderState::matching);
+    }
+    // Checked before anything is written, the environment file's end included.
+    std::vector<const char*> addedTo;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (kept[i]) addedTo.push_back(files[i]->fileName);
+    if (command.append) addedTo.push_back(environmentFileName);
+    for (const char* fileName : addedTo) {
+        if (!endsWithLineEnd(fileName)) {
+            throw MpiUsageError(std::string("--append: ") + fileName +
+                                " ends in a line without its line end (a run cut short while "
+                                "writing it): adding to it would merge two lines");
+        }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!kept[i]) writeHeaderLine(files[i]->fileName, files[i]->header());
@@ -104,10 +117,12 @@ void writeEnvironment(const MpiCommand& command, const RunConditions& conditions
 // Everything the root does before the study; every rank then follows its
 // outcome.
 RankOutcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>& jsonFile,
-                          std::unique_ptr<DirectoryLock>& lock) {
+                          std::unique_ptr<DirectoryLock>& lock,
+                          std::unique_ptr<DirectoryLock>& jsonLock) {
     try {
         try {
             checkSweepFits(command.sweep, processMemoryLimit(), processThreadLimit());
+            checkJsonApartFromResults(command.sweep);
         } catch (const SweepUsageError& error) {
             throw MpiUsageError(error.what());
         }
@@ -117,6 +132,7 @@ RankOutcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>&
         std::vector<const char*> names{environmentFileName};
         for (const CsvFileFormat* file : rankResultFiles(command)) names.push_back(file->fileName);
         lock = claimResultDirectory(programName, names);
+        jsonLock = claimJsonDirectory(programName, jsonFile.get());
         startResultFiles(command);
         return go;
     } catch (const MpiUsageError& error) {
@@ -232,7 +248,8 @@ int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arg
     }
     std::unique_ptr<WholeFile> jsonFile;
     std::unique_ptr<DirectoryLock> lock;
-    if (world.isRoot()) outcome = prepareOnRoot(command, jsonFile, lock);
+    std::unique_ptr<DirectoryLock> jsonLock;
+    if (world.isRoot()) outcome = prepareOnRoot(command, jsonFile, lock, jsonLock);
     outcome = static_cast<RankOutcome>(world.fromRoot(outcome));
     if (outcome != go) return outcome;
 

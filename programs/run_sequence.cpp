@@ -61,6 +61,7 @@ int runOmpSpeedup() {
         const auto lock =
             claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
                                                vectorFileFormat.fileName, piFileFormat.fileName});
+        checkConditionsAreOfKind(environmentFileName, false);
         const Study study = designStudy();
         describeEnvironment(stderr, conditions, study.teamSizes);
         runBothBenchmarks(conditions, study);

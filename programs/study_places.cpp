@@ -5,6 +5,30 @@
 
 #include "harness/output_error.h"
 #include "harness/printable_text.h"
+#include "harness/result_directory.h"
+#include "harness/result_formats.h"
+#include "harness/run_conditions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether the two names lead to one file, or would once it is made.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) {
+        const bool same = fs::equivalent(a, b, error);
+        if (!error) return same;
+    }
+    // Absolute first: a relative name with no part that exists comes back
+    // from weakly_canonical as it went in.
+    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return false;
+    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
+    return !error && first == second;
+}
+
+}  // namespace
 
 void enterOutDirectory(const std::string& outDirectory) {
     if (outDirectory.empty()) return;
@@ -43,4 +67,33 @@ std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command) {
                           error.message());
     }
     return std::make_unique<WholeFile>(file);
+}
+
+void checkJsonApartFromResults(const SweepCommand& command) {
+    if (command.jsonFile.empty()) return;
+    const fs::path directory =
+        command.outDirectory.empty() ? fs::path(".") : fs::path(command.outDirectory);
+    const char* const resultFiles[] = {environmentFileName,       vectorFileFormat.fileName,
+                                       piFileFormat.fileName,     runsFileFormat.fileName,
+                                       limitsFileFormat.fileName, mpiVectorFileFormat.fileName,
+                                       mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName};
+    for (const char* name : resultFiles) {
+        if (sameFile(command.jsonFile, directory / name)) {
+            throw SweepUsageError(
+                "--json: " + escapedControls(command.jsonFile) + " is the result file " + name +
+                (command.outDirectory.empty() ? std::string(" of the current directory")
+                                              : " in " + escapedControls(command.outDirectory)));
+        }
+    }
+}
+
+std::unique_ptr<DirectoryLock> claimJsonDirectory(const char* programName,
+                                                  const WholeFile* jsonFile) {
+    if (jsonFile == nullptr) return nullptr;
+    const fs::path directory = jsonFile->path().parent_path();
+    // flock holds per open file: a second hold on the result directory, even
+    // from this process, would be refused.
+    std::error_code error;
+    if (fs::equivalent(directory, ".", error) || error) return nullptr;
+    return claimOtherDirectory(programName, directory);
 }

@@ -57,6 +57,8 @@ int runSweepStudy(const SweepCommand& command) {
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
     const auto lock = claimResultDirectory(programName, sweepResultFiles(command));
+    const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
+    checkConditionsAreOfKind(environmentFileName, false);
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
@@ -94,7 +96,10 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
         SweepCommand command;
         try {
             command = parseSweepCommand(arguments, omp_get_num_procs());
-            if (!command.help) checkSweepFits(command, processMemoryLimit(), processThreadLimit());
+            if (!command.help) {
+                checkSweepFits(command, processMemoryLimit(), processThreadLimit());
+                checkJsonApartFromResults(command);
+            }
         } catch (const SweepUsageError& error) {
             std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepUsage);
             return 2;

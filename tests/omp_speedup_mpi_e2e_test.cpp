@@ -264,6 +264,16 @@ TEST(OmpSpeedupMpiMisuse, OneMessageFromTheRootAndNothingWritten) {
          "omp-speedup-mpi: --append: out_mpi_pi.csv does not start with the header "
          "\"ranks,nbThreads,nbPas,executionTime,speedUp,efficacity,pi\": its rows are not this "
          "program's to add to"},
+        {"--json naming a result file",
+         {"--json", "out_mpi_vector.csv"},
+         nullptr,
+         "omp-speedup-mpi: --json: out_mpi_vector.csv is the result file out_mpi_vector.csv of "
+         "the current directory"},
+        {"appending to a row cut short",
+         {"--benchmark", "pi", "--sizes", "1000", "--append"},
+         "ranks,nbThreads,nbPas,executionTime,speedUp,efficacity,pi\n1,2,1000,0.0000",
+         "omp-speedup-mpi: --append: out_mpi_pi.csv ends in a line without its line end (a run "
+         "cut short while writing it): adding to it would merge two lines"},
     };
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.description);
@@ -323,6 +333,44 @@ TEST(OmpSpeedupMpiJson, TheRootWritesEveryRunUnderNamesWithItsRanks) {
         }
     }
     EXPECT_EQ(splitLines(listed.out), expected);
+}
+
+// The record of the conditions in the directory, before anything is
+// written: a single-process study's is not the rank study's to replace, and
+// one cut short is not to be added to.
+TEST(OmpSpeedupMpiFiles, TheRecordOfConditionsFoundIsLeftAsItWas) {
+    struct Case {
+        const char* description;
+        std::string record;
+        bool append;
+        int exitStatus;
+        std::string message;
+    };
+    const std::string sweepRecord = "start time: 2026-11-02T14:05:09Z\nprocessors available: 8\n";
+    const Case cases[] = {
+        {"a single-process study's", sweepRecord, false, 1,
+         "omp-speedup-mpi: out_environment.txt records the conditions of a single-process "
+         "study, whose rows this rank study would leave without them: run it in another "
+         "directory"},
+        {"a rank study's, cut short", sweepRecord + "ranks: 1\nrank hosts: a", true, 2,
+         "omp-speedup-mpi: --append: out_environment.txt ends in a line without its line end (a "
+         "run cut short while writing it): adding to it would merge two lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        ScratchDirectory scratch;
+        std::ofstream(scratch / "out_environment.txt", std::ios::binary) << c.record;
+        std::vector<std::string> arguments{"--benchmark", "pi", "--sizes", "1000", "--runs", "1"};
+        if (c.append) arguments.emplace_back("--append");
+        const ProcessOutcome outcome = aloneIn(scratch.path(), arguments);
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+        const auto lines = programLines(outcome.err);
+        ASSERT_GE(lines.size(), 2u) << outcome.err;
+        EXPECT_EQ(lines[1], c.message);
+        EXPECT_EQ(readFile(scratch / "out_environment.txt"), c.record);
+        EXPECT_FALSE(fs::exists(scratch / "out_mpi_pi.csv"));
+    }
 }
 
 // Started on its own, it is a world of one, and says so.

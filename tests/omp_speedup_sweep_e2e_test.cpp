@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -312,6 +313,12 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
         {{"--threads", "9:2"}, "--threads: range \"9:2\" starts past its end"},
         {{"--threads", "1025"}, "--threads: team 1025 is beyond 1024"},
         {{"--sizes", "2147483648"}, "--sizes: size 2147483648 is beyond 2147483647"},
+        {{"--json", "new/out_pi.csv"},
+         "--json: new/out_pi.csv is the result file out_pi.csv in new"},
+        {{"--json", "new/./out_environment.txt"},
+         "--json: new/./out_environment.txt is the result file out_environment.txt in new"},
+        {{"--json", "new/out_limits.csv"},
+         "--json: new/out_limits.csv is the result file out_limits.csv in new"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -359,6 +366,38 @@ TEST(OmpSpeedupSweep, HelpPrintsTheUsageAndRunsNothing) {
     EXPECT_EQ(outcome.out.rfind("usage: omp-speedup-sweep ", 0), 0u);
     EXPECT_NE(outcome.out.find("--threads LIST"), std::string::npos);
     EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{});
+}
+
+// The sweep and the rank study record their conditions under one name: a
+// sweep in a rank study's directory would leave the rank rows without theirs.
+TEST(OmpSpeedupSweep, LeavesTheRecordOfARankStudyAlone) {
+    ScratchDirectory scratch;
+    const std::string rankRecord =
+        "start time: 2026-11-02T14:05:09Z\nprocessors available: 8\nranks: 2\n";
+    { std::ofstream(scratch / "out_environment.txt", std::ios::binary) << rankRecord; }
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = programMessages(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0],
+              "omp-speedup-sweep: out_environment.txt records the conditions of a rank study, "
+              "whose rows this single-process study would leave without them: run it in another "
+              "directory");
+    EXPECT_EQ(readFile(scratch / "out_environment.txt"), rankRecord);
+    EXPECT_EQ(entriesOf(scratch.path()), std::vector<std::string>{"out_environment.txt"});
+}
+
+// A JSON file in the study's own directory: the directory is locked once,
+// and the study is not refused by its own lock.
+TEST(OmpSpeedupSweep, AJsonFileInsideItsOwnDirectoryIsWritten) {
+    ScratchDirectory scratch;
+    fs::create_directory(scratch / "results");
+    const ProcessOutcome outcome =
+        runSweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
+                                    "results", "--json", "results/study.json"});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "results" / "study.json"));
 }
 
 }  // namespace

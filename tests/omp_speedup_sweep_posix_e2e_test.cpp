@@ -1,6 +1,9 @@
 // omp-speedup-sweep under limits on the memory a process may use.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,6 +170,134 @@ TEST(OmpSpeedupSweep, CtrlCStopsAfterWholeMeasurements) {
         std::chrono::minutes(1));
     EXPECT_EQ(counted.exitStatus, 0) << counted.err;
     EXPECT_EQ(counted.out, std::to_string(4 * nbMeasured) + "\n");
+}
+
+namespace fs = std::filesystem;
+
+// A long vector study, started and waited for until its first row is out.
+struct LongStudy {
+    LongStudy(const fs::path& directory, const char* nbRuns, std::vector<std::string> more,
+              const fs::path& firstFile = "out_vector.csv")
+        : sweep(ProcessSpec{
+              OMP_SPEEDUP_SWEEP_EXE, withStudy(nbRuns, std::move(more)), directory, {}, {}}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (linesIn(directory / firstFile) < 2 && sweep.running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    static std::vector<std::string> withStudy(const char* nbRuns, std::vector<std::string> more) {
+        std::vector<std::string> arguments{
+            "--sizes", "1000000:100000000:1000000", "--threads", "2", "--runs", nbRuns};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+    Subprocess sweep;
+};
+
+// A --json name that is a device, a pipe, or a link to one, is refused
+// before the study starts, and left as it was: never replaced by a file.
+TEST(OmpSpeedupSweep, AJsonNameThatIsNotAFileIsRefusedAndLeftAlone) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo((scratch / "pipe.json").c_str(), 0600), 0);
+    fs::create_symlink(scratch / "pipe.json", scratch / "link.json");
+    std::vector<std::pair<const char*, const char*>> cases{{"pipe.json", "a named pipe"},
+                                                           {"link.json", "a named pipe"}};
+    // The numbers of /dev/null, made here: the real /dev is never touched.
+    if (mknod((scratch / "null.json").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.emplace_back("null.json", "a character device");
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        const ProcessOutcome outcome =
+            sweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "1", "--out",
+                                     "results", "--json", name});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const auto lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 1u) << outcome.err;
+        EXPECT_EQ(lines[0], "omp-speedup-sweep: cannot write " + (scratch / name).string() + ": " +
+                                kind + ", not a file");
+        EXPECT_FALSE(fs::exists(scratch / "results"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(scratch / "pipe.json")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(scratch / "link.json")));
+    if (cases.size() == 3) {
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(scratch / "null.json")));
+    }
+}
+
+// While a study runs, its directory and the directory of its JSON file are
+// its own: a second study writing into either is refused, and the first
+// study's files are its alone.
+TEST(OmpSpeedupSweep, ASecondStudyIntoARunningStudysDirectoriesIsRefused) {
+    ScratchDirectory scratch;
+    LongStudy first(scratch.path(), "3", {"--out", "first", "--json", "shared.json"},
+                    fs::path("first") / "out_vector.csv");
+    ASSERT_TRUE(first.sweep.running()) << "the study ended before the test could start another";
+    const std::string study[] = {"--sizes", "1000", "--threads", "2", "--runs", "1"};
+    struct Case {
+        std::vector<std::string> where;
+        fs::path lockedDirectory;
+    };
+    const Case cases[] = {{{"--out", "first"}, scratch / "first"},
+                          {{"--out", "second", "--json", "shared.json"}, scratch.path()}};
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments(std::begin(study), std::end(study));
+        arguments.insert(arguments.end(), c.where.begin(), c.where.end());
+        const ProcessOutcome outcome = sweepIn(scratch.path(), arguments);
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const auto lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 1u) << outcome.err;
+        EXPECT_EQ(lines[0], "omp-speedup-sweep: another run is writing its results in " +
+                                fs::canonical(c.lockedDirectory).string());
+    }
+    EXPECT_FALSE(fs::exists(scratch / "shared.json"));
+    first.sweep.kill(SIGINT);
+    const ProcessOutcome outcome = first.sweep.wait(std::chrono::minutes(2));
+    EXPECT_EQ(outcome.exitStatus, 130) << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "shared.json"));
+}
+
+// Ctrl-C during the vector part of a study of both: the pi part never
+// starts, and an earlier run's out_pi.csv is left as it was.
+TEST(OmpSpeedupSweep, CtrlCInTheVectorPartLeavesAnEarlierPiFileAlone) {
+    ScratchDirectory scratch;
+    const std::string earlier =
+        "nbThreads,nbPas,executionTime,speedUp,efficacity,"
+        "realEfficacity,pi\n2,1000,0.000010,1.500000,0.750000,"
+        "0.750000,3.141593\n";
+    std::ofstream(scratch / "out_pi.csv", std::ios::binary) << earlier;
+    LongStudy study(scratch.path(), "3", {});
+    ASSERT_TRUE(study.sweep.running()) << "the study ended before it could be interrupted";
+    study.sweep.kill(SIGINT);
+    const ProcessOutcome outcome = study.sweep.wait(std::chrono::minutes(2));
+    EXPECT_EQ(outcome.exitStatus, 130) << outcome.err;
+    EXPECT_EQ(readFile(scratch / "out_pi.csv"), earlier);
+}
+
+// A second Ctrl-C does not wait for the run under way to end: the process
+// ends by the signal at once, and writes no JSON file. Standard signals sent
+// together merge into one, hence the pause between the two; the serial run of
+// two billion steps outlasts both pauses.
+TEST(OmpSpeedupSweep, ASecondCtrlCEndsTheStudyAtOnce) {
+    ScratchDirectory scratch;
+    Subprocess sweep(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                                 {"--benchmark", "pi", "--sizes", "2000000000", "--threads", "2",
+                                  "--runs", "1", "--json", "study.json"},
+                                 scratch.path(),
+                                 {},
+                                 {}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!fs::exists(scratch / "out_pi.csv") && sweep.running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(sweep.running()) << "the study ended before it could be interrupted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sweep.kill(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sweep.kill(SIGINT);
+    const ProcessOutcome outcome = sweep.wait(std::chrono::minutes(2));
+    EXPECT_FALSE(outcome.exited) << "exit status " << outcome.exitStatus << ": " << outcome.err;
+    EXPECT_EQ(outcome.signal, SIGINT);
+    EXPECT_FALSE(fs::exists(scratch / "study.json"));
 }
 
 }  // namespace

@@ -72,6 +72,39 @@ TEST(ReportLimits, WithoutTheLimitsFileSaysWhatItCouldNotMeasure) {
         << outcome.out;
 }
 
+// A probe cut short leaves the later limits out of its file: the summary
+// names those it holds and those it does not.
+TEST(ReportLimits, NamesTheLimitsAProbeCutShortMeasured) {
+    struct Case {
+        std::size_t nbLines;  // of the fixture's 15
+        std::string line;
+    };
+    const Case cases[] = {
+        {1,
+         "limits: fork/join and bandwidth not measured (out_limits.csv holds none: the probe was "
+         "cut short); processors, caches and spread only"},
+        {5,
+         "limits: measured in out_limits.csv: fork/join of a loop; not measured (the probe was "
+         "cut short): fork/join with a reduction, bandwidth"},
+        {11,
+         "limits: measured in out_limits.csv: fork/join of a loop, fork/join with a reduction; "
+         "not measured (the probe was cut short): bandwidth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nbLines);
+        ScratchDirectory scratch;
+        prepare(scratch.path(), false);
+        const auto fixture =
+            readLines(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "limits" / "out_limits.csv");
+        std::string kept;
+        for (std::size_t i = 0; i < c.nbLines; ++i) kept += fixture[i] + "\n";
+        std::ofstream(scratch / "out_limits.csv", std::ios::binary) << kept;
+        const ProcessOutcome outcome = reportWithoutCharts(scratch.path());
+        ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+        EXPECT_TRUE(contains(splitLines(outcome.out), c.line)) << outcome.out;
+    }
+}
+
 TEST(ReportLimits, ABrokenLimitsFileIsAnInputError) {
     ScratchDirectory scratch;
     prepare(scratch.path(), false);

@@ -152,6 +152,36 @@ INSTANTIATE_TEST_SUITE_P(
                            "runs of 1 other run appended to it",
                        vectorTable, piTable},
                       {}},
+        // Without an environment file to name it, the run is the last one
+        // the runs file holds: the one that added its runs most recently.
+        DirectoryCase{"SeveralRunsAndNoEnvironmentFile",
+                      false,
+                      [](const fs::path& d) {
+                          rewrite(d / "out_runs.csv", [](std::size_t, const std::string& l) {
+                              return l.rfind("pi,300000,", 0) == 0
+                                         ? renamed(l, fixtureRun, otherRun)
+                                         : l;
+                          });
+                      },
+                      0,
+                      {"run: " + otherRun +
+                           ", named by out_runs.csv, which also holds runs of 1 other run "
+                           "appended to it; no out_environment.txt",
+                       vectorTable, piTable},
+                      {}},
+        // The run ended after writing its last row, before that row's runs.
+        DirectoryCase{"LastRowWithoutItsRuns",
+                      true,
+                      [](const fs::path& d) {
+                          rewrite(d / "out_runs.csv", [](std::size_t, const std::string& l) {
+                              return l.rfind("pi,300000,4,", 0) == 0 ? std::string() : l;
+                          });
+                      },
+                      0,
+                      {"cut short: out_pi.csv: its last row (line 10, size 300000 with 4 "
+                       "threads) has no runs in out_runs.csv: the run ended between the two",
+                       vectorTable, piTable},
+                      {}},
         // A new run that ended before its first measurement: the result
         // files beside its empty runs file are an earlier run's.
         DirectoryCase{

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "harness/child_process.h"
+#include "harness/file_set_replacement.h"
 #include "harness/input_files.h"
 #include "harness/temporary_directory.h"
 #include "harness/text_format.h"
@@ -69,13 +70,6 @@ std::string secondsText(std::chrono::milliseconds duration) {
     return printed("%g s", static_cast<double>(duration.count()) / 1000);
 }
 
-// A fresh file beside each chart's name, holding the new chart; renamed over
-// the old one only when every chart is staged.
-struct StagedChart {
-    std::filesystem::path staged;
-    std::filesystem::path destination;
-};
-
 std::filesystem::path stage(const std::string& content, const std::filesystem::path& destination,
                             std::random_device& entropy) {
     std::string problem;
@@ -90,35 +84,24 @@ std::filesystem::path stage(const std::string& content, const std::filesystem::p
                      (problem == "exists" ? "every name tried beside it is taken" : problem));
 }
 
-void removeStaged(const std::vector<StagedChart>& charts, std::size_t from) {
-    std::error_code ignored;
-    for (std::size_t i = from; i < charts.size(); ++i)
-        std::filesystem::remove(charts[i].staged, ignored);
-}
-
+// A fresh file beside each chart's name, holding the new chart; they replace
+// the old ones together, once every chart is staged.
 void moveIntoPlace(const std::filesystem::path& work, const std::vector<std::string>& names,
                    const std::filesystem::path& outputDirectory) {
     std::random_device entropy;
-    std::vector<StagedChart> charts;
+    std::vector<StagedFile> charts;
     try {
         for (const auto& name : names) {
             const std::filesystem::path destination = outputDirectory / name;
             charts.push_back({stage(fileText(work / name), destination, entropy), destination});
         }
     } catch (const ChartError&) {
-        removeStaged(charts, 0);
+        std::error_code ignored;
+        for (const StagedFile& chart : charts) std::filesystem::remove(chart.staged, ignored);
         throw;
     }
-    // A rename replaces a link of that name, and never writes through it.
-    for (std::size_t i = 0; i < charts.size(); ++i) {
-        std::error_code error;
-        std::filesystem::rename(charts[i].staged, charts[i].destination, error);
-        if (error) {
-            removeStaged(charts, i);
-            throw ChartError("cannot write " + charts[i].destination.string() + ": " +
-                             error.message());
-        }
-    }
+    const std::string problem = replaceFilesTogether(charts);
+    if (!problem.empty()) throw ChartError(problem);
 }
 
 void makeWorkDirectory(std::optional<TemporaryDirectory>& work) {

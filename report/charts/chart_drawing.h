@@ -56,10 +56,11 @@ using ChartPlanner =
 // files `companions` makes of them. When gnuplot is not on PATH, no chart is
 // drawn, and only the companions are written. gnuplot works in a
 // private temporary directory; only when it has drawn every chart are they
-// copied into fresh files of the output directory and renamed into place, so
-// a failure leaves earlier charts as they were, and nothing already there (a
-// link someone planted, say) is written through. The companions are made
-// from the drawn charts and join them in that set. A gnuplot that takes longer
+// copied into fresh files of the output directory and renamed into place all
+// together or not at all (see harness/file_set_replacement.h), so a failure
+// leaves earlier charts as they were, and nothing already there (a link
+// someone planted, say) is written through. The companions are made from the
+// drawn charts and join them in that set. A gnuplot that takes longer
 // than `timeLimit` is ended. Throws ChartError, and Interrupted when the report
 // is asked to stop while gnuplot runs.
 DrawnCharts drawCharts(const ChartPlanner& planCharts, const std::filesystem::path& outputDirectory,

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "harness/input_files.h"
+#include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
+#include "harness/text_format.h"
 #include "report/input/input_error.h"
 
 namespace {
@@ -239,4 +241,24 @@ double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, 
                              why + ")");
     }
     return value;
+}
+
+double rangedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                         const std::vector<std::string>& columnNames, double lowest, double highest,
+                         const std::string& why) {
+    const double value = finiteNumberField(file, row, column, columnNames);
+    if (value < lowest || value > highest) {
+        throw InputError(file.string(), row.line,
+                         fieldName(column, columnNames) + ": " +
+                             printableExcerpt(row.fields[column]) + " cannot have been measured (" +
+                             why + ")");
+    }
+    return value;
+}
+
+double piEstimateField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                       const std::vector<std::string>& columnNames) {
+    return rangedNumberField(file, row, column, columnNames, lowestPiEstimate, highestPiEstimate,
+                             "a midpoint estimate lies from " + printed("%.6f", lowestPiEstimate) +
+                                 " to " + printed("%.1f", highestPiEstimate));
 }

@@ -52,6 +52,16 @@ double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, 
                           const std::vector<std::string>& columnNames, double highest,
                           const std::string& why);
 
+// A finite number from `lowest` to `highest`; outside, the message says `why`
+// no run can have measured it.
+double rangedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                         const std::vector<std::string>& columnNames, double lowest, double highest,
+                         const std::string& why);
+
+// A midpoint estimate of pi, within the bounds every sweep's estimate lies in.
+double piEstimateField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
+                       const std::vector<std::string>& columnNames);
+
 // A field's text made safe to echo in a one-line message: control characters
 // escaped, long text cut short.
 std::string printableExcerpt(const std::string& text);

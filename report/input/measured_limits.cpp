@@ -3,13 +3,37 @@
 #include <cmath>
 #include <cstdint>
 
+#include "harness/measurement_bounds.h"
 #include "harness/result_formats.h"
+#include "harness/text_format.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 
 namespace {
 
 const std::vector<std::string>& limitsColumns = limitsFileFormat.columns;
+
+// What a quantity's figures are measured in, and the range a measurement of
+// it can fall in.
+struct QuantityBounds {
+    const char* unit;
+    double lowest;
+    double highest;
+    std::string why;
+};
+
+QuantityBounds boundsOf(const std::string& quantity) {
+    if (quantity.rfind(cacheQuantityPrefix, 0) == 0) {
+        return {cacheSizeUnit, 0, mostCacheKiB,
+                "a cache holds from 0 to " + printed("%g", mostCacheKiB) + " KiB"};
+    }
+    if (quantity == forkJoinLoopQuantity || quantity == forkJoinReductionQuantity) {
+        return {forkJoinUnit, -mostForkJoinMicroseconds, mostForkJoinMicroseconds,
+                "a region costs less than a day, either way"};
+    }
+    return {bandwidthUnit, 0, mostGigabytesPerSecond,
+            "no memory moves more than " + printed("%g", mostGigabytesPerSecond) + " GB/s"};
+}
 
 }  // namespace
 
@@ -22,12 +46,32 @@ std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& di
             const std::string& quantity = row.fields[0];
             const int nbThreads = wholeNumberField(limits.file, row, 1, limitsColumns);
             const int size = wholeNumberField(limits.file, row, 2, limitsColumns);
-            const double median = finiteNumberField(limits.file, row, 3, limitsColumns);
-            for (std::size_t column = 4; column <= 5; ++column)
-                finiteNumberField(limits.file, row, column, limitsColumns);
-            wholeNumberField(limits.file, row, 7, limitsColumns);
             CacheLevel cache;
-            if (quantity.rfind("cacheL", 0) == 0 && readCacheLevelTag(quantity.substr(6), cache)) {
+            const bool isCache =
+                quantity.rfind(cacheQuantityPrefix, 0) == 0 &&
+                readCacheLevelTag(quantity.substr(std::string(cacheQuantityPrefix).size()), cache);
+            if (!isCache && quantity != forkJoinLoopQuantity &&
+                quantity != forkJoinReductionQuantity && quantity != bandwidthQuantity) {
+                throw InputError(
+                    name, row.line,
+                    "field 1 (quantity): unknown quantity \"" + printableExcerpt(quantity) + "\"");
+            }
+            const QuantityBounds bounds = boundsOf(quantity);
+            // median, lowest and highest alike.
+            double figures[3];
+            for (std::size_t column = 3; column <= 5; ++column) {
+                figures[column - 3] = rangedNumberField(limits.file, row, column, limitsColumns,
+                                                        bounds.lowest, bounds.highest, bounds.why);
+            }
+            const double median = figures[0];
+            if (row.fields[6] != bounds.unit) {
+                throw InputError(name, row.line,
+                                 "field 7 (unit): " + printableExcerpt(quantity) + " is in " +
+                                     bounds.unit + ", found \"" + printableExcerpt(row.fields[6]) +
+                                     "\"");
+            }
+            wholeNumberField(limits.file, row, 7, limitsColumns);
+            if (isCache) {
                 // The probe writes whole KiB, with three decimals.
                 cache.sizeKiB = median > 0 ? static_cast<std::uintmax_t>(std::llround(median)) : 0;
                 cache.nbSharing = nbThreads;
@@ -39,21 +83,17 @@ std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& di
                     name, row.line,
                     "field 2 (nbThreads): a team has at least 1 thread, found " + row.fields[1]);
             }
-            if (quantity == "forkJoinLoop") {
+            if (quantity == forkJoinLoopQuantity) {
                 limits.forkJoinLoop[nbThreads] = median;
-            } else if (quantity == "forkJoinReduction") {
+            } else if (quantity == forkJoinReductionQuantity) {
                 limits.forkJoinReduction[nbThreads] = median;
-            } else if (quantity == "bandwidth") {
+            } else {
                 if (size < 1 || !(median > 0)) {
                     throw InputError(name, row.line,
                                      "a bandwidth needs a positive size and figure, found size " +
                                          row.fields[2] + " and " + row.fields[3]);
                 }
                 limits.bandwidth[size][nbThreads] = median;
-            } else {
-                throw InputError(
-                    name, row.line,
-                    "field 1 (quantity): unknown quantity \"" + printableExcerpt(quantity) + "\"");
             }
         });
     if (!found) return std::nullopt;

@@ -58,9 +58,8 @@ RankMeasurement readRankRow(const std::filesystem::path& file, const CsvRow& row
                              " over the " + printed("%g", nbWorkers) + " threads of " + team +
                              " (" + printed("%.7g", expected) + ")");
     }
-    for (std::size_t column = 6; column < columns.size(); ++column) {
-        finiteNumberField(file, row, column, columns);
-    }
+    // The pi file's last column.
+    if (columns.size() > 6) piEstimateField(file, row, 6, columns);
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
 }
 

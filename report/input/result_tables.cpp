@@ -43,9 +43,8 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
             "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
         boundedNumberField(file, row, 5, columns, mostSpeedUp / realEfficacityDivisor,
                            "it is a quarter of the speed-up, " + speedUpLimit);
-        for (std::size_t column = 6; column < columns.size(); ++column) {
-            finiteNumberField(file, row, column, columns);
-        }
+        // The pi file's last column.
+        if (columns.size() > 6) piEstimateField(file, row, 6, columns);
         const auto [earlier, isNew] = seen.emplace(std::make_pair(size, nbThreads), row.line);
         if (!isNew) {
             throw InputError(file.string(), row.line,

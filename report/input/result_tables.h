@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct BenchmarkResults {
     // A size whose serial runs are in out_runs.csv but none of its rows: the
     // run ended between the two. 0 when there is none.
     int sizeWithoutRows = 0;
+    // The file's last row when out_runs.csv holds runs of the benchmark but
+    // none of that row's: the run ended after writing the row, before its runs.
+    std::optional<Measurement> lastRowWithoutRuns;
 
     std::vector<int> sizes() const;
     std::vector<int> teamSizes() const;

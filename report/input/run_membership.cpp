@@ -177,17 +177,25 @@ RunMembership judgeRunMembership(const std::vector<BenchmarkResults>& benchmarks
 }
 
 std::string cutShortNote(const BenchmarkResults& results, std::size_t nbTeams) {
+    std::string note;
     std::size_t nbTeamsThere = 0;
     const int size = firstIncompleteSize(results, nbTeams, &nbTeamsThere);
     if (size != 0) {
-        return "cut short: " + results.file.string() + ": size " + std::to_string(size) + " has " +
+        note = "cut short: " + results.file.string() + ": size " + std::to_string(size) + " has " +
                std::to_string(nbTeamsThere) + " of the " + std::to_string(nbTeams) + " team sizes";
-    }
-    if (results.sizeWithoutRows != 0) {
-        return "cut short: " + results.file.string() + ": the serial runs of size " +
+    } else if (results.sizeWithoutRows != 0) {
+        note = "cut short: " + results.file.string() + ": the serial runs of size " +
                std::to_string(results.sizeWithoutRows) + " are on record, but none of its rows";
     }
-    return "";
+    if (results.lastRowWithoutRuns) {
+        const Measurement& row = *results.lastRowWithoutRuns;
+        note += (note.empty() ? "cut short: " + results.file.string() + ": " : std::string("; ")) +
+                "its last row (line " + std::to_string(row.line) + ", size " +
+                std::to_string(row.size) + " with " + std::to_string(row.nbThreads) +
+                " threads) has no runs in " + runsFileFormat.fileName +
+                ": the run ended between the two";
+    }
+    return note;
 }
 
 std::string unfinishedStudyNote(const StudyConditions& study,

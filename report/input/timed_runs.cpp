@@ -161,4 +161,12 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         }
         results.runs[cell] = spread;
     }
+
+    // A row goes into its file before its runs go into theirs.
+    if (spreads.empty() || results.measurements.empty()) return;
+    const Measurement& lastRow = *std::max_element(
+        results.measurements.begin(), results.measurements.end(),
+        [](const Measurement& a, const Measurement& b) { return a.line < b.line; });
+    if (results.runs.count({lastRow.size, lastRow.nbThreads}) == 0)
+        results.lastRowWithoutRuns = lastRow;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
@@ -14,6 +15,28 @@
 #include "report/text/spread_line.h"
 
 namespace {
+
+// Which limits the file holds: a probe cut short leaves the later ones out.
+std::string measuredLimitsLine(const MeasuredLimits& limits) {
+    const std::pair<const char*, bool> kinds[] = {
+        {"fork/join of a loop", !limits.forkJoinLoop.empty()},
+        {"fork/join with a reduction", !limits.forkJoinReduction.empty()},
+        {"bandwidth", !limits.bandwidth.empty()}};
+    std::string measured;
+    std::string missing;
+    for (const auto& [kind, there] : kinds) {
+        std::string& list = there ? measured : missing;
+        list += (list.empty() ? "" : ", ") + std::string(kind);
+    }
+    const std::string file = escapedControls(limits.file.string());
+    if (missing.empty()) return "limits: fork/join and bandwidth measured in " + file;
+    if (measured.empty()) {
+        return "limits: fork/join and bandwidth not measured (" + file +
+               " holds none: the probe was cut short); processors, caches and spread only";
+    }
+    return "limits: measured in " + file + ": " + measured +
+           "; not measured (the probe was cut short): " + missing;
+}
 
 std::string fixed(double value, int decimals) {
     if (std::isnan(value)) return "-";
@@ -103,8 +126,7 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
     }
     const LimitContext context = limitContextFor(machine, limits);
     if (limits != nullptr) {
-        out << "limits: fork/join and bandwidth measured in "
-            << escapedControls(limits->file.string()) << "\n";
+        out << measuredLimitsLine(*limits) << "\n";
     } else {
         out << "limits: fork/join and bandwidth not measured (no " << limitsFileFormat.fileName
             << ": omp-speedup-limits writes it); processors, caches and spread only\n";
