@@ -287,6 +287,18 @@ TEST(OmpSpeedupMpiMisuse, OneMessageFromTheRootAndNothingWritten) {
     }
 }
 
+// Every rank sees --version; the root alone answers it, once, and nothing is
+// measured or written.
+TEST(OmpSpeedupMpiVersion, TheRootAloneAnswersOnce) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = mpirunIn(scratch.path(), {2}, {"--version"});
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(splitLines(outcome.out),
+              std::vector<std::string>{std::string("omp-speedup-mpi ") + OMP_SPEEDUP_VERSION});
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
 // The JSON file is the root's, named from the directory mpirun started in:
 // every timed run of the study, and its median, under names that carry the
 // rank count, so that two rank counts never pass for each other.

@@ -60,6 +60,10 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
     RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
+    RunConditions scheduledRun = rankRun;
+    scheduledRun.ranks->nodes = "n1 n2";
+    RunConditions versioned = sampleSweepConditions();
+    versioned.programVersion = "0.9.0";
     RunConditions emptyTexts = sampleSweepConditions();
     emptyTexts.buildFlags = "";
     emptyTexts.processorModel = "unknown";
@@ -68,7 +72,9 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                           {"no study, as older runs", olderRun},
                           {"a rank study", rankRun},
                           {"one size, teams by a step", designed},
-                          {"empty build flags", emptyTexts}};
+                          {"empty build flags", emptyTexts},
+                          {"the program's version", versioned},
+                          {"a rank study on the scheduler's nodes", scheduledRun}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory scratch;
@@ -100,6 +106,7 @@ TEST(RunConditions, TheSweepRecordsWhatItShowed) {
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(read->study == (StudyConditions{{"vector"}, "1000:3000:1000,5000", "3,2", 1}))
         << described(*read);
+    EXPECT_EQ(read->programVersion, OMP_SPEEDUP_VERSION);
 
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
@@ -176,6 +183,7 @@ TEST(RunConditions, AnOlderFileWithoutTheStudyStillReads) {
     EXPECT_FALSE(c.ranks.has_value());
     EXPECT_EQ(c.nbProcessors, 8);
     EXPECT_EQ(c.openmpDate, 201511);
+    EXPECT_EQ(c.programVersion, "");
     EXPECT_EQ(c.ompVariables, std::vector<std::string>{"OMP_PROC_BIND=true"});
     ASSERT_TRUE(c.caches.has_value());
     EXPECT_EQ(c.caches->size(), 4u);
