@@ -28,7 +28,6 @@ else()
   # they need: libgomp1, libstdc++6, and Open MPI's for the rank study.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME omp-speedup)
-  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libgomp1")
   # The report prints its summary without gnuplot; the charts need it.
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
   set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
