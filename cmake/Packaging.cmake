@@ -15,7 +15,9 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
   # The executables link their runtime statically: the zip is all they need.
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
+  # Named by word size: omp-speedup-0.9.0-win32.zip, omp-speedup-0.9.0-win64.zip.
+  math(EXPR OMP_SPEEDUP_WORD_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(CPACK_SYSTEM_NAME win${OMP_SPEEDUP_WORD_BITS})
 else()
   set(CPACK_GENERATOR DEB)
   # One package for the programs and one for the rank study, so that only
