@@ -54,9 +54,12 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     RunConditions olderRun = sampleSweepConditions();
     olderRun.study.reset();
     RunConditions rankRun = sampleSweepConditions();
-    rankRun.ranks = RankConditions{2, "node1 node2", "Open MPI v4.1.4",
+    rankRun.ranks = RankConditions{2,
+                                   "node1 node2",
+                                   "Open MPI v4.1.4",
                                    "12.345 us (lowest 11.002, highest 15.870)",
-                                   "20.000 us (lowest 19.500, highest 40.125)"};
+                                   "20.000 us (lowest 19.500, highest 40.125)",
+                                   ""};
     rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
     RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
@@ -145,7 +148,7 @@ TEST(RunConditions, EachBlockOfTheRankStudysFileIsOneRun) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
     RunConditions first = sampleSweepConditions();
-    first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us"};
+    first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us", ""};
     first.study = StudyConditions{{"vector", "pi"}, "1000:3000:1000", "1:2", 2};
     RunConditions second = first;
     second.runId = "0123456789abcdef";
