@@ -11,7 +11,7 @@ BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
 .PHONY: all configure build run run-mpi test sanitize clang valgrind clean windows stability \
-	kernel-bench
+	kernel-bench package windows-zip
 
 all: build
 
@@ -99,6 +99,17 @@ valgrind:
 	cmake --build --preset portable --parallel $(JOBS) --target omp-speedup
 	tools/memcheck-run build/portable/omp-speedup
 
+# The Debian packages, omp-speedup and omp-speedup-mpi, of the portable build
+# without the tests, into build/package/packages/. dpkg-shlibdeps (dpkg-dev)
+# finds the libraries they depend on.
+package:
+	@tools/need-packages $(BUILD_PACKAGES) $(MPI_PACKAGES) dpkg-dev
+	cmake --preset package
+	@test -d build/package/mpi || cmake --preset package --fresh
+	cmake --build --preset package --parallel $(JOBS)
+	cpack --preset package
+	@ls build/package/packages/*.deb
+
 clean:
 	rm -rf build
 
@@ -115,3 +126,14 @@ windows-%:
 	cmake --preset $@
 	cmake --build --preset $@ --parallel $(JOBS)
 	tools/test-under-wine $@
+
+# A zip of the executables of each Windows build, into
+# build/windows-<architecture>/packages/.
+windows-zip: $(addprefix windows-zip-,$(WINDOWS_ARCHITECTURES))
+
+windows-zip-%:
+	@tools/need-packages $(WINDOWS_PACKAGES)
+	cmake --preset windows-$*
+	cmake --build --preset windows-$* --parallel $(JOBS)
+	cd build/windows-$* && cpack
+	@ls build/windows-$*/packages/*.zip

@@ -72,17 +72,17 @@ bool operator==(const StudyConditions& a, const StudyConditions& b) {
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
-    return std::tie(a.nbRanks, a.hosts, a.mpiLibrary, a.barrierCost, a.reduceCost) ==
-           std::tie(b.nbRanks, b.hosts, b.mpiLibrary, b.barrierCost, b.reduceCost);
+    return std::tie(a.nbRanks, a.hosts, a.nodes, a.mpiLibrary, a.barrierCost, a.reduceCost) ==
+           std::tie(b.nbRanks, b.hosts, b.nodes, b.mpiLibrary, b.barrierCost, b.reduceCost);
 }
 
 bool operator==(const RunConditions& a, const RunConditions& b) {
-    return std::tie(a.startTime, a.runId, a.nbProcessors, a.processorModel, a.caches,
-                    a.openmpVersion, a.openmpDate, a.openmpRuntime, a.ompVariables, a.binding,
-                    a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
-           std::tie(b.startTime, b.runId, b.nbProcessors, b.processorModel, b.caches,
-                    b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables, b.binding,
-                    b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
+    return std::tie(a.startTime, a.runId, a.programVersion, a.nbProcessors, a.processorModel,
+                    a.caches, a.openmpVersion, a.openmpDate, a.openmpRuntime, a.ompVariables,
+                    a.binding, a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
+           std::tie(b.startTime, b.runId, b.programVersion, b.nbProcessors, b.processorModel,
+                    b.caches, b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables,
+                    b.binding, b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
 }
 
 EnvironmentFact cacheFact(const CacheLevel& cache) {
@@ -102,6 +102,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
     std::vector<EnvironmentFact> facts;
     facts.emplace_back(startTimeFact, conditions.startTime);
     facts.emplace_back(runIdFact, conditions.runId);
+    if (!conditions.programVersion.empty())
+        facts.emplace_back(programVersionFact, conditions.programVersion);
     facts.emplace_back(processorsFact, std::to_string(conditions.nbProcessors));
     facts.emplace_back(processorModelFact, conditions.processorModel);
     if (conditions.caches) {
@@ -121,6 +123,7 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         const RankConditions& ranks = *conditions.ranks;
         facts.emplace_back(ranksFact, std::to_string(ranks.nbRanks));
         facts.emplace_back(rankHostsFact, ranks.hosts);
+        if (!ranks.nodes.empty()) facts.emplace_back(rankNodesFact, ranks.nodes);
         facts.emplace_back(mpiLibraryFact, ranks.mpiLibrary);
         facts.emplace_back(barrierCostFact, ranks.barrierCost);
         facts.emplace_back(reduceCostFact, ranks.reduceCost);

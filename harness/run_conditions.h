@@ -41,6 +41,7 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy);
 // The names of the file's lines: its writer and its reader both use these.
 inline constexpr const char* startTimeFact = "start time";
 inline constexpr const char* runIdFact = "run id";
+inline constexpr const char* programVersionFact = "program version";
 inline constexpr const char* processorsFact = "processors available";
 inline constexpr const char* processorModelFact = "processor model";
 inline constexpr const char* unknownCachesFact = "cache";  // "cache: unknown"
@@ -55,6 +56,7 @@ inline constexpr const char* buildTypeFact = "build type";
 inline constexpr const char* buildFlagsFact = "build flags";
 inline constexpr const char* ranksFact = "ranks";
 inline constexpr const char* rankHostsFact = "rank hosts";
+inline constexpr const char* rankNodesFact = "rank nodes";
 inline constexpr const char* mpiLibraryFact = "mpi library";
 inline constexpr const char* barrierCostFact = "barrier cost";
 inline constexpr const char* reduceCostFact = "reduce cost";
@@ -80,6 +82,7 @@ struct RankConditions {
     std::string mpiLibrary;
     std::string barrierCost;  // "12.345 us (lowest 11.002, highest 15.870)"
     std::string reduceCost;
+    std::string nodes;  // "n1 n2": each rank's node as the scheduler named it; "" without one
 };
 
 // Text gathered from the system is kept on one line (oneLineText): whatever
@@ -87,6 +90,7 @@ struct RankConditions {
 struct RunConditions {
     std::string startTime;  // ISO 8601 in UTC, or "unknown"
     std::string runId;
+    std::string programVersion;  // "0.9.0"; empty in files of older runs, which had none
     int nbProcessors = 0;
     std::string processorModel;
     // Empty when the system does not describe them; nothing in a file that

@@ -75,6 +75,26 @@ std::string RankWorld::libraryVersion() const {
     return text.substr(0, end);
 }
 
+std::string RankWorld::schedulerNodesAtRoot() const {
+    // A node name longer than this is cut: it is a description, not a key.
+    constexpr int longestName = 256;
+    char name[longestName] = {};
+    if (const char* node = std::getenv("SLURMD_NODENAME"))
+        std::strncpy(name, node, longestName - 1);
+    std::vector<char> names(isRoot() ? static_cast<std::size_t>(worldSize) * longestName : 0);
+    MPI_Gather(name, longestName, MPI_CHAR, names.data(), longestName, MPI_CHAR, 0, MPI_COMM_WORLD);
+    if (!isRoot()) return "";
+    std::string text;
+    bool anyNamed = false;
+    for (int rank = 0; rank < worldSize; ++rank) {
+        const char* node = names.data() + static_cast<std::size_t>(rank) * longestName;
+        const std::string nodeName(node, strnlen(node, longestName));
+        anyNamed = anyNamed || !nodeName.empty();
+        text += (rank == 0 ? "" : " ") + (nodeName.empty() ? std::string("?") : nodeName);
+    }
+    return anyNamed ? text : "";
+}
+
 std::string RankWorld::hostsAtRoot() const {
     char name[MPI_MAX_PROCESSOR_NAME] = {};
     int length = 0;

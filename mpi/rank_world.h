@@ -37,6 +37,11 @@ public:
     // On the root: each host of the world with its number of ranks,
     // "node1 x2, node2 x2", in rank order of first appearance.
     std::string hostsAtRoot() const;
+    // On the root: the node each rank ran on as the scheduler named it
+    // (Slurm's SLURMD_NODENAME), in rank order, "n1 n2", "?" for a rank
+    // without one; "" when no rank had one. Two node daemons on one host
+    // share a host name: this tells their ranks apart.
+    std::string schedulerNodesAtRoot() const;
     // Ends every process of the study with that status, from any one of them.
     [[noreturn]] void abortAll(int status) const;
 

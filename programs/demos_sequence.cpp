@@ -8,11 +8,12 @@
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/printable_text.h"
+#include "programs/version_option.h"
 
 namespace {
 
 constexpr const char* programName = "omp-demos";
-constexpr const char* usageLine = "usage: omp-demos NAME... | --list | --help\n";
+constexpr const char* usageLine = "usage: omp-demos NAME... | --list | --help | --version\n";
 constexpr int usageStatus = 2;
 
 void printCatalogue(std::FILE* stream, const char* indent) {
@@ -34,7 +35,8 @@ void printHelp() {
         "\n"
         "Options:\n"
         "  --list            the demonstrations, one per line, with a description\n"
-        "  --help            this text\n",
+        "  --help            this text\n"
+        "  --version         the program's version\n",
         stdout);
 }
 
@@ -52,7 +54,7 @@ int refuse(const std::string& problem) {
 std::string problemWith(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return "name at least one demonstration";
     for (const std::string& argument : arguments) {
-        if (argument == "--list" || argument == "--help")
+        if (argument == "--list" || argument == "--help" || argument == "--version")
             return argument + " takes no other arguments";
         if (!argument.empty() && argument[0] == '-') return "unknown option " + argument;
         if (findDemo(argument) == nullptr) return "unknown demonstration \"" + argument + "\"";
@@ -73,7 +75,9 @@ void runNamedDemos(const std::vector<std::string>& names) {
 int runOmpDemos(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     try {
-        if (arguments.size() == 1 && arguments[0] == "--help") {
+        if (asksForVersion(arguments)) {
+            printVersion(programName);
+        } else if (arguments.size() == 1 && arguments[0] == "--help") {
             printHelp();
         } else if (arguments.size() == 1 && arguments[0] == "--list") {
             printCatalogue(stdout, "");

@@ -13,6 +13,7 @@
 #include "harness/output_signals.h"
 #include "harness/stopwatch.h"
 #include "kernel_bench/reference_loops.h"
+#include "programs/version_option.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ int runKernelBench() {
     reportOutputFailuresAsErrors();
     Stopwatch timer;
     try {
+        // It takes no options, so no --version: its figures say which version made them.
+        printVersion("omp-speedup-kernel-bench");
         if (!measureStepCost(timer)) return 1;
         flushConsole();
         measureReferenceSpeedUp(timer);

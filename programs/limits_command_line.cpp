@@ -7,6 +7,7 @@
 
 const char* const limitsUsage =
     "usage: omp-speedup-limits [--threads LAST | --threads FIRST:LAST]\n"
+    "       omp-speedup-limits --version\n"
     "Measures, for team 1 (the reference) and teams FIRST..LAST, the cost of forming and\n"
     "joining a team and the vector addition's bandwidth, and writes them with the caches\n"
     "into out_limits.csv in the current directory.";

@@ -16,6 +16,7 @@
 #include "limits/limits_probe.h"
 #include "programs/failure_status.h"
 #include "programs/limits_command_line.h"
+#include "programs/version_option.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr const char* programName = "omp-speedup-limits";
 int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     return withFailuresReported(programName, "the vectors", [&] {
+        if (asksForVersion(arguments)) {
+            printVersion(programName);
+            return 0;
+        }
         LimitsCommand command;
         try {
             command = parseLimitsCommand(arguments, omp_get_num_procs(), processThreadLimit());

@@ -16,6 +16,7 @@ const char* const mpiUsage =
     "  --append          add rows to the files of an earlier run (of another rank count)\n"
     "                    instead of creating them anew\n"
     "  --help            this text\n"
+    "  --version         the program's version (alone on the command line)\n"
     "Each option but --append and --help is also accepted as --name=value.";
 
 MpiCommand parseMpiCommand(const std::vector<std::string>& arguments, int nbProcessors) {

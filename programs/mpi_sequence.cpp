@@ -31,6 +31,7 @@
 #include "programs/run_environment.h"
 #include "programs/study_places.h"
 #include "programs/sweep_watcher.h"
+#include "programs/version_option.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void runRankStudy(const RankWorld& world, const MpiCommand& command,
     const std::time_t startTime = std::time(nullptr);
     const CollectiveCosts costs = measureCollectiveCosts(world);
     const std::string hosts = world.hostsAtRoot();
+    const std::string nodes = world.schedulerNodesAtRoot();
     std::unique_ptr<SweepWatcher> watcher;
     RunConditions conditions;
     if (world.isRoot()) {
@@ -175,6 +177,7 @@ void runRankStudy(const RankWorld& world, const MpiCommand& command,
         RankConditions ranks;
         ranks.nbRanks = world.nbRanks();
         ranks.hosts = oneLineText(hosts);
+        ranks.nodes = oneLineText(nodes);
         ranks.mpiLibrary = oneLineText(world.libraryVersion());
         ranks.barrierCost = microseconds(costs.barrier);
         ranks.reduceCost = microseconds(costs.reduce);
@@ -212,6 +215,16 @@ void runRankStudy(const RankWorld& world, const MpiCommand& command,
 
 int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
+    if (asksForVersion(arguments)) {
+        if (!world.isRoot()) return 0;
+        try {
+            printVersion(programName);
+            return 0;
+        } catch (const OutputError& error) {
+            std::fprintf(stderr, "%s: %s\n", programName, error.what());
+            return 1;
+        }
+    }
     MpiCommand command;
     RankOutcome outcome = parseOnEveryRank(world, arguments, command);
     if (outcome == helped) {

@@ -20,6 +20,7 @@
 #include "harness/result_files.h"
 #include "harness/result_formats.h"
 #include "programs/report_command_line.h"
+#include "programs/version_option.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
 #include "report/charts/rank_charts.h"
@@ -161,6 +162,10 @@ int report(const ReportCommand& command) {
 int runReport(int argc, char** argv) {
     reportOutputFailuresAsErrors();
     try {
+        if (asksForVersion({argv + 1, argv + argc})) {
+            printVersion(programName);
+            return 0;
+        }
         ReportCommand command;
         try {
             command =
@@ -180,7 +185,7 @@ int runReport(int argc, char** argv) {
                       << ", which need none of the others, and draws their charts there with "
                          "gnuplot, which gets --time-limit seconds (default "
                       << defaultChartTimeLimit.count() << ", or " << reportTimeLimitVariable
-                      << ") to draw them.\n";
+                      << ") to draw them. --version alone prints its version.\n";
             flushConsole();
             return 0;
         }

@@ -83,6 +83,7 @@ RunConditions gatherRunConditions(std::time_t startTime) {
     RunConditions conditions;
     conditions.startTime = utcTimeText(startTime);
     conditions.runId = oneLineText(runIdentifier());
+    conditions.programVersion = programVersion;
     conditions.nbProcessors = omp_get_num_procs();
     conditions.processorModel = oneLineText(processorModel());
     conditions.caches = processorCaches();

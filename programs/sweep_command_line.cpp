@@ -19,6 +19,7 @@ const char* const sweepUsage =
     "  --out DIR         where the files go, created if missing (default the current directory)\n"
     "  --json FILE       also write every timed run to FILE in Google Benchmark's JSON format\n"
     "  --help            this text\n"
+    "  --version         the program's version (alone on the command line)\n"
     "Each option is also accepted as --name=value.";
 
 namespace {

@@ -24,6 +24,7 @@
 #include "programs/study_places.h"
 #include "programs/sweep_command_line.h"
 #include "programs/sweep_watcher.h"
+#include "programs/version_option.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ int runSweepStudy(const SweepCommand& command) {
 int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     return withFailuresReported(programName, "the study", [&] {
+        if (asksForVersion(arguments)) {
+            printVersion(programName);
+            return 0;
+        }
         SweepCommand command;
         try {
             command = parseSweepCommand(arguments, omp_get_num_procs());

@@ -14,7 +14,7 @@ namespace {
 const std::vector<std::string> demoNames{"helloTeam",        "helloLoop",      "runSections",
                                          "timeParallelLoop", "showMaxThreads", "showTeamSizes",
                                          "countShared",      "reduceSum"};
-const char* const usageLine = "usage: omp-demos NAME... | --list | --help";
+const char* const usageLine = "usage: omp-demos NAME... | --list | --help | --version";
 
 struct CommandOutcome {
     int status;

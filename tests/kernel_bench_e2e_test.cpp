@@ -19,6 +19,8 @@ TEST(KernelBench, PrintsTheStepCostsAndAReferenceSpeedUpPerSize) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     const auto lines = splitLines(outcome.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string("omp-speedup-kernel-bench ") + OMP_SPEEDUP_VERSION);
     int nbSizes = 0;
     double lowest = 0, medianOfSizes = 0, highest = 0;
     int judgedFrom = 0;

@@ -40,9 +40,14 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     // The runs and the conditions of this run only, not of earlier runs too.
     EXPECT_EQ(lineCount(directory / "out_runs.csv"), 901u);
     std::size_t nbStartTimes = 0;
-    for (const auto& line : readLines(directory / "out_environment.txt"))
+    std::size_t nbVersions = 0;
+    for (const auto& line : readLines(directory / "out_environment.txt")) {
         if (line.rfind("start time: ", 0) == 0) ++nbStartTimes;
+        if (line == std::string("program version: ") + OMP_SPEEDUP_VERSION) ++nbVersions;
+    }
     EXPECT_EQ(nbStartTimes, 1u);
+    // The program takes no options, so no --version: its file says which it was.
+    EXPECT_EQ(nbVersions, 1u);
 }
 
 // Standard input here is /dev/null: the run must end without waiting for a key.

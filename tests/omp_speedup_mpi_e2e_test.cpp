@@ -297,6 +297,33 @@ TEST(OmpSpeedupMpiMisuse, OneMessageFromTheRootAndNothingWritten) {
     }
 }
 
+// Every rank sees --version; the root alone answers it, once, and nothing is
+// measured or written.
+TEST(OmpSpeedupMpiVersion, TheRootAloneAnswersOnce) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = mpirunIn(scratch.path(), {2}, {"--version"});
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(splitLines(outcome.out),
+              std::vector<std::string>{std::string("omp-speedup-mpi ") + OMP_SPEEDUP_VERSION});
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
+// Under Slurm each rank's node is the name its node daemon gives it
+// (SLURMD_NODENAME): the root records them all, in rank order.
+TEST(OmpSpeedupMpiNodes, EachRanksSchedulerNodeIsRecorded) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        mpirunIn(scratch.path(), {2, Transport::sharedMemory, {{"SLURMD_NODENAME", "nodeA"}}},
+                 {"--benchmark", "pi", "--sizes", "1000", "--threads", "1", "--runs", "1"});
+    ASSERT_FALSE(outcome.timedOut);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    std::vector<std::string> nodeLines;
+    for (const std::string& line : readLines(scratch / "out_environment.txt"))
+        if (line.rfind("rank nodes: ", 0) == 0) nodeLines.push_back(line);
+    EXPECT_EQ(nodeLines, std::vector<std::string>{"rank nodes: nodeA nodeA"});
+}
+
 // The JSON file is the root's, named from the directory mpirun started in:
 // every timed run of the study, and its median, under names that carry the
 // rank count, so that two rank counts never pass for each other.

@@ -54,12 +54,19 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     RunConditions olderRun = sampleSweepConditions();
     olderRun.study.reset();
     RunConditions rankRun = sampleSweepConditions();
-    rankRun.ranks = RankConditions{2, "node1 node2", "Open MPI v4.1.4",
+    rankRun.ranks = RankConditions{2,
+                                   "node1 node2",
+                                   "Open MPI v4.1.4",
                                    "12.345 us (lowest 11.002, highest 15.870)",
-                                   "20.000 us (lowest 19.500, highest 40.125)"};
+                                   "20.000 us (lowest 19.500, highest 40.125)",
+                                   ""};
     rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
     RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
+    RunConditions scheduledRun = rankRun;
+    scheduledRun.ranks->nodes = "n1 n2";
+    RunConditions versioned = sampleSweepConditions();
+    versioned.programVersion = "0.9.0";
     RunConditions emptyTexts = sampleSweepConditions();
     emptyTexts.buildFlags = "";
     emptyTexts.processorModel = "unknown";
@@ -68,7 +75,9 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                           {"no study, as older runs", olderRun},
                           {"a rank study", rankRun},
                           {"one size, teams by a step", designed},
-                          {"empty build flags", emptyTexts}};
+                          {"empty build flags", emptyTexts},
+                          {"the program's version", versioned},
+                          {"a rank study on the scheduler's nodes", scheduledRun}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory scratch;
@@ -100,6 +109,7 @@ TEST(RunConditions, TheSweepRecordsWhatItShowed) {
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(read->study == (StudyConditions{{"vector"}, "1000:3000:1000,5000", "3,2", 1}))
         << described(*read);
+    EXPECT_EQ(read->programVersion, OMP_SPEEDUP_VERSION);
 
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
@@ -138,7 +148,7 @@ TEST(RunConditions, EachBlockOfTheRankStudysFileIsOneRun) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
     RunConditions first = sampleSweepConditions();
-    first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us"};
+    first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us", ""};
     first.study = StudyConditions{{"vector", "pi"}, "1000:3000:1000", "1:2", 2};
     RunConditions second = first;
     second.runId = "0123456789abcdef";
@@ -176,6 +186,7 @@ TEST(RunConditions, AnOlderFileWithoutTheStudyStillReads) {
     EXPECT_FALSE(c.ranks.has_value());
     EXPECT_EQ(c.nbProcessors, 8);
     EXPECT_EQ(c.openmpDate, 201511);
+    EXPECT_EQ(c.programVersion, "");
     EXPECT_EQ(c.ompVariables, std::vector<std::string>{"OMP_PROC_BIND=true"});
     ASSERT_TRUE(c.caches.has_value());
     EXPECT_EQ(c.caches->size(), 4u);

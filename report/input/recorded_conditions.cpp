@@ -79,12 +79,12 @@ public:
 private:
     static bool isKnown(const std::string& name) {
         static const char* const names[] = {
-            startTimeFact,     runIdFact,         processorsFact, processorModelFact,
-            unknownCachesFact, openmpVersionFact, openmpDateFact, openmpRuntimeFact,
-            bindingFact,       compilerFact,      buildTypeFact,  buildFlagsFact,
-            ranksFact,         rankHostsFact,     mpiLibraryFact, barrierCostFact,
-            reduceCostFact,    benchmarksFact,    sizesFact,      teamsFact,
-            runsFact};
+            startTimeFact,     runIdFact,         processorsFact,    processorModelFact,
+            unknownCachesFact, openmpVersionFact, openmpDateFact,    openmpRuntimeFact,
+            bindingFact,       compilerFact,      buildTypeFact,     buildFlagsFact,
+            ranksFact,         rankHostsFact,     mpiLibraryFact,    barrierCostFact,
+            reduceCostFact,    benchmarksFact,    sizesFact,         teamsFact,
+            runsFact,          rankNodesFact,     programVersionFact};
         return name.rfind(cacheFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
@@ -135,6 +135,8 @@ private:
             c.startTime = value;
         } else if (name == runIdFact) {
             c.runId = value;
+        } else if (name == programVersionFact) {
+            c.programVersion = value;
         } else if (name == processorModelFact) {
             c.processorModel = value;
         } else if (name == unknownCachesFact) {
@@ -163,6 +165,8 @@ private:
             ranks().nbRanks = countIn(name, value, 1);
         } else if (name == rankHostsFact) {
             ranks().hosts = value;
+        } else if (name == rankNodesFact) {
+            ranks().nodes = value;
         } else if (name == mpiLibraryFact) {
             ranks().mpiLibrary = value;
         } else if (name == barrierCostFact) {
