@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "benchmarks/sweep.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/platform_expectations.h"
@@ -38,7 +39,7 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     ASSERT_EQ(console.size(), 80u);
     for (const auto& line : console) EXPECT_EQ(line.rfind("Pas=", 0), 0u) << line;
     // The runs and the conditions of this run only, not of earlier runs too.
-    EXPECT_EQ(lineCount(directory / "out_runs.csv"), 901u);
+    expectFixedStudyRuns(directory / "out_runs.csv", fixedStudyMaxRuns);
     std::size_t nbStartTimes = 0;
     for (const auto& line : readLines(directory / "out_environment.txt"))
         if (line.rfind("start time: ", 0) == 0) ++nbStartTimes;

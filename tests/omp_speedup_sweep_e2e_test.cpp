@@ -312,6 +312,15 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
         {{"--threads", "9:2"}, "--threads: range \"9:2\" starts past its end"},
         {{"--threads", "1025"}, "--threads: team 1025 is beyond 1024"},
         {{"--sizes", "2147483648"}, "--sizes: size 2147483648 is beyond 2147483647"},
+        {{"--precision", "0"}, "--precision: 0 is not above 0 and at most 100 percent"},
+        {{"--precision", "-2"}, "--precision: -2 is not above 0 and at most 100 percent"},
+        {{"--precision", "1%"}, "--precision: expected a percentage, found \"1%\""},
+        {{"--precision", "nan"}, "--precision: expected a percentage, found \"nan\""},
+        {{"--runs", "6", "--precision", "1", "--max-runs", "5"}, "--max-runs: 5 is below --runs 6"},
+        {{"--precision", "1", "--runs", "1", "--max-runs", "4"},
+         "--max-runs: 4 is below the 5 runs it takes to call a measurement settled"},
+        {{"--max-runs", "9"},
+         "--max-runs: only with --precision, which decides when more runs are needed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

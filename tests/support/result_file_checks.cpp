@@ -41,3 +41,30 @@ void expectWholeRowsInAllFiles(const std::filesystem::path& directory) {
     expectWholeRows(directory / "out_pi.csv", 7);
     expectWholeRows(directory / "out_runs.csv", 7);
 }
+
+std::size_t expectFixedStudyRuns(const std::filesystem::path& runsFile, int maxRuns) {
+    const auto lines = readLines(runsFile);
+    std::size_t line = 1;
+    for (const char* benchmark : {"vector", "pi"}) {
+        for (int size = 100000; size <= 1000000; size += 100000) {
+            for (int nbThreads = 1; nbThreads <= 9; ++nbThreads) {
+                SCOPED_TRACE(std::string(benchmark) + " " + std::to_string(size) + " x " +
+                             std::to_string(nbThreads));
+                int nbRuns = 0;
+                while (line < lines.size()) {
+                    const auto fields = splitFields(lines[line]);
+                    if (fields.size() < 4 || fields[0] != benchmark ||
+                        std::stoi(fields[1]) != size || std::stoi(fields[2]) != nbThreads)
+                        break;
+                    EXPECT_EQ(std::stoi(fields[3]), nbRuns + 1) << "line " << line + 1;
+                    ++nbRuns;
+                    ++line;
+                }
+                EXPECT_GE(nbRuns, 5);
+                EXPECT_LE(nbRuns, maxRuns);
+            }
+        }
+    }
+    EXPECT_EQ(line, lines.size()) << "rows beyond the study";
+    return line - 1;
+}
