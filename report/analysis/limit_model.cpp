@@ -7,6 +7,11 @@
 
 #include "harness/text_format.h"
 
+bool disturbedRuns(const RunSpread& spread) {
+    return spread.nbFarFromCentre >= nbFarForDisturbed &&
+           spread.nbFarFromCentre >= shareFarForDisturbed * spread.nbRuns;
+}
+
 namespace {
 
 std::string megabytes(double bytes) { return printed("%.1f MB", bytes / 1e6); }
@@ -105,13 +110,13 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
     const auto cell = results.runs.find({best.size, p});
     const auto serial = results.serialRuns.find(best.size);
     const std::string far = printed("more than %.0f%% from their median", farFromCentre * 100);
-    if (cell != results.runs.end() && cell->second.nbFarFromCentre >= nbFarForDisturbed) {
+    if (cell != results.runs.end() && disturbedRuns(cell->second)) {
         return {Limit::disturbed,
                 printed("disturbed: %d of the %d runs of %s are ", cell->second.nbFarFromCentre,
                         cell->second.nbRuns, threads.c_str()) +
                     far + ": run again"};
     }
-    if (serial != results.serialRuns.end() && serial->second.nbFarFromCentre >= nbFarForDisturbed) {
+    if (serial != results.serialRuns.end() && disturbedRuns(serial->second)) {
         return {Limit::disturbed, printed("disturbed: %d of the %d serial runs are ",
                                           serial->second.nbFarFromCentre, serial->second.nbRuns) +
                                       far + ": run again"};

@@ -10,8 +10,10 @@
 #include "report/input/result_tables.h"
 
 // Which limit binds a size's best team, tried in this order:
-//   disturbed   at least nbFarForDisturbed of the cell's runs, or of the
-//               size's serial runs, are more than farFromCentre from their median
+//   disturbed   the cell's runs, or the size's serial runs, are disturbed
+//               (disturbedRuns: at least nbFarForDisturbed of them, and at
+//               least shareFarForDisturbed of them, are more than
+//               farFromCentre from their median)
 //   caches      the vector addition above the ceiling (the ideal; min(p, P)
 //               when unbound) by more than beyondTheIdeal, with even its slowest
 //               run above it, at a size whose share per thread is within
@@ -26,7 +28,15 @@
 // The report refuses a file holding a figure no run can measure before any of
 // this: such a figure is never labelled.
 
+// Two far runs of five: the count the rule was made for. Of more runs (a
+// measurement that took more to settle), the same share: two far runs of
+// twenty leave the median and its interval where the quiet runs put them.
 inline constexpr int nbFarForDisturbed = 2;
+inline constexpr double shareFarForDisturbed = 0.4;
+
+// Whether so many of a measurement's runs lie far from its median that the
+// median may itself be a disturbed run.
+bool disturbedRuns(const RunSpread& spread);
 inline constexpr double nearCacheFactor = 1.5;
 inline constexpr double visibleForkJoinShare = 0.10;
 inline constexpr double bandwidthShortOfIdeal = 0.9;

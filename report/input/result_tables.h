@@ -16,7 +16,8 @@ struct Measurement {
 };
 
 // A run this far from its cell's central time, as a share of it, is far off:
-// two such runs of five mean the machine was busy, whatever the median says.
+// two such runs of five mean the machine was busy, whatever the median says
+// (for other counts, see the disturbed rule in report/analysis/limit_model.h).
 inline constexpr double farFromCentre = 0.25;
 
 // The timed runs behind one measurement (or behind the serial time of one
@@ -29,6 +30,11 @@ struct RunSpread {
     int fewestGranted = 0;  // smallest team the run time actually formed
     int firstLine = 0;
     int nbFarFromCentre = 0;  // runs more than a quarter away from centralTime
+    // The median's distribution-free interval over the runs (ranks from the
+    // binomial(n, 1/2)) and its coverage, 0 to 1: none for a single run.
+    double intervalLower = 0;
+    double intervalUpper = 0;
+    double coverage = 0;
 };
 
 struct BenchmarkResults {

@@ -9,6 +9,7 @@
 
 #include "harness/measurement_bounds.h"
 #include "harness/median.h"
+#include "harness/median_interval.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/input/csv_input.h"
@@ -146,6 +147,10 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         for (const double runSeconds : cellSeconds)
             if (std::fabs(runSeconds - spread.centralTime) > farFromCentre * spread.centralTime)
                 ++spread.nbFarFromCentre;
+        const MedianInterval interval = medianIntervalOf(cellSeconds);
+        spread.intervalLower = interval.lower;
+        spread.intervalUpper = interval.upper;
+        spread.coverage = interval.coverage;
         const auto [size, nbThreads] = cell;
         if (nbThreads == runsFileSerialThreads) {
             results.serialRuns[size] = spread;

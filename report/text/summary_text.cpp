@@ -1,5 +1,6 @@
 #include "report/text/summary_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
 
@@ -37,11 +39,11 @@ std::string row(const std::string& size, const std::string& serial, const std::s
 std::string spreadLine(const BenchmarkResults& results,
                        const std::optional<std::filesystem::path>& runsFile) {
     if (!runsFile) return std::string("spread: not shown (no ") + runsFileFormat.fileName + ")";
-    int nbRuns = -1;
-    bool sameCount = true;
+    int fewestRuns = -1;
+    int mostRuns = -1;
     for (const auto& [cell, spread] : results.runs) {
-        if (nbRuns >= 0 && spread.nbRuns != nbRuns) sameCount = false;
-        nbRuns = spread.nbRuns;
+        fewestRuns = fewestRuns < 0 ? spread.nbRuns : std::min(fewestRuns, spread.nbRuns);
+        mostRuns = std::max(mostRuns, spread.nbRuns);
     }
     const std::size_t nbMeasurements = results.measurements.size();
     if (results.runs.empty())
@@ -49,13 +51,58 @@ std::string spreadLine(const BenchmarkResults& results,
     const std::string figures = results.writtenWithMeans
                                     ? "; rows are their means, over one serial run per size"
                                     : "; rows are their medians";
-    if (sameCount && results.runs.size() == nbMeasurements) {
-        return "spread: " + std::to_string(nbRuns) + " runs per measurement from " +
+    if (results.runs.size() == nbMeasurements) {
+        // A measurement that took more runs to settle has more than the first.
+        const std::string counts = fewestRuns == mostRuns ? std::to_string(fewestRuns)
+                                                          : std::to_string(fewestRuns) + " to " +
+                                                                std::to_string(mostRuns);
+        return "spread: " + counts + " runs per measurement from " +
                escapedControls(runsFile->string()) + figures;
     }
     return "spread: from " + escapedControls(runsFile->string()) + ", for " +
            std::to_string(results.runs.size()) + " of the " + std::to_string(nbMeasurements) +
            " measurements" + figures;
+}
+
+// Each size's best speed-up and serial time with the interval their runs give.
+void writeIntervals(std::ostream& out, const BenchmarkResults& results,
+                    const std::vector<SizeSummary>& sizes) {
+    bool any = false;
+    for (const SizeSummary& s : sizes) {
+        const CellIntervals intervals = cellIntervals(results, s.size, s.bestThreads);
+        if (!intervals.speedUp || !intervals.serialTime) continue;
+        if (!any) {
+            out << "intervals of the median (distribution-free, from the order of the runs; "
+                   "coverage of the speed-up's at least):\n";
+            any = true;
+        }
+        const MedianInterval& speedUp = *intervals.speedUp;
+        const MedianInterval& serial = *intervals.serialTime;
+        out << printed("%10d  best S %s in %s..%s (%s%%), serial ms %s in %s..%s (%s%%)\n", s.size,
+                       fixed(speedUp.median, 2).c_str(), fixed(speedUp.lower, 2).c_str(),
+                       fixed(speedUp.upper, 2).c_str(), fixed(100 * speedUp.coverage, 1).c_str(),
+                       fixed(serial.median * 1e3, 3).c_str(), fixed(serial.lower * 1e3, 3).c_str(),
+                       fixed(serial.upper * 1e3, 3).c_str(),
+                       fixed(100 * serial.coverage, 1).c_str());
+    }
+}
+
+// Figures whose interval is wide may move on another run: the summary names
+// how many, and the first.
+void writeUnsettled(std::ostream& out, const BenchmarkResults& results) {
+    const std::vector<WideMeasurement> wide = unsettledMeasurements(results);
+    if (wide.empty()) return;
+    const WideMeasurement& first = wide.front();
+    const std::string side = first.nbThreads == runsFileSerialThreads
+                                 ? "the serial runs"
+                                 : std::to_string(first.nbThreads) + " threads";
+    out << "unsettled: " << wide.size() << " of the "
+        << results.runs.size() + results.serialRuns.size()
+        << " measurements have an interval wider than +-" << fixed(unsettledBeyond * 100, 0)
+        << "% of their median (first at size " << first.size << ", " << side << ": +-"
+        << fixed(first.relativeHalfWidth * 100, 1) << "% over " << first.nbRuns
+        << " runs); their figures may move on another run: omp-speedup-sweep --precision "
+           "measures until they settle\n";
 }
 
 void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
@@ -144,6 +191,8 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.bestAgainstIdeal, 2), fixed(s.serialFractionAtTwo, 2),
                    fixed(s.serialFractionAtBest, 2));
     }
+    writeIntervals(out, results, summaries);
+    writeUnsettled(out, results);
     writeLimits(out, results, summaries, context);
     writeSmallerTeams(out, results);
     writeBeyondTheTeamSize(out, results);
