@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -120,6 +121,41 @@ TEST(OmpSpeedupSweep, TheReportAcceptsAnEvenNumberOfRunsAndTeamsOutOfOrder) {
         if (line == "spread: 4 runs per measurement from out_runs.csv; rows are their medians")
             ++nbSpreadLines;
     EXPECT_EQ(nbSpreadLines, 2u) << report.out;
+}
+
+// A precision no timer reaches: each measurement runs to the cap, is taken up
+// again at the end for up to as many more runs, numbered on from its first
+// turn, and is named if still unsettled; the report reads the superseding rows.
+TEST(OmpSpeedupSweep, RevisitedMeasurementsGoOnFromTheirLastRunAndTheReportReadsThem) {
+    ScratchDirectory scratch;
+    const ProcessOutcome sweep =
+        runSweepIn(scratch.path(), {"--benchmark", "vector", "--sizes", "1000", "--threads", "2",
+                                    "--precision", "0.0001", "--max-runs", "6"});
+    ASSERT_EQ(sweep.exitStatus, 0) << sweep.err;
+    std::map<std::string, int> lastRun;
+    for (const auto& line : readLines(scratch.path() / "out_runs.csv")) {
+        const auto fields = splitFields(line);
+        if (fields[0] == "benchmark") continue;
+        const std::string measurement = fields[2];
+        EXPECT_EQ(std::stoi(fields[3]), lastRun[measurement] + 1) << line;
+        lastRun[measurement] = std::stoi(fields[3]);
+    }
+    ASSERT_EQ(lastRun.size(), 2u);  // the serial runs and the team of 2
+    std::size_t nbNamed = 0;
+    for (const auto& [threads, nbRuns] : lastRun) {
+        EXPECT_GE(nbRuns, 5) << threads;
+        EXPECT_LE(nbRuns, 12) << threads;
+        if (nbRuns == 12) ++nbNamed;
+    }
+    std::size_t nbUnsettledLines = 0;
+    for (const auto& line : splitLines(sweep.err))
+        if (line.find(" did not settle: ") != std::string::npos) ++nbUnsettledLines;
+    EXPECT_LE(nbUnsettledLines, nbNamed) << sweep.err;
+    // The rows of a revisited measurement are appended after the first ones.
+    EXPECT_GE(readLines(scratch.path() / "out_vector.csv").size(), 2u);
+    const ProcessOutcome report = runReportIn(scratch.path(), {});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_NE(report.out.find("intervals of the median"), std::string::npos) << report.out;
 }
 
 // A smaller team than asked for is warned of once per benchmark and team, in
