@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "harness/context_switches.h"
 #include "harness/median_interval.h"
 #include "harness/process_cpu_time.h"
 #include "harness/timed_run.h"
@@ -131,17 +132,22 @@ std::size_t runCap(const Study& study);
 // The smallest team the runtime formed in any of a measurement's runs.
 int smallestGrantedThreads(const CellRuns& runs);
 
-// One timed run: the processor time is read just outside the interval, so
-// that its reading costs the interval nothing.
+// One timed run: the processor time and the count of involuntary context
+// switches are read just outside the interval, so that reading them costs the
+// interval nothing.
 template <typename Timer, typename Work>
 TimedRun timedRun(Timer& timer, Work&& work) {
     TimedRun run{};
+    const long long switchesBefore = involuntaryContextSwitches();
     const double cpuBefore = processCpuSeconds();
     timer.start();
     run.grantedThreads = work();
     run.seconds = timer.elapsed();
     const double cpuAfter = processCpuSeconds();
+    const long long switchesAfter = involuntaryContextSwitches();
     run.cpuSeconds = cpuBefore < 0.0 || cpuAfter < 0.0 ? -1.0 : cpuAfter - cpuBefore;
+    run.involuntarySwitches =
+        switchesBefore < 0 || switchesAfter < 0 ? -1 : switchesAfter - switchesBefore;
     return run;
 }
 

@@ -333,11 +333,13 @@ INSTANTIATE_TEST_SUITE_P(EveryResultFile, ResultFormatRoundTrip, ::testing::Valu
                          testName);
 
 // The older layouts a reader still takes stay apart from the current one.
-TEST(ResultFormats, OlderRunsFilesLackOnlyTheRunId) {
+TEST(ResultFormats, OlderRunsFilesLackTheSwitchesThenTheRunId) {
     const std::vector<std::string> headers = runsFileFormat.readableHeaders();
-    ASSERT_EQ(headers.size(), 2u);
-    EXPECT_EQ(headers[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
-    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads");
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[0],
+              "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
+    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
+    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
     std::vector<RunRow> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = splitFields(lines[i]);
-        if (f.size() != 7) throw std::runtime_error("bad runs row: " + lines[i]);
+        if (f.size() != 8) throw std::runtime_error("bad runs row: " + lines[i]);
         rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]),
                         std::stoi(f[5]), f[6]});
     }
@@ -112,7 +112,7 @@ TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto lines = readLines(scratch->path() / "out_runs.csv");
     ASSERT_GT(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
+    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
     expectFixedStudyRuns(scratch->path() / "out_runs.csv", fixedStudyMaxRuns);
     for (const RunRow& row : readRunRows(scratch->path() / "out_runs.csv")) {
         EXPECT_GT(row.seconds, 0.0);

@@ -49,8 +49,8 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     std::map<std::tuple<std::string, int, int, int>, int> seen;
     const std::optional<std::size_t> header =
         readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            // Only the new header has the seventh column.
-            recorded.namesItsRuns = row.fields.size() == runColumns.size();
+            // The two newer headers have the seventh column.
+            recorded.namesItsRuns = row.fields.size() >= 7;
             const std::string& benchmark = row.fields[0];
             if (benchmark != "vector" && benchmark != "pi") {
                 throw InputError(file.string(), row.line,
@@ -64,9 +64,13 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
                             0,
                             wholeNumberAtLeast(file, row, 5, runColumns, 1),
                             row.line,
-                            {}};
+                            {},
+                            -1};
             run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
                                              "no timed run of a sweep lasts a day");
+            if (row.fields.size() == runColumns.size()) {
+                run.involuntarySwitches = wholeNumberAtLeast(file, row, 7, runColumns, -1);
+            }
             if (recorded.namesItsRuns) {
                 run.runId = row.fields[6];
                 if (run.runId.empty()) {
@@ -87,7 +91,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             runs.push_back(std::move(run));
         });
     if (!header) return std::nullopt;
-    recorded.namesItsRuns = *header == 0;
+    recorded.namesItsRuns = *header <= 1;
     return recorded;
 }
 
