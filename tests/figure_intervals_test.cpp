@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "harness/result_formats.h"
 #include "report/analysis/limit_model.h"
+#include "report/text/summary_text.h"
 
 namespace {
 
@@ -87,6 +91,34 @@ TEST(DisturbedRuns, TakeTwoFarRunsAndTwoInFiveOfThem) {
         EXPECT_EQ(disturbedRuns(spreadOf(1, 1, 1, c.nbRuns, 0.9, c.nbFar)), c.disturbed)
             << c.nbFar << " of " << c.nbRuns;
     }
+}
+
+// The summary gives the intervals, names the wide measurements and counts the
+// runs the system interrupted, serial runs included.
+TEST(SummaryOfIntervals, ShowsIntervalsUnsettledAndInterruptedRuns) {
+    BenchmarkResults results = twoCells();
+    results.name = "pi";
+    results.title = "pi";
+    results.runs[{1000, 2}].nbSwitched = 2;
+    results.serialRuns[2000].nbSwitched = 1;
+    Machine machine;
+    machine.nbProcessors = 2;
+    std::ostringstream out;
+    writeSummary(out, {results}, machine, std::filesystem::path("out_runs.csv"), {});
+    const std::string text = out.str();
+    EXPECT_NE(text.find("spread: 5 to 9 runs per measurement from out_runs.csv"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("      1000  best S 2.00 in 1.76..2.45 (89.8%), serial ms 1000.000 in "
+                        "900.000..1200.000 (93.8%)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("unsettled: 1 of the 4 measurements have an interval wider than +-5% of "
+                        "their median (first at size 1000, the serial runs: +-20.0% over 5 runs)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("note: 3 of the 24 runs were interrupted for another thread or process"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

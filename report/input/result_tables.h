@@ -35,6 +35,9 @@ struct RunSpread {
     double intervalLower = 0;
     double intervalUpper = 0;
     double coverage = 0;
+    // Runs during which the system gave a processor of this process to
+    // another thread or process (involuntary context switches above 0).
+    int nbSwitched = 0;
 };
 
 struct BenchmarkResults {

@@ -132,6 +132,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         spread.slowest = std::max(spread.slowest, run.seconds);
         spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
         spread.nbRuns += 1;
+        if (run.involuntarySwitches > 0) spread.nbSwitched += 1;
         seconds[{run.size, run.nbThreads}].push_back(run.seconds);
     }
 
