@@ -206,3 +206,33 @@ TEST(OmpSpeedup, OfTwoRunsInOneDirectoryOneCompletesAndTheOtherRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// OMP_SPEEDUP_MAX_RUNS caps the fixed study lower: at 5 every measurement
+// takes exactly its five runs. A value it cannot take stops the run before
+// anything is written.
+TEST(OmpSpeedup, TheRunCapFromTheEnvironmentHoldsOrStopsTheRun) {
+    ScratchDirectory capped;
+    const ProcessOutcome outcome =
+        runOmpSpeedupIn(capped.path(), {}, {{"OMP_SPEEDUP_MAX_RUNS", "5"}});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(expectFixedStudyRuns(capped.path() / "out_runs.csv", 5), 900u);
+
+    for (const char* value : {"4", "21", "x"}) {
+        SCOPED_TRACE(value);
+        ScratchDirectory scratch;
+        const ProcessOutcome refused =
+            runOmpSpeedupIn(scratch.path(), {}, {{"OMP_SPEEDUP_MAX_RUNS", value}});
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(messages(refused.err),
+                  std::vector<std::string>{std::string("omp-speedup: OMP_SPEEDUP_MAX_RUNS: "
+                                                       "expected a count from 5 to 20, found \"") +
+                                           value + "\""});
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out_runs.csv"));
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out_environment.txt"));
+    }
+}
+
+}  // namespace
