@@ -25,10 +25,13 @@ void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = splitFields(lines[i]);
         ASSERT_EQ(fields.size(), nbFields) << "line " << i + 1 << ": " << lines[i];
-        // The runs files name their benchmark first and their run last.
-        const bool runs =
-            file.filename() == "out_runs.csv" || file.filename() == "out_mpi_runs.csv";
-        for (std::size_t f = runs ? 1 : 0; f < fields.size() - (runs ? 1 : 0); ++f) {
+        // The runs files name their benchmark first and their run in the
+        // seventh field (out_runs.csv) or last (out_mpi_runs.csv).
+        const bool singleRuns = file.filename() == "out_runs.csv";
+        const bool runs = singleRuns || file.filename() == "out_mpi_runs.csv";
+        const std::size_t runIdField = singleRuns ? 6 : fields.size() - 1;
+        for (std::size_t f = runs ? 1 : 0; f < fields.size(); ++f) {
+            if (runs && f == runIdField) continue;
             char* end = nullptr;
             std::strtod(fields[f].c_str(), &end);
             EXPECT_TRUE(!fields[f].empty() && *end == '\0') << "line " << i + 1 << ": " << lines[i];
