@@ -11,7 +11,7 @@ BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
 .PHONY: all configure build run run-mpi test sanitize clang valgrind clean windows stability \
-	kernel-bench package windows-zip
+	kernel-bench package windows-zip noise-trial
 
 all: build
 
@@ -82,6 +82,12 @@ ROUNDS ?= 3
 stability: configure
 	$(call build_targets,omp-speedup omp-speedup-kernel-bench)
 	tools/stability-rounds $(BUILD_DIR) $(ROUNDS)
+
+# The fixed study alone, with a busy loop taking processor 0 in spells, and
+# alone again: how far noise moves the figures (tools/noise-trial).
+noise-trial: configure
+	$(call build_targets,omp-speedup omp-speedup-report)
+	tools/noise-trial $(BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

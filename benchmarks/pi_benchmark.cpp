@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/keep_observable.h"
@@ -13,7 +15,7 @@ namespace {
 
 class PiIntegration {
 public:
-    PiIntegration(int nbRuns, StudyWatcher* watcher) : nbRuns(nbRuns), watcher(watcher) {}
+    explicit PiIntegration(StudyWatcher* watcher) : watcher(watcher) {}
 
     void prepare(int nbPas) {
         this->nbPas = nbPas;
@@ -21,7 +23,10 @@ public:
     }
 
     void resetRun() { som = 0.0; }
-    void beginCell() { sumOfEstimates = 0.0; }
+    void beginCell() {
+        sumOfEstimates = 0.0;
+        nbEstimates = 0;
+    }
 
     void runSerial() {
         sumPiTermsSerial(nbPas, step, som);
@@ -34,11 +39,16 @@ public:
     int runParallel(int nbThreads) {
         const int grantedThreads = sumPiTermsParallel(nbPas, step, nbThreads, som);
         sumOfEstimates += step * som;
+        ++nbEstimates;
         return grantedThreads;
     }
 
     void finishCell(const Cell& cell) {
-        const double meanEstimate = sumOfEstimates / nbRuns;
+        // A cell finished again for a new serial median keeps the estimate of
+        // its own runs.
+        const std::pair<int, int> key{cell.size, cell.nbThreads};
+        if (cell.runsTaken) meanEstimates[key] = sumOfEstimates / nbEstimates;
+        const double meanEstimate = meanEstimates[key];
         const CellFigures& figures = cell.figures;
         appendPiRow(piFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
                     figures.speedUp, figures.efficacity, figures.realEfficacity, meanEstimate);
@@ -52,19 +62,20 @@ public:
     void release() {}
 
 private:
-    int nbRuns;
     StudyWatcher* watcher;
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
     double sumOfEstimates = 0.0;
+    int nbEstimates = 0;
+    std::map<std::pair<int, int>, double> meanEstimates;
 };
 
 }  // namespace
 
 bool runPiBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
     Stopwatch timer;
-    PiIntegration benchmark(study.nbRuns, watcher);
+    PiIntegration benchmark(watcher);
     RunRecorder recorder("pi", programName, watcher);
     return runSweep(benchmark, timer, recorder, study);
 }

@@ -1,21 +1,23 @@
 #include "benchmarks/run_recorder.h"
 
 #include <cstdio>
+#include <string>
 
 #include "harness/result_files.h"
 
 // The serial loop runs outside any parallel region: its runs are filed as a
 // team of one.
-void RunRecorder::serialRuns(int size, const CellRuns& runs) {
-    appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads, runs.data(),
-                  runs.size());
+void RunRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
+    appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads,
+                  runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
 
-void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-    appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data(),
-                  runs.size());
+void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
+                               std::size_t nbFiled) {
+    appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data() + nbFiled,
+                  runs.size() - nbFiled, nbFiled + 1);
 
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
@@ -27,4 +29,19 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
     }
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
+}
+
+void RunRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
+                            const SettlingRule& rule) {
+    const MedianInterval interval = secondsInterval(runs);
+    if (watcher != nullptr) watcher->beforeConsoleLine();
+    const std::string side =
+        nbThreads == watchedSerialThreads ? "serial" : "threads:" + std::to_string(nbThreads);
+    std::fprintf(stderr,
+                 "%s: %s/size:%d/%s did not settle: median %.9f s within +-%.1f%% after %zu "
+                 "runs (asked +-%g%%)\n",
+                 programName, benchmarkName, size, side.c_str(), interval.median,
+                 100 * interval.relativeHalfWidth(), runs.size(), 100 * rule.precision);
+    if (watcher != nullptr)
+        watcher->unsettled(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }

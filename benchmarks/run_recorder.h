@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 
 #include "benchmarks/study_watcher.h"
@@ -17,8 +18,13 @@ public:
                          StudyWatcher* watcher = nullptr)
         : benchmarkName(benchmarkName), programName(programName), watcher(watcher) {}
 
-    void serialRuns(int size, const CellRuns& runs);
-    void parallelRuns(int size, int nbThreads, const CellRuns& runs);
+    // runs: all of the measurement's runs, of which the first nbFiled are on
+    // record already.
+    void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled = 0);
+    void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled = 0);
+    // Names on standard error a measurement that ended wider than the rule
+    // allows (nbThreads 0: the serial runs), and tells the watcher.
+    void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule& rule);
     bool stopRequested() { return watcher != nullptr && watcher->stopRequested(); }
 
 private:

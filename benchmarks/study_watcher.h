@@ -21,7 +21,10 @@ struct FiledMeasurement {
 class StudyWatcher {
 public:
     virtual ~StudyWatcher() = default;
+    // A measurement taken up again comes back with all of its runs.
     virtual void measured(const FiledMeasurement& measurement) = 0;
+    // A measurement that ended wider than the settling rule allows.
+    virtual void unsettled(const FiledMeasurement& measurement) { (void)measurement; }
     virtual bool stopRequested() = 0;
     // A line is about to go to the console (standard output or error): a
     // progress line drawn there must make way for it.

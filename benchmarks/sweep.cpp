@@ -4,12 +4,19 @@
 #include <vector>
 
 #include "harness/median.h"
+#include "harness/median_interval.h"
 
 Study designStudy() {
-    Study study{{}, {}, nbRepetitions};
+    Study study{{}, {}, nbRepetitions, {}};
     for (int size = firstSize; size <= lastSize; size += sizeStep) study.sizes.push_back(size);
     for (int nbThreads = firstTeamSize; nbThreads < maxThreads; ++nbThreads)
         study.teamSizes.push_back(nbThreads);
+    return study;
+}
+
+Study fixedStudy(int maxRuns) {
+    Study study = designStudy();
+    study.settling = SettlingRule{fixedStudyPrecision, maxRuns, false};
     return study;
 }
 
@@ -30,4 +37,23 @@ int smallestGrantedThreads(const CellRuns& runs) {
     int smallest = runs.front().grantedThreads;
     for (const TimedRun& run : runs) smallest = std::min(smallest, run.grantedThreads);
     return smallest;
+}
+
+MedianInterval secondsInterval(const CellRuns& runs) {
+    std::vector<double> seconds;
+    seconds.reserve(runs.size());
+    for (const TimedRun& run : runs) seconds.push_back(run.seconds);
+    return medianIntervalOf(seconds);
+}
+
+bool hasSettled(const CellRuns& runs, const SettlingRule& rule) {
+    if (rule.precision <= 0) return true;
+    if (runs.size() < static_cast<std::size_t>(fewestRunsToSettle)) return false;
+    return secondsInterval(runs).relativeHalfWidth() <= rule.precision;
+}
+
+std::size_t runCap(const Study& study) {
+    const int cap = study.settling.precision > 0 ? std::max(study.nbRuns, study.settling.maxRuns)
+                                                 : study.nbRuns;
+    return static_cast<std::size_t>(cap);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "harness/context_switches.h"
+#include "harness/median_interval.h"
 #include "harness/process_cpu_time.h"
 #include "harness/timed_run.h"
 
@@ -22,11 +25,24 @@
 //
 // A recorder takes every timed interval as it was measured, outside the
 // intervals themselves, and says between runs whether to stop:
-//   serialRuns(size, runs)                the serial runs of one size
-//   parallelRuns(size, nbThreads, runs)   the runs of one cell
-//   stopRequested()                       true to end the sweep now
+//   serialRuns(size, runs, nbFiled)               the serial runs of one size
+//   parallelRuns(size, nbThreads, runs, nbFiled)  the runs of one cell
+//   unsettled(size, nbThreads, runs, rule)        a measurement that ended
+//                                                 unsettled (nbThreads 0:
+//                                                 the serial runs)
+//   stopRequested()                               true to end the sweep now
+// runs holds all of the measurement's runs, of which the first nbFiled are
+// on record already (a revisit files only its own, numbered on from there).
 // A sweep that stops drops the runs of the measurement it was in: what was
 // recorded and stored is whole measurements only.
+//
+// A measurement takes nbRuns runs; under a settling rule it takes more until
+// its median's interval is narrow enough or it holds maxRuns. With revisits,
+// the measurements that did not settle are taken up again at the end of the
+// study, whole and in study order, for up to maxRuns more runs: noise comes in
+// spells, and a later spell may be quiet. A revisited serial measurement
+// changes the speed-up of every cell of its size, so the cells of that size
+// are finished again from their parallel medians (Cell::runsTaken false).
 
 inline constexpr int firstSize = 100000;
 inline constexpr int sizeStep = 100000;
@@ -43,17 +59,45 @@ struct CellFigures {
     float realEfficacity;
 };
 
+// When a measurement takes more runs than its first ones. precision is the
+// largest half-width of the median's interval, as a fraction of the median,
+// that counts as settled; 0 keeps every measurement at its first runs.
+struct SettlingRule {
+    double precision = 0;
+    int maxRuns = 0;       // at least nbRuns when precision is set
+    // Unsettled measurements get one more turn at the end of the study, and
+    // those still unsettled are named to the recorder. Without it the study
+    // ends with its last measurement and the report judges what settled.
+    bool revisit = false;
+};
+
+// Below five runs the interval (the lowest to the highest run) covers the
+// median with less than 93.75%: too little to call anything settled, however
+// narrow it looks. One run has no interval at all.
+inline constexpr int fewestRunsToSettle = 5;
+
 // What one sweep measures: sizes and team sizes in the order given, each
-// measured nbRuns times. Sizes and teams are at least 1, nbRuns at least 1.
+// measured nbRuns times or, under a settling rule, until it settles. Sizes
+// and teams are at least 1, nbRuns at least 1.
 struct Study {
     std::vector<int> sizes;
     std::vector<int> teamSizes;
     int nbRuns = 1;
+    SettlingRule settling;
 };
 
-// The design's study, which omp-speedup runs and omp-speedup-sweep defaults to
-// for its sizes and runs.
+// The design's study, five runs a measurement, which omp-speedup-sweep defaults
+// to for its sizes and runs.
 Study designStudy();
+
+// omp-speedup's study: the design's, where a measurement whose interval is
+// wider than +-5% of its median takes more runs, up to maxRuns, before its row
+// is written. Five runs on a quiet machine stay within it (most cells within
+// 2%); a noisy spell that moves a figure by a quarter does not. No revisits:
+// the files keep exactly one row per cell.
+inline constexpr double fixedStudyPrecision = 0.05;
+inline constexpr int fixedStudyMaxRuns = 4 * nbRepetitions;
+Study fixedStudy(int maxRuns = fixedStudyMaxRuns);
 
 using CellRuns = std::vector<TimedRun>;
 
@@ -62,6 +106,10 @@ struct Cell {
     int size;
     double medianTime;  // before narrowing, for the console
     CellFigures figures;
+    // False when only the serial side was measured again: the benchmark's
+    // accumulators do not hold this cell's runs, and it restates what it
+    // stored of them.
+    bool runsTaken = true;
 };
 
 // The row's figures from the serial time and the parallel time. The quotient
@@ -72,69 +120,172 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
 // The median of a cell's runs, the figure both sides of a speed-up stand on.
 double medianSeconds(const CellRuns& runs);
 
+// The median and its interval over a measurement's runs.
+MedianInterval secondsInterval(const CellRuns& runs);
+
+// Whether a measurement's runs are enough under the rule.
+bool hasSettled(const CellRuns& runs, const SettlingRule& rule);
+
+// The most runs a measurement takes in one turn.
+std::size_t runCap(const Study& study);
+
 // The smallest team the runtime formed in any of a measurement's runs.
 int smallestGrantedThreads(const CellRuns& runs);
 
-// One timed run: the processor time is read just outside the interval, so
-// that its reading costs the interval nothing.
+// One timed run: the processor time and the count of involuntary context
+// switches are read just outside the interval, so that reading them costs the
+// interval nothing.
 template <typename Timer, typename Work>
 TimedRun timedRun(Timer& timer, Work&& work) {
     TimedRun run{};
+    const long long switchesBefore = involuntaryContextSwitches();
     const double cpuBefore = processCpuSeconds();
     timer.start();
     run.grantedThreads = work();
     run.seconds = timer.elapsed();
     const double cpuAfter = processCpuSeconds();
+    const long long switchesAfter = involuntaryContextSwitches();
     run.cpuSeconds = cpuBefore < 0.0 || cpuAfter < 0.0 ? -1.0 : cpuAfter - cpuBefore;
+    run.involuntarySwitches =
+        switchesBefore < 0 || switchesAfter < 0 ? -1 : switchesAfter - switchesBefore;
     return run;
+}
+
+// Adds timed runs until the measurement holds its first runs, then until it
+// settles or holds cap runs. Returns false when the recorder asked it to stop.
+template <typename Timer, typename Recorder, typename Reset, typename Work>
+bool takeRuns(CellRuns& runs, std::size_t nbFirst, std::size_t cap, const SettlingRule& rule,
+              Timer& timer, Recorder& recorder, Reset&& reset, Work&& work) {
+    runs.reserve(cap);
+    while (runs.size() < nbFirst || (runs.size() < cap && !hasSettled(runs, rule))) {
+        if (recorder.stopRequested()) return false;
+        reset();
+        runs.push_back(timedRun(timer, work));
+    }
+    return true;
 }
 
 // Returns false when the recorder asked it to stop before the end.
 template <typename Benchmark, typename Timer, typename Recorder>
 bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study) {
-    const auto nbRuns = static_cast<std::size_t>(study.nbRuns);
-    for (const int size : study.sizes) {
-        if (recorder.stopRequested()) return false;
-        benchmark.prepare(size);
+    const auto nbFirst = static_cast<std::size_t>(study.nbRuns);
+    const std::size_t cap = runCap(study);
+    const SettlingRule& rule = study.settling;
+    const auto reset = [&] { benchmark.resetRun(); };
 
+    // What a revisit needs: the runs of the measurements that did not settle,
+    // and each size's medians, to finish its cells again.
+    struct Unsettled {
+        int size;
+        int nbThreads;  // 0: the serial runs
+        CellRuns runs;
+    };
+    struct SizeMedians {
+        double serialTime;
+        std::vector<double> parallelTimes;  // in the order of study.teamSizes
+    };
+    std::vector<Unsettled> unsettled;
+    std::vector<SizeMedians> medians;
+
+    const auto measureSerial = [&](int size, CellRuns& runs) {
         // An untimed pass first, so the timed serial runs do not pay for cold
         // code, cold caches and first-touch page faults.
         benchmark.resetRun();
         benchmark.runSerial();
-
-        CellRuns serialRuns(nbRuns);
-        for (TimedRun& run : serialRuns) {
-            if (recorder.stopRequested()) return false;
-            benchmark.resetRun();
-            run = timedRun(timer, [&] {
+        const std::size_t nbFiled = runs.size();
+        if (!takeRuns(runs, nbFirst, nbFiled + cap, rule, timer, recorder, reset, [&] {
                 benchmark.runSerial();
                 return 1;
-            });
-        }
-        const double serialTime = medianSeconds(serialRuns);
-        recorder.serialRuns(size, serialRuns);
+            }))
+            return false;
+        recorder.serialRuns(size, runs, nbFiled);
+        return true;
+    };
+    const auto measureCell = [&](int size, int nbThreads, double serialTime, CellRuns& runs) {
+        // An untimed run at this team size first: the runtime creates the
+        // threads of a new team size lazily, and that cost is not the loop's.
+        benchmark.resetRun();
+        benchmark.runParallel(nbThreads);
+        benchmark.beginCell();
+        const std::size_t nbFiled = runs.size();
+        if (!takeRuns(runs, nbFirst, nbFiled + cap, rule, timer, recorder, reset,
+                      [&] { return benchmark.runParallel(nbThreads); }))
+            return false;
+        const double medianTime = medianSeconds(runs);
+        benchmark.finishCell(Cell{nbThreads, size, medianTime,
+                                  deriveFigures(serialTime, medianTime, nbThreads)});
+        recorder.parallelRuns(size, nbThreads, runs, nbFiled);
+        return true;
+    };
+
+    for (const int size : study.sizes) {
+        if (recorder.stopRequested()) return false;
+        benchmark.prepare(size);
+        CellRuns serialRuns;
+        if (!measureSerial(size, serialRuns)) return false;
+        SizeMedians sizeMedians{medianSeconds(serialRuns), {}};
+        if (!hasSettled(serialRuns, rule)) unsettled.push_back({size, 0, serialRuns});
 
         for (const int nbThreads : study.teamSizes) {
             if (recorder.stopRequested()) return false;
-            // An untimed run at this team size first: the runtime creates the
-            // threads of a new team size lazily, and that cost is not the loop's.
-            benchmark.resetRun();
-            benchmark.runParallel(nbThreads);
-
-            benchmark.beginCell();
-            CellRuns runs(nbRuns);
-            for (TimedRun& run : runs) {
-                if (recorder.stopRequested()) return false;
-                benchmark.resetRun();
-                run = timedRun(timer, [&] { return benchmark.runParallel(nbThreads); });
-            }
-            const double medianTime = medianSeconds(runs);
-            benchmark.finishCell(Cell{nbThreads, size, medianTime,
-                                      deriveFigures(serialTime, medianTime, nbThreads)});
-            recorder.parallelRuns(size, nbThreads, runs);
+            CellRuns runs;
+            if (!measureCell(size, nbThreads, sizeMedians.serialTime, runs)) return false;
+            sizeMedians.parallelTimes.push_back(medianSeconds(runs));
+            if (!hasSettled(runs, rule)) unsettled.push_back({size, nbThreads, runs});
         }
+        medians.push_back(sizeMedians);
         benchmark.release();
     }
+
+    if (!rule.revisit) return true;
+    {
+        for (std::size_t i = 0; i < unsettled.size(); ++i) {
+            Unsettled& measurement = unsettled[i];
+            if (recorder.stopRequested()) return false;
+            const auto sizeIndex = static_cast<std::size_t>(
+                std::find(study.sizes.begin(), study.sizes.end(), measurement.size) -
+                study.sizes.begin());
+            SizeMedians& sizeMedians = medians[sizeIndex];
+            // Measurements of one size are revisited together, on one
+            // preparation of its data.
+            if (i == 0 || unsettled[i - 1].size != measurement.size)
+                benchmark.prepare(measurement.size);
+            if (measurement.nbThreads == 0) {
+                if (!measureSerial(measurement.size, measurement.runs)) return false;
+                sizeMedians.serialTime = medianSeconds(measurement.runs);
+                for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+                    const double medianTime = sizeMedians.parallelTimes[t];
+                    const int nbThreads = study.teamSizes[t];
+                    // A cell about to be revisited is finished then.
+                    const bool cellRevisited =
+                        std::any_of(unsettled.begin() + static_cast<std::ptrdiff_t>(i),
+                                    unsettled.end(), [&](const Unsettled& other) {
+                                        return other.size == measurement.size &&
+                                               other.nbThreads == nbThreads;
+                                    });
+                    if (cellRevisited) continue;
+                    benchmark.finishCell(
+                        Cell{nbThreads, measurement.size, medianTime,
+                             deriveFigures(sizeMedians.serialTime, medianTime, nbThreads),
+                             false});
+                }
+            } else {
+                if (!measureCell(measurement.size, measurement.nbThreads, sizeMedians.serialTime,
+                                 measurement.runs))
+                    return false;
+                const auto teamIndex = static_cast<std::size_t>(
+                    std::find(study.teamSizes.begin(), study.teamSizes.end(),
+                              measurement.nbThreads) -
+                    study.teamSizes.begin());
+                sizeMedians.parallelTimes[teamIndex] = medianSeconds(measurement.runs);
+            }
+            if (i + 1 == unsettled.size() || unsettled[i + 1].size != measurement.size)
+                benchmark.release();
+        }
+    }
+    for (const Unsettled& measurement : unsettled)
+        if (!hasSettled(measurement.runs, rule))
+            recorder.unsettled(measurement.size, measurement.nbThreads, measurement.runs, rule);
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include <cstddef>
-#include <memory>
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/run_recorder.h"
 #include "benchmarks/standard_random.h"
 #include "benchmarks/sweep.h"
 #include "benchmarks/vector_kernels.h"
+#include "harness/aligned_floats.h"
 #include "harness/result_files.h"
 #include "harness/stopwatch.h"
 
@@ -18,9 +18,9 @@ public:
         // Left uninitialised: the loop below writes every element once, where
         // zero-filling first would pass over all three vectors a second time.
         const auto length = static_cast<std::size_t>(size);
-        a.reset(new float[length]);
-        b.reset(new float[length]);
-        c.reset(new float[length]);
+        a = allocateAlignedFloats(length);
+        b = allocateAlignedFloats(length);
+        c = allocateAlignedFloats(length);
         for (int i = 0; i < size; ++i) {
             a[i] = static_cast<float>(nextRandom15()) / 32767.0f;
             b[i] = static_cast<float>(nextRandom15()) / 32767.0f;
@@ -51,9 +51,9 @@ public:
 
 private:
     int size = 0;
-    std::unique_ptr<float[]> a;
-    std::unique_ptr<float[]> b;
-    std::unique_ptr<float[]> c;
+    AlignedFloats a;
+    AlignedFloats b;
+    AlignedFloats c;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "harness/median.h"
+#include "harness/median_interval.h"
 #include "harness/printable_text.h"
 
 namespace {
@@ -105,6 +106,14 @@ std::string entryTimes(double realSeconds, double cpuSeconds) {
            ",\n      \"time_unit\": \"ns\"\n    }";
 }
 
+std::string intervalCounters(const std::vector<double>& seconds, bool unsettled) {
+    const MedianInterval interval = medianIntervalOf(seconds);
+    return ",\n      \"interval_lower\": " + jsonNumber(interval.lower * 1e9) +
+           ",\n      \"interval_upper\": " + jsonNumber(interval.upper * 1e9) +
+           ",\n      \"interval_coverage_percent\": " + jsonNumber(100 * interval.coverage) +
+           ",\n      \"unsettled\": " + (unsettled ? "1" : "0");
+}
+
 }  // namespace
 
 std::string jsonMeasurementName(const JsonMeasurement& measurement) {
@@ -150,7 +159,7 @@ std::string benchmarkJson(const JsonContext& context,
         out += ",\n" + entryStart(aggregate);
         out += ",\n      \"run_type\": \"aggregate\",\n      \"aggregate_name\": \"median\"," +
                std::string("\n      \"aggregate_unit\": \"time\",\n      \"threads\": 1,") +
-               "\n      \"iterations\": " + std::to_string(real.size()) +
+               "\n      \"iterations\": " + std::to_string(real.size()) + intervalCounters(real, measurement.unsettled) +
                entryTimes(median(real), median(cpu));
     }
     out += first ? "]\n}\n" : "\n  ]\n}\n";

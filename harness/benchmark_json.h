@@ -12,13 +12,17 @@
 // Each measurement is one benchmark "vector/size:1000000/threads:2" (or
 // ".../serial"), each timed run one repetition of it ("run_type":
 // "iteration", in nanoseconds), followed by the median of its runs as an
-// aggregate, the figure the CSV files stand on.
+// aggregate, the figure the CSV files stand on. The median carries its
+// distribution-free interval (in nanoseconds, with its coverage) and whether
+// the measurement ended unsettled, as counters: numbers the tools pass on.
 
 struct JsonMeasurement {
     std::string benchmark;  // "vector", "pi"
     int size = 0;
     int nbThreads = watchedSerialThreads;  // or the team of a parallel measurement
     std::vector<TimedRun> runs;
+    // Wider than the settling rule allowed after its last turn.
+    bool unsettled = false;
 };
 
 struct JsonContext {

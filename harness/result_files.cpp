@@ -43,11 +43,12 @@ void writeRunsHeader(const char* fileName) {
 // few microseconds must survive the printing. Every row names its run, so
 // that rows of another run can be told apart.
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
-                   const TimedRun* runs, std::size_t nbRuns) {
+                   const TimedRun* runs, std::size_t nbRuns, std::size_t firstRun) {
     LineWriter fp(fileName, "a");
     for (std::size_t i = 0; i < nbRuns; ++i) {
-        fp.print("%s,%d,%d,%zu,%.9f,%d,%s\n", benchmark, size, nbThreads, i + 1, runs[i].seconds,
-                 runs[i].grantedThreads, runIdentifier().c_str());
+        fp.print("%s,%d,%d,%zu,%.9f,%d,%s,%lld\n", benchmark, size, nbThreads, firstRun + i,
+                 runs[i].seconds, runs[i].grantedThreads, runIdentifier().c_str(),
+                 runs[i].involuntarySwitches);
     }
     fp.close();
 }

@@ -30,11 +30,12 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 // Every timed interval, one row each: the spread behind each mean and the team
 // the runtime really granted, and the run's identifier (runIdentifier), which
 // out_environment.txt holds too. Rows of one call are written whole or not at
-// all; they are numbered 1..nbRuns. The serial runs are filed with nbThreads
+// all; they are numbered from firstRun on (a measurement taken up again goes on
+// from its last number). The serial runs are filed with nbThreads
 // runsFileSerialThreads.
 void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
-                   const TimedRun* runs, std::size_t nbRuns);
+                   const TimedRun* runs, std::size_t nbRuns, std::size_t firstRun = 1);
 
 // The limits the probe measured: one row per quantity and team size, its
 // median, lowest and highest figure with three decimals in `unit`, and the

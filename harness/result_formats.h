@@ -30,12 +30,16 @@ inline const CsvFileFormat piFileFormat{
     {"nbThreads", "nbPas", "executionTime", "speedUp", "efficacity", "realEfficacity", "pi"},
     {}};
 
-// Every timed interval of the sweep. Files written before rows named their
-// run have no runId.
+// Every timed interval of the sweep, with the involuntary context switches
+// around it (-1 where the system does not count them). Files written before
+// runs carried that count end at runId; files written before rows named their
+// run have no runId either.
 inline const CsvFileFormat runsFileFormat{
     "out_runs.csv",
-    {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
-    {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads"}}};
+    {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId",
+     "involuntarySwitches"},
+    {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
+     {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads"}}};
 
 // What omp-speedup-limits measured. Each quantity has its unit.
 inline const CsvFileFormat limitsFileFormat{

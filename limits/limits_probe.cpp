@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "benchmarks/sweep.h"
+#include "harness/aligned_floats.h"
 #include "harness/interrupt_request.h"
 #include "harness/median.h"
 #include "harness/platform_info.h"
@@ -73,9 +75,10 @@ bool measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
 
 bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
                       LimitsProbeOutcome& outcome) {
-    std::vector<float> a(size);
-    std::vector<float> b(size);
-    std::vector<float> c(size);
+    const auto length = static_cast<std::size_t>(size);
+    const AlignedFloats a = allocateAlignedFloats(length);
+    const AlignedFloats b = allocateAlignedFloats(length);
+    const AlignedFloats c = allocateAlignedFloats(length);
     for (int i = 0; i < size; ++i) {
         a[i] = static_cast<float>(i % 1024) / 1024.0f;
         b[i] = static_cast<float>(i % 512) / 512.0f;
@@ -83,12 +86,12 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
     Stopwatch timer;
     for (const int nbThreads : teams) {
         // Untimed first: pages, caches and the team are made ready.
-        timeVectorAddition(a.data(), b.data(), c.data(), size, nbThreads, timer);
+        timeVectorAddition(a.get(), b.get(), c.get(), size, nbThreads, timer);
         std::vector<double> seconds;
         int fewestGranted = nbThreads;
         for (int run = 0; run < nbRuns; ++run) {
             const VectorRun timed =
-                timeVectorAddition(a.data(), b.data(), c.data(), size, nbThreads, timer);
+                timeVectorAddition(a.get(), b.get(), c.get(), size, nbThreads, timer);
             seconds.push_back(timed.seconds);
             fewestGranted = std::min(fewestGranted, timed.grantedThreads);
         }

@@ -36,3 +36,18 @@ void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
 }
+
+void RankRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
+                             const SettlingRule& rule) {
+    const MedianInterval interval = secondsInterval(runs);
+    if (watcher != nullptr) watcher->beforeConsoleLine();
+    const std::string side =
+        nbThreads == watchedSerialThreads ? "serial" : "threads:" + std::to_string(nbThreads);
+    std::fprintf(stderr,
+                 "%s: %s/size:%d/%s did not settle: median %.9f s within +-%.1f%% after %zu "
+                 "runs (asked +-%g%%)\n",
+                 programName, measurementName.c_str(), size, side.c_str(), interval.median,
+                 100 * interval.relativeHalfWidth(), runs.size(), 100 * rule.precision);
+    if (watcher != nullptr)
+        watcher->unsettled(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
+}

@@ -17,6 +17,9 @@ public:
 
     void serialRuns(int size, const CellRuns& runs);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs);
+    // Names on standard error a measurement that ended wider than the rule
+    // allows (nbThreads watchedSerialThreads: the root's serial runs).
+    void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule& rule);
 
 private:
     const char* benchmarkName;

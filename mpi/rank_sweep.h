@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 #include "harness/process_cpu_time.h"
 #include "mpi/rank_world.h"
@@ -27,7 +29,14 @@
 //   finishCell(cell)         the root files one cell
 //   release()                untimed clean-up of one size
 // The recorder, called on the root only, files every timed interval:
-//   serialRuns(size, runs) and parallelRuns(size, nbThreads, runs).
+//   serialRuns(size, runs) and parallelRuns(size, nbThreads, runs), and names
+//   the measurements that ended unsettled: unsettled(size, nbThreads, runs, rule).
+//
+// Under a settling rule the root alone judges a measurement, and tells every
+// rank before each run whether another follows: a rank that decided for
+// itself, from its own clock, could wait at a barrier no other rank reaches.
+// The rank study takes no revisits: its measurements settle or reach the cap
+// in their one turn.
 
 // A result the study computed is wrong: the figures beside it mean nothing.
 // Every rank throws it together; seenHere tells the ranks whose own part was
@@ -56,7 +65,18 @@ RankCell rankCellOf(int nbRanks, int nbThreads, int size, double serialTime, dou
 template <typename Benchmark, typename Timer, typename Recorder>
 void runRankSweep(const RankWorld& world, Benchmark& benchmark, Timer& timer, Recorder& recorder,
                   const Study& study) {
-    const auto nbRuns = static_cast<std::size_t>(study.nbRuns);
+    const auto nbFirst = static_cast<std::size_t>(study.nbRuns);
+    const std::size_t cap = runCap(study);
+    const SettlingRule& rule = study.settling;
+    const auto anotherRun = [&](const CellRuns& runs) {
+        return runs.size() < nbFirst || (runs.size() < cap && !hasSettled(runs, rule));
+    };
+    struct Unsettled {
+        int size;
+        int nbThreads;
+        CellRuns runs;
+    };
+    std::vector<Unsettled> unsettled;
     for (const int size : study.sizes) {
         benchmark.prepare(size);
 
@@ -64,15 +84,18 @@ void runRankSweep(const RankWorld& world, Benchmark& benchmark, Timer& timer, Re
         if (world.isRoot()) {
             // An untimed pass first, as in the single-process sweep.
             benchmark.runSerial();
-            CellRuns serialRuns(nbRuns);
-            for (TimedRun& run : serialRuns) {
-                run = timedRun(timer, [&] {
+            CellRuns serialRuns;
+            serialRuns.reserve(cap);
+            while (anotherRun(serialRuns)) {
+                serialRuns.push_back(timedRun(timer, [&] {
                     benchmark.runSerial();
                     return 1;
-                });
+                }));
             }
             serialTime = medianSeconds(serialRuns);
             recorder.serialRuns(size, serialRuns);
+            if (!hasSettled(serialRuns, rule))
+                unsettled.push_back({size, watchedSerialThreads, serialRuns});
         }
         // The other ranks wait here while the root works alone.
         world.barrier();
@@ -86,8 +109,10 @@ void runRankSweep(const RankWorld& world, Benchmark& benchmark, Timer& timer, Re
             benchmark.afterRun();
 
             benchmark.beginCell();
-            CellRuns runs(nbRuns);
-            for (TimedRun& run : runs) {
+            CellRuns runs;
+            runs.reserve(cap);
+            while (world.fromRoot(world.isRoot() && anotherRun(runs) ? 1 : 0) == 1) {
+                TimedRun run{};
                 world.barrier();
                 const double cpuBefore = processCpuSeconds();
                 timer.start();
@@ -110,6 +135,7 @@ void runRankSweep(const RankWorld& world, Benchmark& benchmark, Timer& timer, Re
                 const double allCpuSeconds = world.sumAtRoot(cpuSeconds < 0.0 ? 0.0 : cpuSeconds);
                 const bool everyRankKeepsCpu = world.smallestAtRoot(cpuSeconds < 0.0 ? 0 : 1) == 1;
                 run.cpuSeconds = everyRankKeepsCpu ? allCpuSeconds : -1.0;
+                runs.push_back(run);
             }
             benchmark.check();
             if (world.isRoot()) {
@@ -117,8 +143,11 @@ void runRankSweep(const RankWorld& world, Benchmark& benchmark, Timer& timer, Re
                 benchmark.finishCell(
                     rankCellOf(world.nbRanks(), nbThreads, size, serialTime, medianTime));
                 recorder.parallelRuns(size, nbThreads, runs);
+                if (!hasSettled(runs, rule)) unsettled.push_back({size, nbThreads, runs});
             }
         }
         benchmark.release();
     }
+    for (const Unsettled& measurement : unsettled)
+        recorder.unsettled(measurement.size, measurement.nbThreads, measurement.runs, rule);
 }

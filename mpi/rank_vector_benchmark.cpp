@@ -1,11 +1,11 @@
 #include <cstddef>
 #include <limits>
-#include <memory>
 #include <string>
 
 #include "benchmarks/rank_block.h"
 #include "benchmarks/vector_inputs.h"
 #include "benchmarks/vector_kernels.h"
+#include "harness/aligned_floats.h"
 #include "harness/rank_result_files.h"
 #include "harness/stopwatch.h"
 #include "mpi/rank_benchmarks.h"
@@ -28,9 +28,9 @@ public:
         firstHeld = world.isRoot() ? 0 : block.begin;
         const int nbHeld = world.isRoot() ? size : block.length();
         const auto length = static_cast<std::size_t>(nbHeld);
-        a.reset(new float[length]);
-        b.reset(new float[length]);
-        c.reset(new float[length]);
+        a = allocateAlignedFloats(length);
+        b = allocateAlignedFloats(length);
+        c = allocateAlignedFloats(length);
         fillVectorInputs(a.get(), b.get(), firstHeld, nbHeld);
         for (int i = 0; i < nbHeld; ++i) c[i] = 0.0f;
     }
@@ -94,9 +94,9 @@ private:
     int size = 0;
     RankBlock block{0, 0};
     int firstHeld = 0;  // the index in the whole vectors of the first element held
-    std::unique_ptr<float[]> a;
-    std::unique_ptr<float[]> b;
-    std::unique_ptr<float[]> c;
+    AlignedFloats a;
+    AlignedFloats b;
+    AlignedFloats c;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "programs/run_sequence.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "harness/console_pause.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
+#include "harness/printable_text.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/run_conditions.h"
@@ -31,6 +33,23 @@ StudyConditions designedStudyConditions() {
     study.teams = std::to_string(firstTeamSize) + ":" + std::to_string(maxThreads - 1);
     study.nbRuns = nbRepetitions;
     return study;
+}
+
+// The most runs a measurement of the fixed study takes: the cap, or fewer where
+// OMP_SPEEDUP_MAX_RUNS says so (5 to the cap), for builds whose every run is
+// slow and noisy alike (sanitizers, valgrind, an emulator), where more runs
+// buy nothing but time. Returns 0 after naming a value it cannot take.
+int fixedStudyRunCap() {
+    const char* text = std::getenv("OMP_SPEEDUP_MAX_RUNS");
+    if (text == nullptr) return fixedStudyMaxRuns;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < nbRepetitions || value > fixedStudyMaxRuns) {
+        std::fprintf(stderr, "%s: OMP_SPEEDUP_MAX_RUNS: expected a count from %d to %d, found \"%s\"\n",
+                     programName, nbRepetitions, fixedStudyMaxRuns, escapedControls(text).c_str());
+        return 0;
+    }
+    return static_cast<int>(value);
 }
 
 void runBothBenchmarks(const RunConditions& conditions, const Study& study) {
@@ -53,6 +72,8 @@ int runOmpSpeedup() {
     reportOutputFailuresAsErrors();
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = designedStudyConditions();
+    const int maxRuns = fixedStudyRunCap();
+    if (maxRuns == 0) return 2;
     const int status = withFailuresReported(programName, "the vectors", [&] {
         // What can already be known to stop the run stops it here, before
         // anything is written or measured; the lock then keeps a second run
@@ -62,7 +83,7 @@ int runOmpSpeedup() {
             claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
                                                vectorFileFormat.fileName, piFileFormat.fileName});
         checkConditionsAreOfKind(environmentFileName, false);
-        const Study study = designStudy();
+        const Study study = fixedStudy(maxRuns);
         describeEnvironment(stderr, conditions, study.teamSizes);
         runBothBenchmarks(conditions, study);
         return 0;

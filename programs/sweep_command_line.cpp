@@ -1,6 +1,8 @@
 #include "programs/sweep_command_line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "harness/measurement_bounds.h"
@@ -9,13 +11,19 @@
 
 const char* const sweepUsage =
     "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
-    "                         [--runs N] [--out DIR] [--json FILE] [--help]\n"
+    "                         [--runs N] [--precision PCT [--max-runs N]] [--out DIR]\n"
+    "                         [--json FILE] [--help]\n"
     "  --benchmark NAME  vector, pi or all (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
     "                    (default 100000:1000000:100000)\n"
     "  --threads LIST    team sizes or ranges FIRST:LAST[:STEP], comma-separated, from 2 to 1024\n"
     "                    (default 2 up to the larger of 9 and twice the processors)\n"
     "  --runs N          timed runs per measurement, serial and parallel (default 5)\n"
+    "  --precision PCT   after the first runs, keep measuring until the 95% interval of the\n"
+    "                    median is within PCT percent of it (from 5 runs on); measurements that\n"
+    "                    do not settle are taken up again at the end and named if still unsettled\n"
+    "  --max-runs N      the most runs a measurement takes in one turn under --precision,\n"
+    "                    at least 5 (default four times --runs, at least 20)\n"
     "  --out DIR         where the files go, created if missing (default the current directory)\n"
     "  --json FILE       also write every timed run to FILE in Google Benchmark's JSON format\n"
     "  --help            this text\n"
@@ -51,8 +59,19 @@ std::vector<int> expandedList(const std::string& text, const ListRules& rules) {
     }
 }
 
-const char* const optionNames[] = {"--benchmark", "--sizes", "--threads",
-                                   "--runs",      "--out",   "--json"};
+const char* const optionNames[] = {"--benchmark", "--sizes",     "--threads", "--runs",
+                                   "--precision", "--max-runs", "--out",     "--json"};
+
+// A percentage above 0 and at most 100, as a fraction.
+double precisionFraction(const std::string& text) {
+    char* end = nullptr;
+    const double percent = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(percent))
+        misuse("--precision: expected a percentage, found " + quoted(text));
+    if (percent <= 0 || percent > 100)
+        misuse("--precision: " + text + " is not above 0 and at most 100 percent");
+    return percent / 100;
+}
 
 }  // namespace
 
@@ -71,6 +90,8 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
     std::string sizes = "100000:1000000:100000";
     std::string threads = defaultTeams;
     std::string runs = "5";
+    std::string precision;
+    std::string maxRuns;
     std::string out;
     std::string json;
     std::set<std::string> given;
@@ -104,6 +125,8 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
         if (name == "--sizes") sizes = value;
         if (name == "--threads") threads = value;
         if (name == "--runs") runs = value;
+        if (name == "--precision") precision = value;
+        if (name == "--max-runs") maxRuns = value;
         if (name == "--out") {
             if (value.empty()) misuse("--out: empty directory name");
             out = value;
@@ -137,6 +160,24 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
     command.study.nbRuns =
         static_cast<int>(optionNumber("--runs", runs, largestSweepRuns, "count"));
     if (command.study.nbRuns < 1) misuse("--runs: count 0 is below 1");
+    if (!maxRuns.empty() && precision.empty())
+        misuse("--max-runs: only with --precision, which decides when more runs are needed");
+    if (!precision.empty()) {
+        SettlingRule& settling = command.study.settling;
+        settling.precision = precisionFraction(precision);
+        const std::int64_t defaultMaxRuns =
+            4 * std::max<std::int64_t>(command.study.nbRuns, fewestRunsToSettle);
+        settling.maxRuns = static_cast<int>(
+            maxRuns.empty() ? std::min<std::int64_t>(defaultMaxRuns, largestSweepRuns)
+                            : optionNumber("--max-runs", maxRuns, largestSweepRuns, "count"));
+        if (settling.maxRuns < fewestRunsToSettle)
+            misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below the " +
+                   std::to_string(fewestRunsToSettle) + " runs it takes to call a measurement settled");
+        if (settling.maxRuns < command.study.nbRuns)
+            misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below --runs " +
+                   std::to_string(command.study.nbRuns));
+        settling.revisit = true;
+    }
     command.sizesText = sizes;
     command.teamsText = threads;
     command.outDirectory = out;

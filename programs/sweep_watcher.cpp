@@ -35,19 +35,46 @@ void SweepWatcher::startBenchmark(const char* name) {
     showProgress(false);
 }
 
+namespace {
+
+std::vector<JsonMeasurement>::iterator keptMeasurement(std::vector<JsonMeasurement>& kept,
+                                                       const FiledMeasurement& measurement) {
+    return std::find_if(kept.begin(), kept.end(), [&](const JsonMeasurement& earlier) {
+        return earlier.benchmark == measurement.benchmark && earlier.size == measurement.size &&
+               earlier.nbThreads == measurement.nbThreads;
+    });
+}
+
+}  // namespace
+
+// A revisit comes after every planned measurement: it adds no weight, so the
+// estimate of the time left, which has reached zero by then, stays there.
 void SweepWatcher::measured(const FiledMeasurement& measurement) {
     JsonMeasurement kept{measurement.benchmark, measurement.size, measurement.nbThreads, {}};
     lastName = jsonMeasurementName(kept);
-    if (nbDone < plannedWeights.size()) {
-        doneWeight += plannedWeights[nbDone];
-        largestDone = std::max(largestDone, plannedWeights[nbDone]);
+    const bool revisited = !measuredNames.insert(lastName).second;
+    if (!revisited) {
+        if (nbDone < plannedWeights.size()) {
+            doneWeight += plannedWeights[nbDone];
+            largestDone = std::max(largestDone, plannedWeights[nbDone]);
+        }
+        ++nbDone;
     }
-    ++nbDone;
     if (keepRuns) {
-        kept.runs = measurement.runs;
-        runs.push_back(std::move(kept));
+        if (revisited) {
+            keptMeasurement(runs, measurement)->runs = measurement.runs;
+        } else {
+            kept.runs = measurement.runs;
+            runs.push_back(std::move(kept));
+        }
     }
     showProgress(false);
+}
+
+void SweepWatcher::unsettled(const FiledMeasurement& measurement) {
+    ++nbUnsettledMeasurements;
+    const auto kept = keptMeasurement(runs, measurement);
+    if (kept != runs.end()) kept->unsettled = true;
 }
 
 bool SweepWatcher::stopRequested() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
 
     void startBenchmark(const char* name);
     void measured(const FiledMeasurement& measurement) override;
+    void unsettled(const FiledMeasurement& measurement) override;
     bool stopRequested() override;
     void beforeConsoleLine() override;
     // Clears the progress line for good.
@@ -37,6 +39,7 @@ public:
     // The name of the last measurement made ("pi/size:1000/threads:2"), or "".
     const std::string& lastMeasured() const { return lastName; }
     const std::vector<JsonMeasurement>& keptRuns() const { return runs; }
+    std::size_t nbUnsettled() const { return nbUnsettledMeasurements; }
 
 private:
     void showProgress(bool whenDue);
@@ -51,10 +54,12 @@ private:
     double totalWeight = 0.0;
     double doneWeight = 0.0;
     std::size_t nbDone = 0;
+    std::size_t nbUnsettledMeasurements = 0;
     std::string benchmark;
     std::string lastName;
+    std::set<std::string> measuredNames;
     bool keepRuns;
-    std::vector<JsonMeasurement> runs;
+    std::vector<JsonMeasurement> runs;  // a revisited measurement in its first place
     std::unique_ptr<ProgressLine> progress;
     Clock::time_point start;
     Clock::time_point lastShown;

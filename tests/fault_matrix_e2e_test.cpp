@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "benchmarks/sweep.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/result_file_checks.h"
@@ -105,7 +106,7 @@ TEST_P(UserOmpSetting, RunCompletesWithTheRequestedTeamSizes) {
             EXPECT_EQ(rows[i].nbThreads, 2 + int(i % 8)) << file << " row " << i + 1;
         }
     }
-    EXPECT_EQ(lineCount(scratch / "out_runs.csv"), 901u);
+    expectFixedStudyRuns(scratch / "out_runs.csv", fixedStudyMaxRuns);
     EXPECT_NE(environmentBlock(outcome.err).size(), 0u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +10,21 @@
 #include "benchmarks/pi_kernels.h"
 #include "benchmarks/pi_terms.h"
 #include "benchmarks/vector_kernels.h"
+#include "harness/aligned_floats.h"
 
 namespace {
+
+// Sizes from one float to beyond the allocator's switch to whole pages: every
+// vector starts a cache line and holds every element it was asked for.
+TEST(AlignedFloats, EveryVectorStartsACacheLine) {
+    for (std::size_t length : {std::size_t{1}, std::size_t{5}, std::size_t{1000003}}) {
+        const AlignedFloats floats = allocateAlignedFloats(length);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(floats.get()) % vectorAlignment, 0u);
+        floats[0] = 1.0f;
+        floats[length - 1] = 2.0f;
+        EXPECT_EQ(floats[length - 1], 2.0f);
+    }
+}
 
 // Sizes that do and do not divide among the team, and a team larger than the
 // vector.

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "benchmarks/sweep.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
 #include "tests/support/platform_expectations.h"
@@ -38,7 +39,7 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     ASSERT_EQ(console.size(), 80u);
     for (const auto& line : console) EXPECT_EQ(line.rfind("Pas=", 0), 0u) << line;
     // The runs and the conditions of this run only, not of earlier runs too.
-    EXPECT_EQ(lineCount(directory / "out_runs.csv"), 901u);
+    expectFixedStudyRuns(directory / "out_runs.csv", fixedStudyMaxRuns);
     std::size_t nbStartTimes = 0;
     std::size_t nbVersions = 0;
     for (const auto& line : readLines(directory / "out_environment.txt")) {
@@ -207,6 +208,36 @@ TEST(OmpSpeedup, OfTwoRunsInOneDirectoryOneCompletesAndTheOtherRefuses) {
         }
     }
     EXPECT_EQ(nbCompleted, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// OMP_SPEEDUP_MAX_RUNS caps the fixed study lower: at 5 every measurement
+// takes exactly its five runs. A value it cannot take stops the run before
+// anything is written.
+TEST(OmpSpeedup, TheRunCapFromTheEnvironmentHoldsOrStopsTheRun) {
+    ScratchDirectory capped;
+    const ProcessOutcome outcome =
+        runOmpSpeedupIn(capped.path(), {}, {{"OMP_SPEEDUP_MAX_RUNS", "5"}});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(expectFixedStudyRuns(capped.path() / "out_runs.csv", 5), 900u);
+
+    for (const char* value : {"4", "21", "x"}) {
+        SCOPED_TRACE(value);
+        ScratchDirectory scratch;
+        const ProcessOutcome refused =
+            runOmpSpeedupIn(scratch.path(), {}, {{"OMP_SPEEDUP_MAX_RUNS", value}});
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(messages(refused.err),
+                  std::vector<std::string>{std::string("omp-speedup: OMP_SPEEDUP_MAX_RUNS: "
+                                                       "expected a count from 5 to 20, found \"") +
+                                           value + "\""});
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out_runs.csv"));
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out_environment.txt"));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
 const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
-const char* const runsHeader = "benchmark,size,nbThreads,run,seconds,grantedThreads,runId";
+const char* const runsHeader = "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches";
 
 ProcessOutcome runSweepIn(const fs::path& directory, std::vector<std::string> arguments,
                           std::vector<std::pair<std::string, std::string>> environment = {}) {
@@ -100,7 +101,9 @@ TEST(OmpSpeedupSweep, SmallStudyWritesEveryFileInTheOrderGiven) {
     EXPECT_EQ(runs[0], expectedRuns[0]);
     for (std::size_t i = 1; i < runs.size(); ++i) {
         const auto fields = splitFields(runs[i]);
-        ASSERT_EQ(fields.size(), 7u) << runs[i];
+        ASSERT_EQ(fields.size(), 8u) << runs[i];
+        // A count of switches, or -1 where the system keeps none.
+        EXPECT_GE(std::stoll(fields[7]), -1) << runs[i];
         EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3], expectedRuns[i]);
         EXPECT_EQ(fields[6], runId);
     }
@@ -121,6 +124,41 @@ TEST(OmpSpeedupSweep, TheReportAcceptsAnEvenNumberOfRunsAndTeamsOutOfOrder) {
         if (line == "spread: 4 runs per measurement from out_runs.csv; rows are their medians")
             ++nbSpreadLines;
     EXPECT_EQ(nbSpreadLines, 2u) << report.out;
+}
+
+// A precision no timer reaches: each measurement runs to the cap, is taken up
+// again at the end for up to as many more runs, numbered on from its first
+// turn, and is named if still unsettled; the report reads the superseding rows.
+TEST(OmpSpeedupSweep, RevisitedMeasurementsGoOnFromTheirLastRunAndTheReportReadsThem) {
+    ScratchDirectory scratch;
+    const ProcessOutcome sweep =
+        runSweepIn(scratch.path(), {"--benchmark", "vector", "--sizes", "1000", "--threads", "2",
+                                    "--precision", "0.0001", "--max-runs", "6"});
+    ASSERT_EQ(sweep.exitStatus, 0) << sweep.err;
+    std::map<std::string, int> lastRun;
+    for (const auto& line : readLines(scratch.path() / "out_runs.csv")) {
+        const auto fields = splitFields(line);
+        if (fields[0] == "benchmark") continue;
+        const std::string measurement = fields[2];
+        EXPECT_EQ(std::stoi(fields[3]), lastRun[measurement] + 1) << line;
+        lastRun[measurement] = std::stoi(fields[3]);
+    }
+    ASSERT_EQ(lastRun.size(), 2u);  // the serial runs and the team of 2
+    std::size_t nbNamed = 0;
+    for (const auto& [threads, nbRuns] : lastRun) {
+        EXPECT_GE(nbRuns, 5) << threads;
+        EXPECT_LE(nbRuns, 12) << threads;
+        if (nbRuns == 12) ++nbNamed;
+    }
+    std::size_t nbUnsettledLines = 0;
+    for (const auto& line : splitLines(sweep.err))
+        if (line.find(" did not settle: ") != std::string::npos) ++nbUnsettledLines;
+    EXPECT_LE(nbUnsettledLines, nbNamed) << sweep.err;
+    // The rows of a revisited measurement are appended after the first ones.
+    EXPECT_GE(readLines(scratch.path() / "out_vector.csv").size(), 2u);
+    const ProcessOutcome report = runReportIn(scratch.path(), {});
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_NE(report.out.find("intervals of the median"), std::string::npos) << report.out;
 }
 
 // A smaller team than asked for is warned of once per benchmark and team, in
@@ -319,6 +357,15 @@ TEST(OmpSpeedupSweep, MisuseWritesNothingAndCreatesNoDirectory) {
          "--json: new/./out_environment.txt is the result file out_environment.txt in new"},
         {{"--json", "new/out_limits.csv"},
          "--json: new/out_limits.csv is the result file out_limits.csv in new"},
+        {{"--precision", "0"}, "--precision: 0 is not above 0 and at most 100 percent"},
+        {{"--precision", "-2"}, "--precision: -2 is not above 0 and at most 100 percent"},
+        {{"--precision", "1%"}, "--precision: expected a percentage, found \"1%\""},
+        {{"--precision", "nan"}, "--precision: expected a percentage, found \"nan\""},
+        {{"--runs", "6", "--precision", "1", "--max-runs", "5"}, "--max-runs: 5 is below --runs 6"},
+        {{"--precision", "1", "--runs", "1", "--max-runs", "4"},
+         "--max-runs: 4 is below the 5 runs it takes to call a measurement settled"},
+        {{"--max-runs", "9"},
+         "--max-runs: only with --precision, which decides when more runs are needed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

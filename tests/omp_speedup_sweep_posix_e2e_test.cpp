@@ -338,4 +338,20 @@ TEST(OmpSpeedupSweep, AnOutDirectoryInTheWayIsNamedForWhatItIs) {
     }
 }
 
+// POSIX systems count the involuntary context switches apart: every run
+// carries a count, never the -1 of a system that keeps none.
+TEST(OmpSpeedupSweep, EveryRunCarriesItsInvoluntaryContextSwitches) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(sweepIn(scratch.path(), {"--sizes", "1000", "--threads", "2", "--runs", "3"})
+                  .exitStatus,
+              0);
+    const auto lines = readLines(scratch.path() / "out_runs.csv");
+    ASSERT_EQ(lines.size(), 1u + 2 * 2 * 3);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = splitFields(lines[i]);
+        ASSERT_EQ(fields.size(), 8u) << lines[i];
+        EXPECT_GE(std::stoll(fields[7]), 0) << lines[i];
+    }
+}
+
 }  // namespace

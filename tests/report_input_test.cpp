@@ -172,10 +172,18 @@ const std::vector<BrokenInput> brokenInputs = {
                 withLine("out_vector.csv", 2, "2,100000,-0.000059,0.680000,0.340000,0.170000"),
                 "results/out_vector.csv:2: field 3 (executionTime): must not be negative, "
                 "found -0.000059"},
+    // A second row of one measurement supersedes the first (a sweep's
+    // revisit appends one); here it took the place of another cell's row.
     BrokenInput{"SameMeasurementTwice", "out_vector.csv",
                 withLine("out_vector.csv", 4, "2,100000,0.000059,0.680000,0.340000,0.170000"),
-                "results/out_vector.csv:4: a second measurement of size 100000 with 2 threads "
-                "(the first is on line 2)"},
+                "results/out_runs.csv:17: vector size 100000 with 4 threads is not in "
+                "results/out_vector.csv"},
+    // The superseding row stands, and is checked against all the runs.
+    BrokenInput{"SupersedingRowNotTheMedianOfItsRuns", "out_vector.csv",
+                fixtureText("out_vector.csv") + "2,100000,0.000099,0.680000,0.340000,0.170000\n",
+                "results/out_runs.csv:7: the 5 runs of vector size 100000 with 2 threads have the "
+                "median 0.000059 s, but results/out_vector.csv:11 says 0.000099 s (are the files "
+                "from different runs?)"},
     BrokenInput{"WrongHeader", "out_vector.csv",
                 withLine("out_vector.csv", 1,
                          "nbThreads,size,executionTime,speedUp,efficiency,realEfficacity"),

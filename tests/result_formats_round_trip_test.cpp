@@ -65,7 +65,8 @@ void checkVectorRows(const BenchmarkResults& results) {
 
 CellRuns runsOf(const std::vector<double>& seconds, int grantedThreads) {
     CellRuns runs;
-    for (const double s : seconds) runs.push_back(TimedRun{s, grantedThreads});
+    long long switches = 0;
+    for (const double s : seconds) runs.push_back(TimedRun{s, grantedThreads, -1.0, switches++});
     return runs;
 }
 
@@ -132,6 +133,7 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_DOUBLE_EQ(serial.seconds, 0.0021);
          EXPECT_EQ(serial.grantedThreads, 1);
          EXPECT_EQ(serial.runId, runIdentifier());
+         EXPECT_EQ(serial.involuntarySwitches, 2);
          const RecordedRun& team = recorded->runs[4];
          EXPECT_EQ(team.nbThreads, 2);
          EXPECT_EQ(team.run, 2);
@@ -152,7 +154,8 @@ const std::vector<RoundTrip> roundTrips{
       {"run", "1"},
       {"seconds", "0.001900000"},
       {"grantedThreads", "1"},
-      {"runId", runIdentifier()}}},
+      {"runId", runIdentifier()},
+      {"involuntarySwitches", "0"}}},
     {limitsFileFormat.fileName,
      &limitsFileFormat,
      [] {
@@ -333,11 +336,13 @@ INSTANTIATE_TEST_SUITE_P(EveryResultFile, ResultFormatRoundTrip, ::testing::Valu
                          testName);
 
 // The older layouts a reader still takes stay apart from the current one.
-TEST(ResultFormats, OlderRunsFilesLackOnlyTheRunId) {
+TEST(ResultFormats, OlderRunsFilesLackTheSwitchesThenTheRunId) {
     const std::vector<std::string> headers = runsFileFormat.readableHeaders();
-    ASSERT_EQ(headers.size(), 2u);
-    EXPECT_EQ(headers[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
-    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads");
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[0],
+              "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
+    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
+    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads");
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "benchmarks/sweep.h"
+#include "harness/median.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
+#include "tests/support/result_file_checks.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -35,7 +38,7 @@ std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
     std::vector<RunRow> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = splitFields(lines[i]);
-        if (f.size() != 7) throw std::runtime_error("bad runs row: " + lines[i]);
+        if (f.size() != 8) throw std::runtime_error("bad runs row: " + lines[i]);
         rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]),
                         std::stoi(f[5]), f[6]});
     }
@@ -108,38 +111,26 @@ std::string RunRecord::endedAfter;
 TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto lines = readLines(scratch->path() / "out_runs.csv");
-    ASSERT_EQ(lines.size(), 901u);
-    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
-    const auto rows = readRunRows(scratch->path() / "out_runs.csv");
-    std::size_t index = 0;
-    for (const char* benchmark : {"vector", "pi"}) {
-        for (int size = 100000; size <= 1000000; size += 100000) {
-            for (int nbThreads = 1; nbThreads <= 9; ++nbThreads) {
-                for (int run = 1; run <= 5; ++run) {
-                    const RunRow& row = rows[index++];
-                    EXPECT_EQ(std::tie(row.benchmark, row.size, row.nbThreads, row.run),
-                              std::make_tuple(std::string(benchmark), size, nbThreads, run))
-                        << "line " << index + 1;
-                    EXPECT_GT(row.seconds, 0.0);
-                    // Team 1 is the serial loop.
-                    EXPECT_EQ(row.grantedThreads, nbThreads);
-                }
-            }
-        }
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
+    expectFixedStudyRuns(scratch->path() / "out_runs.csv", fixedStudyMaxRuns);
+    for (const RunRow& row : readRunRows(scratch->path() / "out_runs.csv")) {
+        EXPECT_GT(row.seconds, 0.0);
+        // Team 1 is the serial loop.
+        EXPECT_EQ(row.grantedThreads, row.nbThreads);
     }
 }
 
-// The median of a cell's five recorded runs is that row's executionTime, and
-// the median of the five serial runs over it is the row's speedUp.
-TEST_F(RunRecord, EachRowIsTheMedianOfItsFiveRecordedRuns) {
+// The median of all of a cell's recorded runs is that row's executionTime, and
+// the median of all the serial runs over it is the row's speedUp.
+TEST_F(RunRecord, EachRowIsTheMedianOfAllItsRecordedRuns) {
     std::map<std::tuple<std::string, int, int>, std::vector<double>> seconds;
     for (const RunRow& run : readRunRows(scratch->path() / "out_runs.csv"))
         seconds[{run.benchmark, run.size, run.nbThreads}].push_back(run.seconds);
     auto medianOf = [&seconds](const std::string& benchmark, int size, int nbThreads) {
-        std::vector<double> runs = seconds[{benchmark, size, nbThreads}];
-        EXPECT_EQ(runs.size(), 5u);
-        std::sort(runs.begin(), runs.end());
-        return runs.at(2);
+        const std::vector<double> runs = seconds[{benchmark, size, nbThreads}];
+        EXPECT_GE(runs.size(), 5u);
+        return median(runs);
     };
     for (const auto& [benchmark, file] :
          {std::pair<std::string, const char*>{"vector", "out_vector.csv"}, {"pi", "out_pi.csv"}}) {

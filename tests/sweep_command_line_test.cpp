@@ -54,6 +54,33 @@ TEST_P(SweepCommandLine, ComesToTheStudyOrNamesTheMisuse) {
 
 const std::vector<int> designSizes = range(100000, 1000000, 100000);
 
+struct SettlingCase {
+    std::vector<std::string> arguments;
+    double precision;
+    int maxRuns;
+    bool revisit;
+};
+
+// A precision in percent becomes a fraction; the cap is four times the first
+// runs, and at least four times the five it takes to settle, unless given; without --precision every measurement takes its runs.
+TEST(SweepCommandLineSettling, PrecisionAndCapComeToTheRule) {
+    const SettlingCase cases[] = {
+        {{}, 0, 0, false},
+        {{"--precision", "1"}, 0.01, 20, true},
+        {{"--precision=2.5", "--runs", "3"}, 0.025, 20, true},
+        {{"--precision=2.5", "--runs", "8"}, 0.025, 32, true},
+        {{"--precision", "100", "--max-runs", "7"}, 1.0, 7, true},
+        {{"--runs", "7", "--precision", "1", "--max-runs", "7"}, 0.01, 7, true},
+        {{"--runs", "1", "--precision", "1"}, 0.01, 20, true},
+    };
+    for (const SettlingCase& c : cases) {
+        const SweepCommand command = parseSweepCommand(c.arguments, 2);
+        EXPECT_DOUBLE_EQ(command.study.settling.precision, c.precision);
+        EXPECT_EQ(command.study.settling.maxRuns, c.maxRuns);
+        EXPECT_EQ(command.study.settling.revisit, c.revisit);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepCommandLine,
     ::testing::Values(

@@ -80,15 +80,20 @@ struct CollectingRecorder {
         int size;
         int nbThreads;  // 1 for the serial run
         std::vector<TimedRun> runs;
+        std::size_t nbFiled;
     };
-    void serialRuns(int size, const CellRuns& runs) {
-        records.push_back({size, 1, {runs.begin(), runs.end()}});
+    void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
+        records.push_back({size, 1, {runs.begin(), runs.end()}, nbFiled});
     }
-    void parallelRuns(int size, int nbThreads, const CellRuns& runs) {
-        records.push_back({size, nbThreads, {runs.begin(), runs.end()}});
+    void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled) {
+        records.push_back({size, nbThreads, {runs.begin(), runs.end()}, nbFiled});
+    }
+    void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule&) {
+        unsettledRecords.push_back({size, nbThreads, {runs.begin(), runs.end()}, 0});
     }
     bool stopRequested() { return stopWhen && stopWhen(); }
     std::vector<Record> records;
+    std::vector<Record> unsettledRecords;
     std::function<bool()> stopWhen;  // never stops when empty
 };
 
@@ -196,7 +201,7 @@ protected:
 // Another study: sizes and teams in the order given, not sorted, and its own
 // number of runs on each side; an even count takes the mean of the middle two.
 TEST_F(SweepOfAStudy, MeasuresItsSizesAndTeamsInTheOrderGivenWithItsRuns) {
-    runSweep(benchmark, timer, recorder, Study{{300000, 100000}, {5, 2}, 4});
+    runSweep(benchmark, timer, recorder, Study{{300000, 100000}, {5, 2}, 4, {}});
 
     std::vector<std::string> expected;
     for (const int size : {300000, 100000}) {
@@ -237,7 +242,7 @@ TEST_F(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
     recorder.stopWhen = [this] {
         return std::count(benchmark.calls.begin(), benchmark.calls.end(), "parallel 3") == 3;
     };
-    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{100000, 200000}, {2, 3}, 4}));
+    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{100000, 200000}, {2, 3}, 4, {}}));
 
     ASSERT_EQ(recorder.records.size(), 2u);  // the serial runs and the team of 2
     EXPECT_EQ(recorder.records[1].nbThreads, 2);
@@ -249,13 +254,13 @@ TEST_F(SweepOfAStudy, AStopBetweenRunsDropsTheMeasurementItWasIn) {
 
 TEST_F(SweepOfAStudy, AStopBeforeTheFirstSizeMeasuresNothing) {
     recorder.stopWhen = [] { return true; };
-    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{1000}, {2}, 1}));
+    EXPECT_FALSE(runSweep(benchmark, timer, recorder, Study{{1000}, {2}, 1, {}}));
     EXPECT_TRUE(benchmark.calls.empty());
     EXPECT_TRUE(recorder.records.empty());
 }
 
 TEST_F(SweepOfAStudy, ACompleteStudyReportsItsEnd) {
-    EXPECT_TRUE(runSweep(benchmark, timer, recorder, Study{{100000}, {2}, 1}));
+    EXPECT_TRUE(runSweep(benchmark, timer, recorder, Study{{100000}, {2}, 1, {}}));
 }
 
 struct FiguresCase {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "harness/measurement_bounds.h"
+#include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/speedup_analysis.h"
 
@@ -39,6 +40,26 @@ void writeSmallerTeams(std::ostream& out, const BenchmarkResults& results) {
         out << "note: the OpenMP run time formed a smaller team than requested in "
             << someOf(nbShort, results) << " (first at " << first << ")\n";
     }
+}
+
+// Runs the system interrupted for another thread or process: the direct
+// evidence of a disturbed run, where the system counts it.
+void writeInterruptedRuns(std::ostream& out, const BenchmarkResults& results) {
+    int nbRuns = 0;
+    int nbSwitched = 0;
+    for (const auto& [cell, spread] : results.runs) {
+        nbRuns += spread.nbRuns;
+        nbSwitched += spread.nbSwitched;
+    }
+    for (const auto& [size, spread] : results.serialRuns) {
+        nbRuns += spread.nbRuns;
+        nbSwitched += spread.nbSwitched;
+    }
+    if (nbSwitched == 0) return;
+    out << "note: " << nbSwitched << " of the " << plural(nbRuns, "run", "runs")
+        << " were interrupted for another thread or process (involuntary context switches in "
+        << runsFileFormat.fileName
+        << "); such runs are slower, and their measurements take more runs to settle\n";
 }
 
 // Faster than one unit per thread is possible (a team's caches hold what one
@@ -86,6 +107,7 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
 std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const Machine& machine) {
     std::ostringstream out;
     writeSmallerTeams(out, results);
+    writeInterruptedRuns(out, results);
     writeBeyondTheTeamSize(out, results);
     writeBeyondTheIdeal(out, results, machine);
     std::vector<std::string> notes;

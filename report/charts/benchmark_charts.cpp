@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "harness/text_format.h"
@@ -71,7 +72,16 @@ std::string shownWords(const std::vector<int>& shown, std::size_t all, const cha
 }
 
 std::string spreadWords(const Frame& frame) {
-    return frame.hasSpread ? "; bars: fastest and slowest run" : "";
+    return frame.hasSpread ? "; bars: 95% interval of the median" : "";
+}
+
+// The ends of a cell's bar: the interval of its median, which for up to eight
+// runs is the fastest and the slowest run and for more leaves the extremes
+// out; files of means have no median to bound, and show the extremes.
+std::pair<double, double> barEnds(const BenchmarkResults& results, const RunSpread& spread) {
+    if (results.writtenWithMeans || spread.intervalLower <= 0)
+        return {spread.fastest, spread.slowest};
+    return {spread.intervalLower, spread.intervalUpper};
 }
 
 DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
@@ -86,8 +96,9 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
             double highest = m.speedUp;
             const auto spread = results.runs.find({m.size, m.nbThreads});
             if (spread != results.runs.end() && spread->second.fastest > 0) {
-                lowest = serialTime / spread->second.slowest;
-                highest = serialTime / spread->second.fastest;
+                const auto [fastest, slowest] = barEnds(results, spread->second);
+                lowest = serialTime / slowest;
+                highest = serialTime / fastest;
             }
             content += std::to_string(m.nbThreads) + " " + gnuplotNumber(m.speedUp) + " " +
                        gnuplotNumber(lowest) + " " + gnuplotNumber(highest) + "\n";
@@ -312,10 +323,8 @@ DataFile timeData(const BenchmarkResults& results, const Frame& frame, const Tim
             double fastest = m.executionTime;
             double slowest = m.executionTime;
             const auto spread = results.runs.find({m.size, m.nbThreads});
-            if (spread != results.runs.end()) {
-                fastest = spread->second.fastest;
-                slowest = spread->second.slowest;
-            }
+            if (spread != results.runs.end())
+                std::tie(fastest, slowest) = barEnds(results, spread->second);
             text += std::to_string(m.size) + " " + gnuplotNumber(m.executionTime * unit.perSecond) +
                     " " + gnuplotNumber(fastest * unit.perSecond) + " " +
                     gnuplotNumber(slowest * unit.perSecond) + "\n";

@@ -17,7 +17,7 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                                           const CsvFileFormat& format) {
     const std::vector<std::string>& columns = format.columns;
     std::vector<Measurement> measurements;
-    std::map<std::pair<int, int>, int> seen;
+    std::map<std::pair<int, int>, std::size_t> seen;  // index in measurements
     readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
         const int nbThreads = wholeNumberField(file, row, 0, columns);
         const int size = wholeNumberField(file, row, 1, columns);
@@ -45,14 +45,17 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
                            "it is a quarter of the speed-up, " + speedUpLimit);
         // The pi file's last column.
         if (columns.size() > 6) piEstimateField(file, row, 6, columns);
-        const auto [earlier, isNew] = seen.emplace(std::make_pair(size, nbThreads), row.line);
-        if (!isNew) {
-            throw InputError(file.string(), row.line,
-                             "a second measurement of " + columns[1] + " " + row.fields[1] +
-                                 " with " + row.fields[0] + " threads (the first is on line " +
-                                 std::to_string(earlier->second) + ")");
+        // A measurement taken up again at the end of a sweep appends a row that
+        // supersedes its first: the later row stands, and must still be the
+        // median of all the measurement's runs, which the runs file checks.
+        const Measurement m{nbThreads, size, executionTime, speedUp, row.line};
+        const auto [earlier, isNew] =
+            seen.emplace(std::make_pair(size, nbThreads), measurements.size());
+        if (isNew) {
+            measurements.push_back(m);
+        } else {
+            measurements[earlier->second] = m;
         }
-        measurements.push_back(Measurement{nbThreads, size, executionTime, speedUp, row.line});
     });
     if (measurements.empty()) {
         throw NoMeasurements(file.string());

@@ -9,4 +9,7 @@ int nbFarFrom(const std::vector<double>& seconds, double centralTime) {
     return nbFar;
 }
 
-bool isDisturbed(const RunSpread& spread) { return spread.nbFarFromCentre >= nbFarForDisturbed; }
+bool isDisturbed(const RunSpread& spread) {
+    return spread.nbFarFromCentre >= nbFarForDisturbed &&
+           spread.nbFarFromCentre >= shareFarForDisturbed * spread.nbRuns;
+}

@@ -9,6 +9,7 @@
 
 #include "harness/measurement_bounds.h"
 #include "harness/median.h"
+#include "harness/median_interval.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/input/csv_input.h"
@@ -48,8 +49,8 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     std::map<std::tuple<std::string, int, int, int>, int> seen;
     const std::optional<std::size_t> header =
         readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            // Only the new header has the seventh column.
-            recorded.namesItsRuns = row.fields.size() == runColumns.size();
+            // The two newer headers have the seventh column.
+            recorded.namesItsRuns = row.fields.size() >= 7;
             const std::string& benchmark = row.fields[0];
             if (benchmark != "vector" && benchmark != "pi") {
                 throw InputError(file.string(), row.line,
@@ -63,9 +64,13 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
                             0,
                             wholeNumberAtLeast(file, row, 5, runColumns, 1),
                             row.line,
-                            {}};
+                            {},
+                            -1};
             run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
                                              "no timed run of a sweep lasts a day");
+            if (row.fields.size() == runColumns.size()) {
+                run.involuntarySwitches = wholeNumberAtLeast(file, row, 7, runColumns, -1);
+            }
             if (recorded.namesItsRuns) {
                 run.runId = row.fields[6];
                 if (run.runId.empty()) {
@@ -86,7 +91,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             runs.push_back(std::move(run));
         });
     if (!header) return std::nullopt;
-    recorded.namesItsRuns = *header == 0;
+    recorded.namesItsRuns = *header <= 1;
     return recorded;
 }
 
@@ -127,6 +132,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         spread.slowest = std::max(spread.slowest, run.seconds);
         spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
         spread.nbRuns += 1;
+        if (run.involuntarySwitches > 0) spread.nbSwitched += 1;
         seconds[{run.size, run.nbThreads}].push_back(run.seconds);
     }
 
@@ -144,6 +150,10 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         const std::vector<double>& cellSeconds = seconds[cell];
         spread.centralTime = results.writtenWithMeans ? meanOf(cellSeconds) : median(cellSeconds);
         spread.nbFarFromCentre = nbFarFrom(cellSeconds, spread.centralTime);
+        const MedianInterval interval = medianIntervalOf(cellSeconds);
+        spread.intervalLower = interval.lower;
+        spread.intervalUpper = interval.upper;
+        spread.coverage = interval.coverage;
         const auto [size, nbThreads] = cell;
         if (nbThreads == runsFileSerialThreads) {
             results.serialRuns[size] = spread;

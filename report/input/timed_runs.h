@@ -18,6 +18,9 @@ struct RecordedRun {
     int grantedThreads;
     int line;
     std::string runId;  // empty in files written before runs carried one
+    // Involuntary context switches around the run; -1 where not counted, or
+    // in files written before runs carried the count.
+    long long involuntarySwitches = -1;
 };
 
 struct RecordedRuns {

@@ -1,5 +1,7 @@
 #include "report/text/spread_line.h"
 
+#include <algorithm>
+
 #include "harness/printable_text.h"
 
 std::string spreadLineOf(const std::vector<int>& nbRunsOfEach, std::size_t nbMeasurements,
@@ -8,13 +10,21 @@ std::string spreadLineOf(const std::vector<int>& nbRunsOfEach, std::size_t nbMea
     if (!runsFile) return std::string("spread: not shown (no ") + runsFileName + ")";
     if (nbRunsOfEach.empty())
         return "spread: not shown (no runs of it in " + escapedControls(runsFile->string()) + ")";
-    bool sameCount = true;
-    for (const int nbRuns : nbRunsOfEach) sameCount = sameCount && nbRuns == nbRunsOfEach.front();
+    int fewestRuns = nbRunsOfEach.front();
+    int mostRuns = nbRunsOfEach.front();
+    for (const int nbRuns : nbRunsOfEach) {
+        fewestRuns = std::min(fewestRuns, nbRuns);
+        mostRuns = std::max(mostRuns, nbRuns);
+    }
     const std::string figures = writtenWithMeans
                                     ? "; rows are their means, over one serial run per size"
                                     : "; rows are their medians";
-    if (sameCount && nbRunsOfEach.size() == nbMeasurements) {
-        return "spread: " + std::to_string(nbRunsOfEach.front()) + " runs per measurement from " +
+    if (nbRunsOfEach.size() == nbMeasurements) {
+        // A measurement that took more runs to settle has more than the first.
+        const std::string counts =
+            fewestRuns == mostRuns ? std::to_string(fewestRuns)
+                                   : std::to_string(fewestRuns) + " to " + std::to_string(mostRuns);
+        return "spread: " + counts + " runs per measurement from " +
                escapedControls(runsFile->string()) + figures;
     }
     return "spread: from " + escapedControls(runsFile->string()) + ", for " +

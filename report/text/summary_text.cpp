@@ -1,5 +1,6 @@
 #include "report/text/summary_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/benchmark_notes.h"
+#include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/speedup_analysis.h"
 #include "report/text/spread_line.h"
@@ -67,6 +69,66 @@ std::string spreadLine(const BenchmarkResults& results,
                         results.writtenWithMeans, runsFileFormat.fileName);
 }
 
+// Each size's best speed-up and serial time with the interval their runs give.
+void writeIntervals(std::ostream& out, const BenchmarkResults& results,
+                    const std::vector<SizeSummary>& sizes) {
+    bool any = false;
+    for (const SizeSummary& s : sizes) {
+        const CellIntervals intervals = cellIntervals(results, s.size, s.bestThreads);
+        if (!intervals.speedUp || !intervals.serialTime) continue;
+        if (!any) {
+            out << "intervals of the median (distribution-free, from the order of the runs; "
+                   "coverage of the speed-up's at least):\n";
+            any = true;
+        }
+        const MedianInterval& speedUp = *intervals.speedUp;
+        const MedianInterval& serial = *intervals.serialTime;
+        out << printed("%10d  best S %s in %s..%s (%s%%), serial ms %s in %s..%s (%s%%)\n", s.size,
+                       fixed(speedUp.median, 2).c_str(), fixed(speedUp.lower, 2).c_str(),
+                       fixed(speedUp.upper, 2).c_str(), fixed(100 * speedUp.coverage, 1).c_str(),
+                       fixed(serial.median * 1e3, 3).c_str(), fixed(serial.lower * 1e3, 3).c_str(),
+                       fixed(serial.upper * 1e3, 3).c_str(),
+                       fixed(100 * serial.coverage, 1).c_str());
+    }
+}
+
+// Figures whose interval is wide may move on another run: the summary names
+// how many, and the first.
+void writeUnsettled(std::ostream& out, const BenchmarkResults& results) {
+    const std::vector<WideMeasurement> wide = unsettledMeasurements(results);
+    if (wide.empty()) return;
+    const WideMeasurement& first = wide.front();
+    const std::string side = first.nbThreads == runsFileSerialThreads
+                                 ? "the serial runs"
+                                 : std::to_string(first.nbThreads) + " threads";
+    out << "unsettled: " << wide.size() << " of the "
+        << results.runs.size() + results.serialRuns.size()
+        << " measurements have an interval wider than +-" << fixed(unsettledBeyond * 100, 0)
+        << "% of their median (first at size " << first.size << ", " << side << ": +-"
+        << fixed(first.relativeHalfWidth * 100, 1) << "% over " << first.nbRuns
+        << " runs); their figures may move on another run: omp-speedup-sweep --precision "
+           "measures until they settle\n";
+}
+
+// Runs the system interrupted for another thread or process: the direct
+// evidence of a disturbed run, where the system counts it.
+void writeInterruptedRuns(std::ostream& out, const BenchmarkResults& results) {
+    int nbRuns = 0;
+    int nbSwitched = 0;
+    for (const auto& [cell, spread] : results.runs) {
+        nbRuns += spread.nbRuns;
+        nbSwitched += spread.nbSwitched;
+    }
+    for (const auto& [size, spread] : results.serialRuns) {
+        nbRuns += spread.nbRuns;
+        nbSwitched += spread.nbSwitched;
+    }
+    if (nbSwitched == 0) return;
+    out << "note: " << nbSwitched << " of the " << nbRuns
+        << " runs were interrupted for another thread or process (involuntary context "
+           "switches in out_runs.csv); such runs are slower, and their measurements take more runs to settle\n";
+}
+
 void writeLimits(std::ostream& out, const BenchmarkResults& results,
                  const std::vector<SizeSummary>& sizes, const LimitContext& context) {
     out << "limit of the best team:\n";
@@ -96,6 +158,8 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.bestAgainstIdeal, 2), fixed(s.serialFractionAtTwo, 2),
                    fixed(s.serialFractionAtBest, 2));
     }
+    writeIntervals(out, results, summaries);
+    writeUnsettled(out, results);
     writeLimits(out, results, summaries, context);
     for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
     out << "reading: " << readingOf(results, nbProcessors) << "\n";

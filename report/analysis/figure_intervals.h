@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "harness/median_interval.h"
+#include "report/input/result_tables.h"
+
+// How sure each figure of a benchmark is: the distribution-free interval of
+// the medians behind one cell, from the runs in out_runs.csv. The summary, the
+// charts and any other view of the results take intervals from here only.
+struct CellIntervals {
+    std::optional<MedianInterval> serialTime;    // seconds, the size's serial runs
+    std::optional<MedianInterval> parallelTime;  // seconds, the cell's runs
+    // The serial interval's ends over the parallel interval's other ends:
+    // every quotient the two intervals allow lies inside.
+    std::optional<MedianInterval> speedUp;
+};
+
+// Empty parts where the runs of a side are not on record (no runs file, an
+// older file, means in place of medians).
+CellIntervals cellIntervals(const BenchmarkResults& results, int size, int nbThreads);
+
+// A measurement wider than this (half-width over median) is unsettled: the
+// bound omp-speedup's study settles its measurements to.
+inline constexpr double unsettledBeyond = 0.05;
+
+// The measurements whose median's interval is wider than unsettledBeyond:
+// the serial runs of a size (nbThreads runsFileSerialThreads) and the cells,
+// by size then team.
+struct WideMeasurement {
+    int size;
+    int nbThreads;
+    double relativeHalfWidth;
+    int nbRuns;
+};
+std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results);

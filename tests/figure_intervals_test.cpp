@@ -1,0 +1,124 @@
+// The intervals the report puts beside its figures, and its rules for runs of
+// any count.
+#include "report/analysis/figure_intervals.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "harness/result_formats.h"
+#include "report/analysis/limit_model.h"
+#include "report/text/summary_text.h"
+
+namespace {
+
+RunSpread spreadOf(double lower, double median, double upper, int nbRuns, double coverage,
+                   int nbFar = 0) {
+    RunSpread spread;
+    spread.fastest = lower;
+    spread.slowest = upper;
+    spread.centralTime = median;
+    spread.nbRuns = nbRuns;
+    spread.fewestGranted = 2;
+    spread.firstLine = 2;
+    spread.nbFarFromCentre = nbFar;
+    spread.intervalLower = lower;
+    spread.intervalUpper = upper;
+    spread.coverage = coverage;
+    return spread;
+}
+
+BenchmarkResults twoCells() {
+    BenchmarkResults results;
+    results.measurements = {{2, 1000, 0.5, 2.0, 2}, {2, 2000, 1.0, 2.0, 3}};
+    results.serialRuns[1000] = spreadOf(0.9, 1.0, 1.2, 5, 0.9375);
+    results.runs[{1000, 2}] = spreadOf(0.49, 0.5, 0.51, 9, 0.9609375);
+    results.serialRuns[2000] = spreadOf(1.98, 2.0, 2.02, 5, 0.9375);
+    results.runs[{2000, 2}] = spreadOf(0.99, 1.0, 1.01, 5, 0.9375);
+    return results;
+}
+
+TEST(CellIntervals, TheSpeedUpPairsEachSerialEndWithTheOtherParallelEnd) {
+    const CellIntervals intervals = cellIntervals(twoCells(), 1000, 2);
+    ASSERT_TRUE(intervals.speedUp);
+    EXPECT_DOUBLE_EQ(intervals.speedUp->lower, 0.9 / 0.51);
+    EXPECT_DOUBLE_EQ(intervals.speedUp->median, 2.0);
+    EXPECT_DOUBLE_EQ(intervals.speedUp->upper, 1.2 / 0.49);
+    EXPECT_NEAR(intervals.speedUp->coverage, 1 - 0.0625 - 0.0390625, 1e-12);
+    ASSERT_TRUE(intervals.parallelTime);
+    EXPECT_DOUBLE_EQ(intervals.parallelTime->lower, 0.49);
+}
+
+// Files written with means over one serial run have no median to bound, and a
+// cell without runs on record has no interval.
+TEST(CellIntervals, NoneWhereTheRunsDoNotGiveOne) {
+    BenchmarkResults means = twoCells();
+    means.writtenWithMeans = true;
+    EXPECT_FALSE(cellIntervals(means, 1000, 2).speedUp);
+    EXPECT_TRUE(unsettledMeasurements(means).empty());
+    EXPECT_FALSE(cellIntervals(twoCells(), 1000, 3).parallelTime);
+    EXPECT_FALSE(cellIntervals(twoCells(), 1000, 3).speedUp);
+    EXPECT_TRUE(cellIntervals(twoCells(), 1000, 3).serialTime);
+}
+
+TEST(UnsettledMeasurements, AreThoseWiderThanFivePercentInSizeThenTeamOrder) {
+    BenchmarkResults results = twoCells();
+    results.runs[{2000, 2}] = spreadOf(0.9, 1.0, 1.0501, 20, 0.9586);
+    const auto wide = unsettledMeasurements(results);
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide[0].size, 1000);
+    EXPECT_EQ(wide[0].nbThreads, runsFileSerialThreads);
+    EXPECT_NEAR(wide[0].relativeHalfWidth, 0.2, 1e-12);
+    EXPECT_EQ(wide[1].size, 2000);
+    EXPECT_EQ(wide[1].nbThreads, 2);
+    EXPECT_EQ(wide[1].nbRuns, 20);
+}
+
+struct DisturbedCase {
+    int nbFar;
+    int nbRuns;
+    bool disturbed;
+};
+
+// Two far runs of five, as the rule was made; of more runs the same share.
+TEST(DisturbedRuns, TakeTwoFarRunsAndTwoInFiveOfThem) {
+    const DisturbedCase cases[] = {
+        {1, 3, false}, {2, 3, true},  {1, 5, false},  {2, 5, true},   {2, 6, false},
+        {3, 6, true},  {3, 8, false}, {4, 10, true}, {7, 20, false}, {8, 20, true},
+    };
+    for (const DisturbedCase& c : cases) {
+        EXPECT_EQ(isDisturbed(spreadOf(1, 1, 1, c.nbRuns, 0.9, c.nbFar)), c.disturbed)
+            << c.nbFar << " of " << c.nbRuns;
+    }
+}
+
+// The summary gives the intervals, names the wide measurements and counts the
+// runs the system interrupted, serial runs included.
+TEST(SummaryOfIntervals, ShowsIntervalsUnsettledAndInterruptedRuns) {
+    BenchmarkResults results = twoCells();
+    results.name = "pi";
+    results.title = "pi";
+    results.runs[{1000, 2}].nbSwitched = 2;
+    results.serialRuns[2000].nbSwitched = 1;
+    Machine machine;
+    machine.nbProcessors = 2;
+    std::ostringstream out;
+    writeSummary(out, {results}, machine, std::filesystem::path("out_runs.csv"), {});
+    const std::string text = out.str();
+    EXPECT_NE(text.find("spread: 5 to 9 runs per measurement from out_runs.csv"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("      1000  best S 2.00 in 1.76..2.45 (89.8%), serial ms 1000.000 in "
+                        "900.000..1200.000 (93.8%)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("unsettled: 1 of the 4 measurements have an interval wider than +-5% of "
+                        "their median (first at size 1000, the serial runs: +-20.0% over 5 runs)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("note: 3 of the 24 runs were interrupted for another thread or process"),
+              std::string::npos)
+        << text;
+}
+
+}  // namespace
