@@ -110,25 +110,6 @@ void writeUnsettled(std::ostream& out, const BenchmarkResults& results) {
            "measures until they settle\n";
 }
 
-// Runs the system interrupted for another thread or process: the direct
-// evidence of a disturbed run, where the system counts it.
-void writeInterruptedRuns(std::ostream& out, const BenchmarkResults& results) {
-    int nbRuns = 0;
-    int nbSwitched = 0;
-    for (const auto& [cell, spread] : results.runs) {
-        nbRuns += spread.nbRuns;
-        nbSwitched += spread.nbSwitched;
-    }
-    for (const auto& [size, spread] : results.serialRuns) {
-        nbRuns += spread.nbRuns;
-        nbSwitched += spread.nbSwitched;
-    }
-    if (nbSwitched == 0) return;
-    out << "note: " << nbSwitched << " of the " << nbRuns
-        << " runs were interrupted for another thread or process (involuntary context "
-           "switches in out_runs.csv); such runs are slower, and their measurements take more runs to settle\n";
-}
-
 void writeLimits(std::ostream& out, const BenchmarkResults& results,
                  const std::vector<SizeSummary>& sizes, const LimitContext& context) {
     out << "limit of the best team:\n";
