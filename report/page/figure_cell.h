@@ -5,7 +5,7 @@
 
 // One figure of a table as the page shows it, the one place that says how:
 // the central value (the median of the runs), then, when the runs are known,
-// the range they leave it, "2.31 [1.98, 2.40]".
+// the interval of that median they give, "2.31 [1.98, 2.40]".
 struct ShownFigure {
     double central = 0;
     std::optional<double> low;

@@ -8,6 +8,7 @@
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/benchmark_notes.h"
+#include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/ranks_against_threads.h"
 #include "report/analysis/speedup_analysis.h"
@@ -163,23 +164,14 @@ std::optional<RunSpread> spreadOf(const BenchmarkResults& results, int size, int
     return found->second;
 }
 
-// The speed-up of the median runs, and the range its runs leave it: the
-// serial time over the slowest and the fastest run of the team.
-ShownFigure speedUpFigure(const BenchmarkResults& results, const Measurement& m) {
-    ShownFigure figure{m.speedUp, std::nullopt, std::nullopt};
-    if (const auto spread = spreadOf(results, m.size, m.nbThreads)) {
-        const double serialTime = serialTimeOf(results, m.size);
-        figure.low = serialTime / spread->slowest;
-        figure.high = serialTime / spread->fastest;
-    }
-    return figure;
-}
-
-ShownFigure timeFigure(double seconds, const std::optional<RunSpread>& spread, double unit) {
-    ShownFigure figure{seconds * unit, std::nullopt, std::nullopt};
-    if (spread) {
-        figure.low = spread->fastest * unit;
-        figure.high = spread->slowest * unit;
+// A figure with the distribution-free interval of its median, where its
+// runs are on record (report/analysis/figure_intervals.h).
+ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval,
+                      double unit) {
+    ShownFigure figure{central * unit, std::nullopt, std::nullopt};
+    if (interval && interval->coverage > 0) {
+        figure.low = interval->lower * unit;
+        figure.high = interval->upper * unit;
     }
     return figure;
 }
@@ -196,8 +188,10 @@ std::string spreadWords(const BenchmarkResults& results, const PageFacts& facts)
     if (results.runs.empty()) return "None of its runs are in " + facts.runsFile->string() + ".";
     return "Each figure is the " + std::string(results.writtenWithMeans ? "mean" : "median") +
            " of its runs in " + facts.runsFile->string() +
-           "; in brackets the range of those runs (fastest and slowest run; for a speed-up, "
-           "the serial time over the slowest and the fastest). " +
+           "; in brackets the distribution-free interval of that median, from the order of "
+           "the runs (of five runs the fastest and the slowest, 93.75% sure to hold the "
+           "median of the machine's times; for a speed-up, the serial interval's ends over "
+           "the parallel interval's other ends). " +
            std::to_string(results.runs.size()) + " of the " +
            std::to_string(results.measurements.size()) + " measurements have their runs.";
 }
@@ -223,21 +217,11 @@ std::string summaryTable(const BenchmarkResults& results, const Machine& machine
     std::size_t nbRows = 0;
     for (const SizeSummary& s : summaries) {
         if (nbRows++ == mostTableRows) break;
-        const auto serial = results.serialRuns.find(s.size);
-        const std::optional<RunSpread> serialSpread =
-            serial != results.serialRuns.end() && serial->second.fastest > 0
-                ? std::optional<RunSpread>(serial->second)
-                : std::nullopt;
-        ShownFigure best{s.bestSpeedUp, std::nullopt, std::nullopt};
-        // Rows are by size, then team: the size's rows are found by halving.
-        const auto first =
-            std::lower_bound(results.measurements.begin(), results.measurements.end(), s.size,
-                             [](const Measurement& m, int size) { return m.size < size; });
-        for (auto m = first; m != results.measurements.end() && m->size == s.size; ++m)
-            if (m->nbThreads == s.bestThreads) best = speedUpFigure(results, *m);
+        const CellIntervals intervals = cellIntervals(results, s.size, s.bestThreads);
         html += tableRow(
-            {std::to_string(s.size), figureCell(timeFigure(s.serialTime, serialSpread, 1e3), 3),
-             figureCell(best, 2), teamCell(s.bestThreads, nbProcessors),
+            {std::to_string(s.size),
+             figureCell(shownWith(s.serialTime, intervals.serialTime, 1e3), 3),
+             figureCell(shownWith(s.bestSpeedUp, intervals.speedUp, 1), 2), teamCell(s.bestThreads, nbProcessors),
              numberText(s.bestEfficiency, 2), numberText(s.bestAgainstIdeal, 2),
              numberText(s.serialFractionAtTwo, 2), numberText(s.serialFractionAtBest, 2),
              esc(explainBestTeam(results, s, limits).words)},
@@ -262,10 +246,11 @@ std::string measurementTable(const BenchmarkResults& results, int nbProcessors) 
     for (const Measurement& m : results.measurements) {
         if (nbRows++ == mostTableRows) break;
         const std::optional<RunSpread> spread = spreadOf(results, m.size, m.nbThreads);
+        const CellIntervals intervals = cellIntervals(results, m.size, m.nbThreads);
         html += tableRow(
             {std::to_string(m.size), teamCell(m.nbThreads, nbProcessors),
-             figureCell(timeFigure(m.executionTime, spread, 1e3), 3),
-             figureCell(speedUpFigure(results, m), 2), numberText(m.speedUp / m.nbThreads, 2),
+             figureCell(shownWith(m.executionTime, intervals.parallelTime, 1e3), 3),
+             figureCell(shownWith(m.speedUp, intervals.speedUp, 1), 2), numberText(m.speedUp / m.nbThreads, 2),
              spread ? std::to_string(spread->nbRuns) : "-",
              spread ? std::to_string(spread->nbFarFromCentre) : "-"},
             0,
