@@ -91,11 +91,15 @@ struct Study {
 Study designStudy();
 
 // omp-speedup's study: the design's, where a measurement whose interval is
-// wider than +-5% of its median takes more runs, up to maxRuns, before its row
-// is written. Five runs on a quiet machine stay within it (most cells within
-// 2%); a noisy spell that moves a figure by a quarter does not. No revisits:
-// the files keep exactly one row per cell.
-inline constexpr double fixedStudyPrecision = 0.05;
+// wider than +-15% of its median takes more runs, up to maxRuns, before its row
+// is written. Measured on a quiet 2-processor virtual machine, the first five
+// runs of a cell leave a median half-width of 9% for the serial runs and 24 to
+// 32% for teams (runs of microseconds, oversubscribed teams): a +-5% bound
+// took a complete run to 1.75 times its wall time and still left 115 of 180
+// measurements at the cap, while +-15% costs about 1.3 times and leaves some
+// 24. A noisy spell that moves a figure by a quarter still leaves its runs
+// wider than that. No revisits: the files keep exactly one row per cell.
+inline constexpr double fixedStudyPrecision = 0.15;
 inline constexpr int fixedStudyMaxRuns = 4 * nbRepetitions;
 Study fixedStudy(int maxRuns = fixedStudyMaxRuns);
 

@@ -112,7 +112,7 @@ TEST(SummaryOfIntervals, ShowsIntervalsUnsettledAndInterruptedRuns) {
                         "900.000..1200.000 (93.8%)\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("unsettled: 1 of the 4 measurements have an interval wider than +-5% of "
+    EXPECT_NE(text.find("unsettled: 1 of the 4 measurements have an interval wider than +-15% of "
                         "their median (first at size 1000, the serial runs: +-20.0% over 5 runs)"),
               std::string::npos)
         << text;

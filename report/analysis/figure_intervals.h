@@ -23,7 +23,7 @@ CellIntervals cellIntervals(const BenchmarkResults& results, int size, int nbThr
 
 // A measurement wider than this (half-width over median) is unsettled: the
 // bound omp-speedup's study settles its measurements to.
-inline constexpr double unsettledBeyond = 0.05;
+inline constexpr double unsettledBeyond = 0.15;
 
 // The measurements whose median's interval is wider than unsettledBeyond:
 // the serial runs of a size (nbThreads runsFileSerialThreads) and the cells,
