@@ -31,8 +31,9 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }
 
-void RunRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
-                            const SettlingRule& rule) {
+void reportUnsettled(const char* programName, const char* measurementName, int size,
+                     int nbThreads, const CellRuns& runs, const SettlingRule& rule,
+                     StudyWatcher* watcher) {
     const MedianInterval interval = secondsInterval(runs);
     if (watcher != nullptr) watcher->beforeConsoleLine();
     const std::string side =
@@ -40,8 +41,13 @@ void RunRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
     std::fprintf(stderr,
                  "%s: %s/size:%d/%s did not settle: median %.9f s within +-%.1f%% after %zu "
                  "runs (asked +-%g%%)\n",
-                 programName, benchmarkName, size, side.c_str(), interval.median,
+                 programName, measurementName, size, side.c_str(), interval.median,
                  100 * interval.relativeHalfWidth(), runs.size(), 100 * rule.precision);
     if (watcher != nullptr)
-        watcher->unsettled(FiledMeasurement{benchmarkName, size, nbThreads, runs});
+        watcher->unsettled(FiledMeasurement{measurementName, size, nbThreads, runs});
+}
+
+void RunRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
+                            const SettlingRule& rule) {
+    reportUnsettled(programName, benchmarkName, size, nbThreads, runs, rule, watcher);
 }

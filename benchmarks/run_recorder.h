@@ -6,6 +6,13 @@
 #include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 
+// Names on standard error a measurement that ended wider than the rule
+// allows (nbThreads watchedSerialThreads: the serial runs), and tells the
+// watcher, when there is one: the same line for every program that settles.
+void reportUnsettled(const char* programName, const char* measurementName, int size,
+                     int nbThreads, const CellRuns& runs, const SettlingRule& rule,
+                     StudyWatcher* watcher);
+
 // Puts every timed interval of one benchmark on record in out_runs.csv, and
 // warns on standard error, once per team size, when the runtime formed a
 // smaller team than the sweep asked for: that row's speed-up then describes

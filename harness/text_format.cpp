@@ -1,5 +1,6 @@
 #include "harness/text_format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +19,13 @@ std::string printed(const char* format, ...) {
     }
     va_end(again);
     return text;
+}
+
+std::string fixed(double value, int decimals) {
+    if (std::isnan(value)) return "-";
+    const double scale = std::pow(10.0, decimals);
+    if (std::round(value * scale) == 0) value = 0;
+    return printed("%.*f", decimals, value);
 }
 
 std::string plural(int count, const char* one, const char* many) {

@@ -7,6 +7,10 @@
 std::string printed(const char* format, ...)
     __attribute__((format(OMP_SPEEDUP_PRINTF_FORMAT, 1, 2)));
 
+// A figure with `decimals` digits after the point; "-" for NaN, a figure that
+// has no meaning. A value that rounds to zero prints without a minus sign.
+std::string fixed(double value, int decimals);
+
 // A count and its noun: "1 rank", "2 ranks".
 std::string plural(int count, const char* one, const char* many);
 

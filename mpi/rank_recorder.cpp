@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "benchmarks/run_recorder.h"
 #include "harness/rank_result_files.h"
 
 RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* programName,
@@ -39,15 +40,5 @@ void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
 
 void RankRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
                              const SettlingRule& rule) {
-    const MedianInterval interval = secondsInterval(runs);
-    if (watcher != nullptr) watcher->beforeConsoleLine();
-    const std::string side =
-        nbThreads == watchedSerialThreads ? "serial" : "threads:" + std::to_string(nbThreads);
-    std::fprintf(stderr,
-                 "%s: %s/size:%d/%s did not settle: median %.9f s within +-%.1f%% after %zu "
-                 "runs (asked +-%g%%)\n",
-                 programName, measurementName.c_str(), size, side.c_str(), interval.median,
-                 100 * interval.relativeHalfWidth(), runs.size(), 100 * rule.precision);
-    if (watcher != nullptr)
-        watcher->unsettled(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
+    reportUnsettled(programName, measurementName.c_str(), size, nbThreads, runs, rule, watcher);
 }

@@ -62,9 +62,9 @@ TEST(CellIntervals, NoneWhereTheRunsDoNotGiveOne) {
     EXPECT_TRUE(cellIntervals(twoCells(), 1000, 3).serialTime);
 }
 
-TEST(UnsettledMeasurements, AreThoseWiderThanFivePercentInSizeThenTeamOrder) {
+TEST(UnsettledMeasurements, AreThoseWiderThanTheBoundInSizeThenTeamOrder) {
     BenchmarkResults results = twoCells();
-    results.runs[{2000, 2}] = spreadOf(0.9, 1.0, 1.0501, 20, 0.9586);
+    results.runs[{2000, 2}] = spreadOf(0.9, 1.0, 1.1501, 20, 0.9586);
     const auto wide = unsettledMeasurements(results);
     ASSERT_EQ(wide.size(), 2u);
     EXPECT_EQ(wide[0].size, 1000);

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-    if (std::isnan(value)) return "-";
-    // A value that rounds to zero prints without a minus sign.
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(value * scale) == 0) value = 0;
-    return printed("%.*f", decimals, value);
-}
-
 // "2 of the 9 measurements", or "the one measurement" of a file that holds one.
 std::string someOf(int nbSome, const BenchmarkResults& results) {
     const std::size_t nbAll = results.measurements.size();

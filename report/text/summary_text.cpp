@@ -40,14 +40,6 @@ std::string measuredLimitsLine(const MeasuredLimits& limits) {
            "; not measured (the probe was cut short): " + missing;
 }
 
-std::string fixed(double value, int decimals) {
-    if (std::isnan(value)) return "-";
-    // A value that rounds to zero prints without a minus sign.
-    const double scale = std::pow(10.0, decimals);
-    if (std::round(value * scale) == 0) value = 0;
-    return printed("%.*f", decimals, value);
-}
-
 std::string teamColumn(int nbThreads, int nbProcessors) {
     return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : " ");
 }
