@@ -77,10 +77,11 @@ void appendMpiPiRow(const char* fileName, int nbRanks, int nbThreads, int nbPas,
 
 // Nine decimals, as in out_runs.csv: the counter resolves nanoseconds.
 void appendMpiRunRows(const char* fileName, const char* benchmark, int nbRanks, int size,
-                      int nbThreads, const TimedRun* runs, std::size_t nbRuns) {
+                      int nbThreads, const TimedRun* runs, std::size_t nbRuns,
+                      std::size_t firstRun) {
     LineWriter fp(fileName, "a");
     for (std::size_t i = 0; i < nbRuns; ++i) {
-        fp.print("%s,%d,%d,%d,%zu,%.9f,%d,%s\n", benchmark, nbRanks, size, nbThreads, i + 1,
+        fp.print("%s,%d,%d,%d,%zu,%.9f,%d,%s\n", benchmark, nbRanks, size, nbThreads, firstRun + i,
                  runs[i].seconds, runs[i].grantedThreads, runIdentifier().c_str());
     }
     fp.close();

@@ -42,9 +42,11 @@ void appendMpiVectorRow(const char* fileName, int nbRanks, int nbThreads, int si
 void appendMpiPiRow(const char* fileName, int nbRanks, int nbThreads, int nbPas,
                     float executionTime, float speedUp, float efficacity, double pi);
 
-// Every timed interval, numbered 1..nbRuns, with the run's identifier. The
+// Every timed interval, numbered from firstRun on, with the run's identifier:
+// a measurement taken up again continues its numbers. The
 // serial runs are filed as 1 rank with nbThreads mpiRunsFileSerialThreads: a
 // team of 1 is measured in its own right here, one rank of threads beside
 // another.
 void appendMpiRunRows(const char* fileName, const char* benchmark, int nbRanks, int size,
-                      int nbThreads, const TimedRun* runs, std::size_t nbRuns);
+                      int nbThreads, const TimedRun* runs, std::size_t nbRuns,
+                      std::size_t firstRun = 1);

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "benchmarks/keep_observable.h"
 #include "benchmarks/pi_kernels.h"
@@ -15,8 +17,8 @@ namespace {
 
 class RankPiIntegration {
 public:
-    RankPiIntegration(const RankWorld& world, int nbRuns, StudyWatcher* watcher)
-        : world(world), nbRuns(nbRuns), watcher(watcher) {}
+    RankPiIntegration(const RankWorld& world, StudyWatcher* watcher)
+        : world(world), watcher(watcher) {}
 
     // The ranks share the loop's blocks of steps, so that each rank's part is
     // summed exactly as the single-process loop sums it.
@@ -42,12 +44,24 @@ public:
     }
 
     void combine() { som = world.sumAtRoot(partialSum); }
-    void afterRun() { sumOfEstimates += step * som; }
-    void beginCell() { sumOfEstimates = 0.0; }
+    void afterRun() {
+        sumOfEstimates += step * som;
+        ++nbEstimates;
+    }
+    // A measurement that settles takes more runs than the study's first ones:
+    // the mean is over the runs taken.
+    void beginCell() {
+        sumOfEstimates = 0.0;
+        nbEstimates = 0;
+    }
     void check() {}
 
     void finishCell(const RankCell& cell) {
-        const double meanEstimate = sumOfEstimates / nbRuns;
+        // A cell finished again for a new serial median keeps the estimate of
+        // its own runs.
+        const std::pair<int, int> key{cell.size, cell.nbThreads};
+        if (cell.runsTaken) meanEstimates[key] = sumOfEstimates / nbEstimates;
+        const double meanEstimate = meanEstimates[key];
         appendMpiPiRow(mpiPiFileFormat.fileName, cell.nbRanks, cell.nbThreads, cell.size,
                        cell.executionTime, cell.speedUp, cell.efficacity, meanEstimate);
         if (watcher != nullptr) watcher->beforeConsoleLine();
@@ -60,7 +74,6 @@ public:
 
 private:
     const RankWorld& world;
-    int nbRuns;
     StudyWatcher* watcher;
     int nbPas = 0;
     double step = 0.0;
@@ -68,6 +81,8 @@ private:
     double partialSum = 0.0;
     double som = 0.0;  // on the root, the sum over every rank's blocks
     double sumOfEstimates = 0.0;
+    int nbEstimates = 0;
+    std::map<std::pair<int, int>, double> meanEstimates;  // by (size, team size), on the root
 };
 
 }  // namespace
@@ -75,7 +90,7 @@ private:
 void runRankPiBenchmark(const RankWorld& world, const Study& study, const char* programName,
                         StudyWatcher* watcher) {
     Stopwatch timer;
-    RankPiIntegration benchmark(world, study.nbRuns, watcher);
+    RankPiIntegration benchmark(world, watcher);
     RankRecorder recorder("pi", world.nbRanks(), programName, watcher);
     runRankSweep(world, benchmark, timer, recorder, study);
 }

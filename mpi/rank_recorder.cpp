@@ -15,17 +15,18 @@ RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* p
 
 // The baseline is the root alone, outside any parallel region: one rank and
 // no team.
-void RankRecorder::serialRuns(int size, const CellRuns& runs) {
+void RankRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
     appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, 1, size, mpiRunsFileSerialThreads,
-                     runs.data(), runs.size());
+                     runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
     if (watcher != nullptr)
         watcher->measured(
             FiledMeasurement{measurementName.c_str(), size, watchedSerialThreads, runs});
 }
 
-void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs) {
+void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
+                                std::size_t nbFiled) {
     appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads,
-                     runs.data(), runs.size());
+                     runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
     const int smallest = smallestGrantedThreads(runs);
     if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
         if (watcher != nullptr) watcher->beforeConsoleLine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -15,8 +16,10 @@ public:
     RankRecorder(const char* benchmarkName, int nbRanks, const char* programName,
                  StudyWatcher* watcher);
 
-    void serialRuns(int size, const CellRuns& runs);
-    void parallelRuns(int size, int nbThreads, const CellRuns& runs);
+    // runs: all of the measurement's runs, of which the first nbFiled are on
+    // record already (a revisit files its own, numbered on from there).
+    void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled = 0);
+    void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled = 0);
     // Names on standard error a measurement that ended wider than the rule
     // allows (nbThreads watchedSerialThreads: the root's serial runs).
     void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule& rule);

@@ -40,6 +40,5 @@ MpiCommand parseMpiCommand(const std::vector<std::string>& arguments, int nbProc
     }
     const int lastDefaultTeam = std::clamp(nbProcessors, 1, largestSweepTeam);
     command.sweep = parseStudyCommand(studyArguments, "1:" + std::to_string(lastDefaultTeam), true);
-    command.sweep.study.settling.revisit = false;
     return command;
 }

@@ -362,6 +362,63 @@ TEST(OmpSpeedupMpiJson, TheRootWritesEveryRunUnderNamesWithItsRanks) {
     EXPECT_EQ(splitLines(listed.out), expected);
 }
 
+// A precision no run reaches: every measurement takes its runs, reaches the
+// cap, and is taken up once more at the end, on every rank alike (a rank left
+// out would hang the others at a barrier). The revisit's runs are numbered on
+// from the first turn's, each revisited cell appends a row that supersedes its
+// first, and the report reads the files.
+TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = mpirunIn(
+        scratch.path(), {2},
+        {"--benchmark", "pi", "--sizes", "1000,2000", "--threads", "1,2", "--runs", "5",
+         "--precision", "0.0001", "--max-runs", "5", "--out", "results"});
+    ASSERT_FALSE(outcome.timedOut);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::vector<std::string> named = programLines(outcome.err);
+    ASSERT_EQ(named.size(), 2u * 3u) << outcome.err;
+    EXPECT_EQ(named[0].rfind("omp-speedup-mpi: pi/ranks:2/size:1000/serial did not settle: ", 0),
+              0u);
+    EXPECT_NE(named[0].find(" after 10 runs (asked +-0.0001%)"), std::string::npos) << named[0];
+    EXPECT_EQ(named[5].rfind("omp-speedup-mpi: pi/ranks:2/size:2000/threads:2 did not settle", 0),
+              0u);
+
+    const fs::path results = scratch / "results";
+    // The first turn's four rows, then each cell again after its revisit.
+    const auto rows = readLines(results / "out_mpi_pi.csv");
+    ASSERT_EQ(rows.size(), 1u + 4u + 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto first = splitFields(rows[1 + i]);
+        const auto again = splitFields(rows[5 + i]);
+        EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
+                  std::vector<std::string>(again.begin(), again.begin() + 3));
+        EXPECT_EQ(again[6], "3.141593");
+    }
+    // Per size: serial, team 1, team 2 with runs 1..5, then the same three
+    // measurements again with runs 6..10.
+    const auto runs = readLines(results / "out_mpi_runs.csv");
+    ASSERT_EQ(runs.size(), 1u + 2u * 3u * 10u);
+    std::size_t line = 1;
+    for (const int turn : {0, 1}) {
+        for (const char* size : {"1000", "2000"}) {
+            for (const char* nbThreads : {"0", "1", "2"}) {
+                for (int run = 1; run <= 5; ++run) {
+                    const auto fields = splitFields(runs[line++]);
+                    ASSERT_EQ(fields.size(), 8u);
+                    EXPECT_EQ(fields[2], size);
+                    EXPECT_EQ(fields[3], nbThreads);
+                    EXPECT_EQ(fields[4], std::to_string(turn * 5 + run));
+                }
+            }
+        }
+    }
+    const ProcessOutcome report =
+        runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"results"}, scratch.path(),
+                               {}, {}},
+                   std::chrono::minutes(1));
+    EXPECT_EQ(report.exitStatus, 0) << report.err;
+}
+
 // The record of the conditions in the directory, before anything is
 // written: a single-process study's is not the rank study's to replace, and
 // one cut short is not to be added to.

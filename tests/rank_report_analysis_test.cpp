@@ -129,8 +129,8 @@ TEST(RankSummary, SaysOnceThatRepeatedRowsWereReplaced) {
     const std::string text = out.str();
     EXPECT_EQ(occurrences(text, "repeat"), 1u) << text;
     EXPECT_NE(text.find("note: 2 rows repeat an earlier measurement (first on line 5, of line 3): "
-                        "a rank count run twice into the same files; the last row of each is "
-                        "used\n"),
+                        "measured again by a revisit at the end of the study, or a rank count "
+                        "run twice into the same files; the last row of each is used\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("ranks against threads: no R was measured both as R ranks x 1 thread and "

@@ -223,8 +223,8 @@ TEST_F(RankStudyAlone, TakesTheLaterOfARepeatedRunAndSaysSoOnce) {
     EXPECT_EQ(countOf(lines, "repeat"), 1u) << outcome.out;
     EXPECT_TRUE(contains(lines,
                          "note: 4 rows repeat an earlier measurement (first on line 10, of line "
-                         "6): a rank count run twice into the same files; the last row of each is "
-                         "used"))
+                         "6): measured again by a revisit at the end of the study, or a rank "
+                         "count run twice into the same files; the last row of each is used"))
         << outcome.out;
     EXPECT_TRUE(contains(lines,
                          "vector addition over ranks: results/out_mpi_vector.csv, 8 "

@@ -71,8 +71,9 @@ RankResults readRankResults(const char* name, const char* title,
     results.name = name;
     results.title = title;
     results.file = file;
-    // A later run of the same rank count into the same files measured again:
-    // its row stands, the earlier one is set aside.
+    // A measurement taken up again at the end of the study, or a later run of
+    // the same rank count into the same files, measured again: its row
+    // stands, the earlier one is set aside.
     std::map<std::tuple<int, int, int>, RankMeasurement> latest;
     readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
         const RankMeasurement m = readRankRow(file, row, columns);

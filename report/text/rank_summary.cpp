@@ -67,7 +67,8 @@ void writeStudy(std::ostream& out, const RankResults& results) {
         out << "note: " << plural(results.nbReplaced, "row repeats", "rows repeat")
             << " an earlier measurement (first on line " << results.firstRepeatedLine
             << ", of line " << results.firstReplacedLine
-            << "): a rank count run twice into the same files; the last row of each is used\n";
+            << "): measured again by a revisit at the end of the study, or a rank count run twice "
+               "into the same files; the last row of each is used\n";
     }
     std::vector<int> nbRunsOfEach;
     for (const auto& [cell, spread] : results.runs) nbRunsOfEach.push_back(spread.nbRuns);
