@@ -92,11 +92,11 @@ TEST(RankSummary, TablesEachSizeAndSetsRanksBesideThreads) {
     const char* lines[] = {
         firstLine.c_str(),
         "size 1000:\n",
-        "     ranks    threads      total   speed-up  efficacity\n",
-        "         2          2          4       2.40        0.60\n",
+        "     ranks    threads      total             speed-up           efficacity\n",
+        "         2          2          4                 2.40                 0.60\n",
         "size 1000: 2 ranks x 1 thread: 1.70, 1 rank x 2 threads: 1.60\n",
         "size 5000:\n",
-        "         2          1          2       1.91        0.96\n",
+        "         2          1          2                 1.91                 0.96\n",
         "size 5000: 2 ranks x 1 thread: 1.91, 1 rank x 2 threads: 1.88\n",
     };
     std::size_t from = 0;
@@ -184,6 +184,37 @@ RunSpread runsOf(int nbRuns, int nbFar) {
     return spread;
 }
 
+// A row whose runs and serial runs are on record shows its speed-up and its
+// efficacity with the interval of the median, as the single-process figures
+// are shown; a row missing either side shows its figures alone.
+TEST(RankSummary, ShowsEachFigureWithTheIntervalOfItsMedian) {
+    RankResults r = results({row(1, 2, 1000, 1.8), row(2, 1, 1000, 2.0)});
+    r.runsFile = "out_mpi_runs.csv";
+    RunSpread parallel = runsOf(5, 0);
+    parallel.intervalLower = 0.0009;
+    parallel.intervalUpper = 0.0011;
+    parallel.coverage = 0.9375;
+    RunSpread serial = parallel;
+    serial.centralTime = 0.002;
+    serial.intervalLower = 0.0019;
+    serial.intervalUpper = 0.0021;
+    r.runs[{1000, 1, 2}] = parallel;
+    r.runs[{1000, 2, 1}] = parallel;
+    r.serialRuns[{1000, 2, 1}] = serial;
+    std::ostringstream out;
+    writeRankSummary(out, {r});
+    const std::string text = out.str();
+    // 0.0019 / 0.0011 to 0.0021 / 0.0009, then over the two workers.
+    EXPECT_NE(text.find("         2          1          2    2.00 [1.73, 2.33]    1.00 [0.86, "
+                        "1.17]\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("         1          2          2                 1.80                 "
+                        "0.90\n"),
+              std::string::npos)
+        << text;
+}
+
 // The single-process rule, row by row: two far runs of the row, or of the
 // serial runs its speed-up stands on, mark it; one is what the median is for.
 TEST(RankSummary, MarksTheRowsWhoseRunsOrSerialRunsAreDisturbed) {
@@ -201,9 +232,9 @@ TEST(RankSummary, MarksTheRowsWhoseRunsOrSerialRunsAreDisturbed) {
     for (const char* line : {
              "set aside: out_mpi_pi.csv: why\n",
              "spread: 5 runs per measurement from out_mpi_runs.csv; rows are their medians\n",
-             "         1          2          2       1.80        0.90\n",
-             "         2          1          2       0.07        0.04  disturbed\n",
-             "         2          2          4       2.10        0.53  disturbed\n",
+             "         1          2          2                 1.80                 0.90\n",
+             "         2          1          2                 0.07                 0.04  disturbed\n",
+             "         2          2          4                 2.10                 0.53  disturbed\n",
              "size 1000: 2 ranks x 1 thread: disturbed: 4 of the 5 runs of 2 ranks x 1 thread are "
              "more than 25% from their median: run again\n",
              "size 1000: 2 ranks x 2 threads: disturbed: 2 of the 5 serial runs are more than 25% "

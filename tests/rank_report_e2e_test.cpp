@@ -142,9 +142,9 @@ void expectRankSummary(const std::string& out) {
              "size 1000000: 2 ranks x 1 thread: 1.91, 1 rank x 2 threads: 1.88",
              "size 100000: 2 ranks x 1 thread: 1.86, 1 rank x 2 threads: 1.90",
              "size 1000000: 2 ranks x 1 thread: 1.96, 1 rank x 2 threads: 1.99",
-             "     ranks    threads      total   speed-up  efficacity",
-             "         2          2          4       2.09        0.52",
-             "         2          2          4       2.52        0.63",
+             "     ranks    threads      total             speed-up           efficacity",
+             "         2          2          4    2.09 [2.04, 2.13]    0.52 [0.51, 0.53]",
+             "         2          2          4    2.52 [2.47, 2.57]    0.63 [0.62, 0.64]",
          }) {
         EXPECT_TRUE(contains(lines, line)) << line << "\nin\n" << out;
     }
@@ -482,14 +482,14 @@ TEST(RankStudyFiles, RowsWhoseRunsAreDisturbedAreMarkedAndSaidWhy) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto lines = splitLines(outcome.out);
     for (const std::string& line : {
-             std::string("         2          1          2       1.82        0.91  disturbed"),
+             std::string("         2          1          2    1.82 [0.61, 5.45]    0.91 [0.30, 2.73]  disturbed"),
              std::string("size 100000: 2 ranks x 1 thread: disturbed: 2 of the 3 runs of 2 ranks "
                          "x 1 thread are more than 25% from their median: run again"),
              std::string("size 100000: 2 ranks x 2 threads: disturbed: 2 of the 3 runs of 2 "
                          "ranks x 2 threads are more than 25% from their median: run again"),
              std::string("size 100000: 2 ranks x 1 thread: 1.82, 1 rank x 2 threads: 1.71 "
                          "(disturbed: run again)"),
-             std::string("         1          2          2       1.71        0.86"),
+             std::string("         1          2          2    1.71 [1.68, 1.75]    0.86 [0.84, 0.87]"),
          })
         EXPECT_TRUE(contains(lines, line)) << line << "\nin\n" << outcome.out;
     // pi's runs are steady: nothing of it is marked.

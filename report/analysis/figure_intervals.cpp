@@ -1,6 +1,9 @@
 #include "report/analysis/figure_intervals.h"
 
+#include <cmath>
+
 #include "harness/result_formats.h"
+#include "harness/text_format.h"
 
 namespace {
 
@@ -22,6 +25,39 @@ CellIntervals cellIntervals(const BenchmarkResults& results, int size, int nbThr
     if (intervals.serialTime && intervals.parallelTime)
         intervals.speedUp = speedUpInterval(*intervals.serialTime, *intervals.parallelTime);
     return intervals;
+}
+
+CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRanks,
+                                int nbThreads) {
+    CellIntervals intervals;
+    const std::tuple<int, int, int> key{size, nbRanks, nbThreads};
+    const auto serial = results.serialRuns.find(key);
+    if (serial != results.serialRuns.end()) intervals.serialTime = intervalOf(serial->second, true);
+    const auto cell = results.runs.find(key);
+    if (cell != results.runs.end()) intervals.parallelTime = intervalOf(cell->second, true);
+    if (intervals.serialTime && intervals.parallelTime)
+        intervals.speedUp = speedUpInterval(*intervals.serialTime, *intervals.parallelTime);
+    return intervals;
+}
+
+ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval,
+                      double unit) {
+    ShownFigure figure{central * unit, std::nullopt, std::nullopt};
+    if (interval && interval->coverage > 0) {
+        figure.low = interval->lower * unit;
+        figure.high = interval->upper * unit;
+    }
+    return figure;
+}
+
+std::string intervalText(const ShownFigure& figure, int decimals) {
+    if (!figure.low || !figure.high || std::isnan(figure.central)) return "";
+    return "[" + fixed(*figure.low, decimals) + ", " + fixed(*figure.high, decimals) + "]";
+}
+
+std::string figureText(const ShownFigure& figure, int decimals) {
+    const std::string interval = intervalText(figure, decimals);
+    return fixed(figure.central, decimals) + (interval.empty() ? "" : " " + interval);
 }
 
 std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results) {

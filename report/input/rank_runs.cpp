@@ -7,6 +7,7 @@
 
 #include "harness/measurement_bounds.h"
 #include "harness/median.h"
+#include "harness/median_interval.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 
@@ -112,6 +113,10 @@ RunSpread spreadOfRuns(const std::vector<const RecordedRankRun*>& runs) {
     }
     spread.nbRuns = static_cast<int>(seconds.size());
     spread.centralTime = median(seconds);
+    const MedianInterval interval = medianIntervalOf(seconds);
+    spread.intervalLower = interval.lower;
+    spread.intervalUpper = interval.upper;
+    spread.coverage = interval.coverage;
     spread.nbFarFromCentre = nbFarFrom(seconds, spread.centralTime);
     return spread;
 }

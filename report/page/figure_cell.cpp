@@ -1,14 +1,10 @@
 #include "report/page/figure_cell.h"
 
-#include <cmath>
-
 #include "harness/text_format.h"
 
 std::string figureCell(const ShownFigure& figure, int decimals) {
+    const std::string interval = intervalText(figure, decimals);
     std::string cell = fixed(figure.central, decimals);
-    if (figure.low && figure.high && !std::isnan(figure.central)) {
-        cell += " <span class=\"spread\">[" + fixed(*figure.low, decimals) + ", " +
-                fixed(*figure.high, decimals) + "]</span>";
-    }
+    if (!interval.empty()) cell += " <span class=\"spread\">" + interval + "</span>";
     return cell;
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-// One figure of a table as the page shows it, the one place that says how:
-// the central value (the median of the runs), then, when the runs are known,
-// the interval of that median they give, "2.31 [1.98, 2.40]".
-struct ShownFigure {
-    double central = 0;
-    std::optional<double> low;
-    std::optional<double> high;
-};
+#include "report/analysis/figure_intervals.h"
+
+// One figure of a table as the page shows it: the figure as every view shows
+// it (figureText), its interval set apart for the style sheet,
+// "2.31 <span class="spread">[1.98, 2.40]</span>".
 
 // The figure with `decimals` digits after the point, as the content of a
 // table cell; "-" for a figure that has no meaning (NaN).

@@ -164,18 +164,6 @@ std::optional<RunSpread> spreadOf(const BenchmarkResults& results, int size, int
     return found->second;
 }
 
-// A figure with the distribution-free interval of its median, where its
-// runs are on record (report/analysis/figure_intervals.h).
-ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval,
-                      double unit) {
-    ShownFigure figure{central * unit, std::nullopt, std::nullopt};
-    if (interval && interval->coverage > 0) {
-        figure.low = interval->lower * unit;
-        figure.high = interval->upper * unit;
-    }
-    return figure;
-}
-
 std::string teamCell(int nbThreads, int nbProcessors) {
     return std::to_string(nbThreads) + (isOversubscribed(nbThreads, nbProcessors) ? "*" : "");
 }
@@ -367,10 +355,14 @@ std::string rankSection(const PageFacts& facts) {
         html += headRow(
             {"size", "ranks", "threads per rank", "total", "time ms", "speed-up", "efficacity"});
         for (const RankMeasurement& m : results.measurements) {
+            const CellIntervals intervals =
+                rankCellIntervals(results, m.size, m.nbRanks, m.nbThreads);
             html += tableRow(
                 {std::to_string(m.size), std::to_string(m.nbRanks), std::to_string(m.nbThreads),
-                 std::to_string(m.totalThreads()), numberText(m.executionTime * 1e3, 3),
-                 numberText(m.speedUp, 2), numberText(m.speedUp / m.totalThreads(), 2)},
+                 std::to_string(m.totalThreads()),
+                 figureCell(shownWith(m.executionTime, intervals.parallelTime, 1e3), 3),
+                 figureCell(shownWith(m.speedUp, intervals.speedUp, 1), 2),
+                 numberText(m.speedUp / m.totalThreads(), 2)},
                 0,
                 " data-size=\"" + std::to_string(m.size) + "\" data-ranks=\"" +
                     std::to_string(m.nbRanks) + "\" data-threads=\"" + std::to_string(m.nbThreads) +

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/ranks_against_threads.h"
 #include "report/text/spread_line.h"
@@ -25,7 +27,7 @@ std::string comparisonLine(const RanksAgainstThreads& pair) {
 std::string tableRow(const std::string& ranks, const std::string& threads, const std::string& total,
                      const std::string& speedUp, const std::string& efficacity,
                      const char* mark = "") {
-    return printed("%10s %10s %10s %10s %11s%s\n", ranks.c_str(), threads.c_str(), total.c_str(),
+    return printed("%10s %10s %10s %20s %20s%s\n", ranks.c_str(), threads.c_str(), total.c_str(),
                    speedUp.c_str(), efficacity.c_str(), mark);
 }
 
@@ -46,6 +48,20 @@ std::optional<std::string> disturbanceOf(const RankResults& results, int size, i
     return disturbance(spreadAt(results.runs, size, nbRanks, nbThreads),
                        spreadAt(results.serialRuns, size, nbRanks, nbThreads),
                        teamWords(nbRanks, nbThreads));
+}
+
+// The row's speed-up and its efficacity, each with the interval of its median
+// where the runs of the call that wrote the row are on record.
+std::pair<std::string, std::string> figuresOf(const RankResults& results,
+                                              const RankMeasurement& m) {
+    const CellIntervals intervals = rankCellIntervals(results, m.size, m.nbRanks, m.nbThreads);
+    const ShownFigure speedUp = shownWith(m.speedUp, intervals.speedUp, 1);
+    ShownFigure efficacity = speedUp;
+    const double total = m.totalThreads();
+    efficacity.central /= total;
+    if (efficacity.low) *efficacity.low /= total;
+    if (efficacity.high) *efficacity.high /= total;
+    return {figureText(speedUp, 2), figureText(efficacity, 2)};
 }
 
 void writeStudy(std::ostream& out, const RankResults& results) {
@@ -87,9 +103,9 @@ void writeStudy(std::ostream& out, const RankResults& results) {
             if (m.size != size) continue;
             const std::optional<std::string> why =
                 disturbanceOf(results, size, m.nbRanks, m.nbThreads);
+            const auto [speedUp, efficacity] = figuresOf(results, m);
             out << tableRow(std::to_string(m.nbRanks), std::to_string(m.nbThreads),
-                            std::to_string(m.totalThreads()), printed("%.2f", m.speedUp),
-                            printed("%.2f", m.speedUp / m.totalThreads()),
+                            std::to_string(m.totalThreads()), speedUp, efficacity,
                             why ? "  disturbed" : "");
             const std::string line = why ? "size " + std::to_string(size) + ": " +
                                                teamWords(m.nbRanks, m.nbThreads) + ": " + *why
@@ -117,7 +133,8 @@ void writeStudy(std::ostream& out, const RankResults& results) {
 void writeRankSummary(std::ostream& out, const std::vector<RankResults>& studies,
                       const std::vector<std::string>& notes) {
     out << "rank studies: speed-up against one process alone on the whole size; total: ranks x "
-           "threads; efficacity: speed-up / total\n";
+           "threads; efficacity: speed-up / total; [low, high]: the distribution-free interval of "
+           "the median, where the runs are on record\n";
     for (const std::string& note : notes) out << escapedControls(note) << "\n";
     for (const auto& results : studies) writeStudy(out, results);
 }
