@@ -8,6 +8,7 @@
 
 #include "harness/line_writer.h"
 #include "harness/output_error.h"
+#include "harness/text_format.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
-    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns) ==
-           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns);
+    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns) ==
+           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -137,6 +138,10 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         facts.emplace_back(sizesFact, study.sizes);
         facts.emplace_back(teamsFact, study.teams);
         facts.emplace_back(runsFact, std::to_string(study.nbRuns));
+        if (study.precision > 0) {
+            facts.emplace_back(precisionFact, printed("+-%.15g%%", 100 * study.precision));
+            facts.emplace_back(maxRunsFact, std::to_string(study.maxRuns));
+        }
     }
     return facts;
 }

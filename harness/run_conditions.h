@@ -64,6 +64,8 @@ inline constexpr const char* benchmarksFact = "benchmarks";
 inline constexpr const char* sizesFact = "sizes";
 inline constexpr const char* teamsFact = "teams";
 inline constexpr const char* runsFact = "runs";
+inline constexpr const char* precisionFact = "precision";  // "+-15%"
+inline constexpr const char* maxRunsFact = "max runs";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -72,6 +74,12 @@ struct StudyConditions {
     std::string sizes;                    // "100000:1000000:100000": see harness/value_list.h
     std::string teams;                    // "2:9"
     int nbRuns = 0;                       // timed runs per measurement
+    // The settling rule: the half-width of a median's interval, over the
+    // median, that counts as settled (0.15: +-15%), and the most runs a
+    // measurement takes for it. Both 0 for a study without one, and in files
+    // of older runs, which wrote neither line.
+    double precision = 0;
+    int maxRuns = 0;
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

@@ -24,14 +24,17 @@ namespace {
 
 constexpr const char* programName = "omp-speedup";
 
-// The design's study as the sweep's command line would give it.
-StudyConditions designedStudyConditions() {
+// The design's study as the sweep's command line would give it, settled to
+// +-15% in at most maxRuns runs.
+StudyConditions designedStudyConditions(int maxRuns) {
     StudyConditions study;
     study.benchmarks = {"vector", "pi"};
     study.sizes =
         std::to_string(firstSize) + ":" + std::to_string(lastSize) + ":" + std::to_string(sizeStep);
     study.teams = std::to_string(firstTeamSize) + ":" + std::to_string(maxThreads - 1);
     study.nbRuns = nbRepetitions;
+    study.precision = fixedStudyPrecision;
+    study.maxRuns = maxRuns;
     return study;
 }
 
@@ -71,9 +74,9 @@ void runBothBenchmarks(const RunConditions& conditions, const Study& study) {
 int runOmpSpeedup() {
     reportOutputFailuresAsErrors();
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
-    conditions.study = designedStudyConditions();
     const int maxRuns = fixedStudyRunCap();
     if (maxRuns == 0) return 2;
+    conditions.study = designedStudyConditions(maxRuns);
     const int status = withFailuresReported(programName, "the vectors", [&] {
         // What can already be known to stop the run stops it here, before
         // anything is written or measured; the lock then keeps a second run

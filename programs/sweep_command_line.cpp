@@ -192,6 +192,10 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;
+    if (command.study.settling.precision > 0) {
+        study.precision = command.study.settling.precision;
+        study.maxRuns = command.study.settling.maxRuns;
+    }
     return study;
 }
 

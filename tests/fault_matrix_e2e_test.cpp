@@ -53,8 +53,10 @@ TEST(KilledRun, DuringTheVectorSweepLeavesWholeRowsAndThePreviousPiFile) {
     EXPECT_EQ(readFile(scratch / "out_pi.csv"), previousPi);
     // The run's conditions went on record, whole, before its first measurement.
     const auto environment = readLines(scratch / "out_environment.txt");
-    ASSERT_FALSE(environment.empty());
-    EXPECT_EQ(environment.back(), "runs: 5");
+    ASSERT_GE(environment.size(), 3u);
+    EXPECT_EQ(environment[environment.size() - 3], "runs: 5");
+    EXPECT_EQ(environment[environment.size() - 2], "precision: +-15%");
+    EXPECT_EQ(environment.back().rfind("max runs: ", 0), 0u) << environment.back();
 }
 
 TEST(KilledRun, DuringThePiSweepLeavesTheVectorFileCompleteAndWholePiRows) {

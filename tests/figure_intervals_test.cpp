@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -119,6 +120,56 @@ TEST(SummaryOfIntervals, ShowsIntervalsUnsettledAndInterruptedRuns) {
     EXPECT_NE(text.find("note: 3 of the 24 runs were interrupted for another thread or process"),
               std::string::npos)
         << text;
+}
+
+// The report judges a measurement unsettled against the precision its study
+// asked, as out_environment.txt records it; a file without one (older runs, a
+// sweep without --precision) keeps omp-speedup's +-15%.
+TEST(SummaryOfIntervals, JudgesUnsettledAgainstTheRecordedPrecision) {
+    struct Case {
+        const char* name;
+        std::optional<double> recordedPrecision;  // nothing: no study on record
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no conditions", std::nullopt,
+         "unsettled: 1 of the 4 measurements have an interval wider than +-15% of their median "
+         "(first at size 1000, the serial runs: +-20.0% over 5 runs)"},
+        {"a study without a precision", 0.0,
+         "unsettled: 1 of the 4 measurements have an interval wider than +-15% of their median"},
+        {"settled to +-15%", 0.15,
+         "unsettled: 1 of the 4 measurements have an interval wider than +-15% of their median"},
+        {"settled to +-5%", 0.05,
+         "unsettled: 2 of the 4 measurements have an interval wider than +-5% of their median "
+         "(first at size 1000, the serial runs: +-20.0% over 5 runs)"},
+        {"settled to +-0.5%", 0.005,
+         "unsettled: 4 of the 4 measurements have an interval wider than +-0.5% of their median"},
+        {"settled to +-25%", 0.25, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchmarkResults results = twoCells();
+        results.name = "pi";
+        results.title = "pi";
+        results.runs[{2000, 2}] = spreadOf(0.92, 1.0, 1.08, 20, 0.9586);
+        Machine machine;
+        machine.nbProcessors = 2;
+        if (c.recordedPrecision) {
+            RunConditions conditions;
+            conditions.study = StudyConditions{{"pi"}, "1000,2000", "2", 5};
+            conditions.study->precision = *c.recordedPrecision;
+            conditions.study->maxRuns = *c.recordedPrecision > 0 ? 20 : 0;
+            machine.conditions = conditions;
+        }
+        std::ostringstream out;
+        writeSummary(out, {results}, machine, std::filesystem::path("out_runs.csv"), {});
+        const std::string text = out.str();
+        if (c.line == nullptr) {
+            EXPECT_EQ(text.find("unsettled:"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -156,9 +156,18 @@ TEST(OmpSpeedupSweep, RevisitedMeasurementsGoOnFromTheirLastRunAndTheReportReads
     EXPECT_LE(nbUnsettledLines, nbNamed) << sweep.err;
     // The rows of a revisited measurement are appended after the first ones.
     EXPECT_GE(readLines(scratch.path() / "out_vector.csv").size(), 2u);
+    // The rule goes on record beside the study, and the report judges by it.
+    const std::string environment = readFile(scratch.path() / "out_environment.txt");
+    EXPECT_NE(environment.find("\nruns: 5\nprecision: +-0.0001%\nmax runs: 6\n"),
+              std::string::npos)
+        << environment;
     const ProcessOutcome report = runReportIn(scratch.path(), {});
     EXPECT_EQ(report.exitStatus, 0) << report.err;
     EXPECT_NE(report.out.find("intervals of the median"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find(" measurements have an interval wider than +-0.0001% of their "
+                              "median"),
+              std::string::npos)
+        << report.out;
 }
 
 // A smaller team than asked for is warned of once per benchmark and team, in

@@ -63,6 +63,12 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
     RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
+    RunConditions settled = sampleSweepConditions();
+    settled.study->precision = 0.05;
+    settled.study->maxRuns = 40;
+    RunConditions settledRanks = rankRun;
+    settledRanks.study->precision = 0.003;
+    settledRanks.study->maxRuns = 9;
     RunConditions scheduledRun = rankRun;
     scheduledRun.ranks->nodes = "n1 n2";
     RunConditions versioned = sampleSweepConditions();
@@ -77,7 +83,9 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                           {"one size, teams by a step", designed},
                           {"empty build flags", emptyTexts},
                           {"the program's version", versioned},
-                          {"a rank study on the scheduler's nodes", scheduledRun}};
+                          {"a rank study on the scheduler's nodes", scheduledRun},
+                          {"a study settled to +-5% in at most 40 runs", settled},
+                          {"a rank study settled to +-0.3%", settledRanks}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory scratch;
@@ -249,6 +257,16 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
          "2: a study without its \"runs\" line"},
         {"the study twice", study + "teams: 2:4\n",
          "6: a second \"teams\" line (the first is on line 4)"},
+        {"a precision without its percent sign", study + "precision: +-5\nmax runs: 20\n",
+         "6: precision: expected \"+-<percent>%\", above 0 and at most 100, found \"+-5\""},
+        {"a precision of nothing", study + "precision: +-0%\nmax runs: 20\n",
+         "6: precision: expected \"+-<percent>%\", above 0 and at most 100, found \"+-0%\""},
+        {"a precision beyond 100%", study + "precision: +-150%\nmax runs: 20\n",
+         "6: precision: expected \"+-<percent>%\", above 0 and at most 100, found \"+-150%\""},
+        {"a precision without its cap", study + "precision: +-5%\n",
+         "6: a \"precision\" line without its \"max runs\" line"},
+        {"a cap without its precision", study + "max runs: 20\n",
+         "6: a \"max runs\" line without its \"precision\" line"},
         {"a cache without its unit", "cache l2: 512, private\n",
          "2: cache l2: expected \"<size> KiB\" or \"size unknown\", then \", private\", \", "
          "shared by <processors>\" or \", sharing unknown\", found \"512, private\""},

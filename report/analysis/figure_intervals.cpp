@@ -60,13 +60,20 @@ std::string figureText(const ShownFigure& figure, int decimals) {
     return fixed(figure.central, decimals) + (interval.empty() ? "" : " " + interval);
 }
 
-std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results) {
+double unsettledBoundOf(const std::optional<RunConditions>& conditions) {
+    if (conditions && conditions->study && conditions->study->precision > 0)
+        return conditions->study->precision;
+    return unsettledBeyond;
+}
+
+std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results,
+                                                   double bound) {
     std::vector<WideMeasurement> wide;
     if (results.writtenWithMeans) return wide;
     const auto judge = [&](int size, int nbThreads, const RunSpread& spread) {
         const MedianInterval interval{spread.intervalLower, spread.centralTime,
                                       spread.intervalUpper, spread.coverage};
-        if (interval.relativeHalfWidth() > unsettledBeyond)
+        if (interval.relativeHalfWidth() > bound)
             wide.push_back({size, nbThreads, interval.relativeHalfWidth(), spread.nbRuns});
     };
     // The serial runs of a size sort before its teams, which start at 2.

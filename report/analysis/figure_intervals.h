@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/median_interval.h"
+#include "harness/run_conditions.h"
 #include "report/input/rank_tables.h"
 #include "report/input/result_tables.h"
 
@@ -48,11 +49,13 @@ std::string intervalText(const ShownFigure& figure, int decimals);
 // "2.31 [1.98, 2.40]", or "2.31" alone, as plain text.
 std::string figureText(const ShownFigure& figure, int decimals);
 
-// A measurement wider than this (half-width over median) is unsettled: the
-// bound omp-speedup's study settles its measurements to.
+// A measurement wider than its study's precision (half-width over median) is
+// unsettled. Where the conditions record none (older files, a study run
+// without --precision), the bound omp-speedup's study settles to.
 inline constexpr double unsettledBeyond = 0.15;
+double unsettledBoundOf(const std::optional<RunConditions>& conditions);
 
-// The measurements whose median's interval is wider than unsettledBeyond:
+// The measurements whose median's interval is wider than the bound:
 // the serial runs of a size (nbThreads runsFileSerialThreads) and the cells,
 // by size then team.
 struct WideMeasurement {
@@ -61,4 +64,5 @@ struct WideMeasurement {
     double relativeHalfWidth;
     int nbRuns;
 };
-std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results);
+std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results,
+                                                   double bound = unsettledBeyond);

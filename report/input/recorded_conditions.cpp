@@ -66,6 +66,13 @@ public:
         }
         const char* const studyFacts[] = {benchmarksFact, sizesFact, teamsFact, runsFact};
         if (conditions.study) {
+            if (firstLineOf.count(precisionFact) != firstLineOf.count(maxRunsFact)) {
+                const bool precisionGiven = firstLineOf.count(precisionFact) > 0;
+                throw InputError(fileName, firstLineOf.at(precisionGiven ? precisionFact : maxRunsFact),
+                                 std::string("a \"") + (precisionGiven ? precisionFact : maxRunsFact) +
+                                     "\" line without its \"" +
+                                     (precisionGiven ? maxRunsFact : precisionFact) + "\" line");
+            }
             for (const char* fact : studyFacts) {
                 if (firstLineOf.count(fact) == 0) {
                     throw InputError(fileName, studyLine,
@@ -84,7 +91,8 @@ private:
             bindingFact,       compilerFact,      buildTypeFact,     buildFlagsFact,
             ranksFact,         rankHostsFact,     mpiLibraryFact,    barrierCostFact,
             reduceCostFact,    benchmarksFact,    sizesFact,         teamsFact,
-            runsFact,          rankNodesFact,     programVersionFact};
+            runsFact,          rankNodesFact,     programVersionFact, precisionFact,
+            maxRunsFact};
         return name.rfind(cacheFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
@@ -243,7 +251,26 @@ private:
             (sizes ? s.sizes : s.teams) = value;
         } else if (name == runsFact) {
             s.nbRuns = countIn(name, value, 1);
+        } else if (name == precisionFact) {
+            s.precision = precisionIn(name, value);
+        } else if (name == maxRunsFact) {
+            s.maxRuns = countIn(name, value, 1);
         }
+    }
+
+    // "+-15%", as the writer writes it: above 0, at most 100.
+    double precisionIn(const std::string& name, const std::string& value) const {
+        const std::string prefix = "+-";
+        double percent = 0;
+        const bool framed = value.size() > prefix.size() + 1 && value.rfind(prefix, 0) == 0 &&
+                            value.back() == '%';
+        const std::string number =
+            framed ? value.substr(prefix.size(), value.size() - prefix.size() - 1) : "";
+        const char* last = number.data() + number.size();
+        const auto [end, error] = std::from_chars(number.data(), last, percent);
+        if (!framed || error != std::errc() || end != last || !(percent > 0) || percent > 100)
+            failValue(name, "\"+-<percent>%\", above 0 and at most 100", value);
+        return percent / 100;
     }
 
     std::string fileName;

@@ -15,8 +15,9 @@
 // file and the line: a line that is not "name: value", no "processors
 // available" line, a fact given twice (only "omp variable" may repeat), an
 // empty run id, a cache, a number or a study line that is not as the writer
-// writes it, a study without all four of its lines. Names the writer does not
-// use are passed over.
+// writes it, a study without all four of its lines, a "precision" line
+// without its "max runs" line or the reverse (older files and studies that do
+// not settle have neither). Names the writer does not use are passed over.
 
 // One block, whose first line is line `firstLine` of the file `fileName`.
 RunConditions runConditionsIn(const std::vector<std::string>& lines, const std::string& fileName,

@@ -116,6 +116,11 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
         rows.emplace_back("study: sizes", c.study->sizes);
         rows.emplace_back("study: teams", c.study->teams);
         rows.emplace_back("study: timed runs per measurement", std::to_string(c.study->nbRuns));
+        if (c.study->precision > 0) {
+            rows.emplace_back("study: settled to",
+                              printed("+-%g%% of the median, in at most %d runs",
+                                      100 * c.study->precision, c.study->maxRuns));
+        }
     }
     return rows;
 }

@@ -86,8 +86,8 @@ void writeIntervals(std::ostream& out, const BenchmarkResults& results,
 
 // Figures whose interval is wide may move on another run: the summary names
 // how many, and the first.
-void writeUnsettled(std::ostream& out, const BenchmarkResults& results) {
-    const std::vector<WideMeasurement> wide = unsettledMeasurements(results);
+void writeUnsettled(std::ostream& out, const BenchmarkResults& results, double bound) {
+    const std::vector<WideMeasurement> wide = unsettledMeasurements(results, bound);
     if (wide.empty()) return;
     const WideMeasurement& first = wide.front();
     const std::string side = first.nbThreads == runsFileSerialThreads
@@ -95,7 +95,7 @@ void writeUnsettled(std::ostream& out, const BenchmarkResults& results) {
                                  : std::to_string(first.nbThreads) + " threads";
     out << "unsettled: " << wide.size() << " of the "
         << results.runs.size() + results.serialRuns.size()
-        << " measurements have an interval wider than +-" << fixed(unsettledBeyond * 100, 0)
+        << " measurements have an interval wider than +-" << printed("%g", bound * 100)
         << "% of their median (first at size " << first.size << ", " << side << ": +-"
         << fixed(first.relativeHalfWidth * 100, 1) << "% over " << first.nbRuns
         << " runs); their figures may move on another run: omp-speedup-sweep --precision "
@@ -132,7 +132,7 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.serialFractionAtBest, 2));
     }
     writeIntervals(out, results, summaries);
-    writeUnsettled(out, results);
+    writeUnsettled(out, results, unsettledBoundOf(machine.conditions));
     writeLimits(out, results, summaries, context);
     for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
