@@ -226,6 +226,50 @@ void writeFakeBuild(const fs::path& build) {
               true);
 }
 
+// The noise trial over a build whose programs answer at once: the report's
+// unsettled line of a benchmark comes out under the benchmark's name, and a
+// benchmark without one says so by name too, whichever of the two it is.
+TEST(Tools, TheNoiseTrialNamesTheBenchmarkOfEachUnsettledLine) {
+    ScratchDirectory scratch;
+    writeFakeBuild(scratch / "build");
+    const std::string unsettled =
+        "unsettled: 3 of the 90 measurements have an interval wider than +-15% of their median";
+    writeFile(scratch / "build" / "omp-speedup-report",
+              "#!/bin/sh\n"
+              "echo 'processors: 2'\n"
+              "echo \"vector addition: $1/out_vector.csv, 80 measurements, sizes 100000 to "
+              "1000000\"\n"
+              "[ \"$FAKE_UNSETTLED\" != vector ] || echo '" +
+                  unsettled +
+                  "'\n"
+                  "echo \"pi by the midpoint rule: $1/out_pi.csv, 80 measurements, sizes 100000 "
+                  "to 1000000\"\n"
+                  "echo 'spread: 5 to 20 runs per measurement'\n"
+                  "[ \"$FAKE_UNSETTLED\" != pi ] || echo '" +
+                  unsettled + "'\n",
+              true);
+    struct Case {
+        const char* unsettledBenchmark;
+        std::vector<std::string> lastLines;
+    };
+    const Case cases[] = {
+        {"vector",
+         {"noisy call, vector: " + unsettled, "noisy call, pi: no measurement unsettled"}},
+        {"pi", {"noisy call, pi: " + unsettled, "noisy call, vector: no measurement unsettled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unsettledBenchmark);
+        const ProcessOutcome outcome = runTool("noise-trial", {"build"}, scratch.path(),
+                                               {{"FAKE_UNSETTLED", c.unsettledBenchmark}});
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        const auto lines = splitLines(outcome.out);
+        ASSERT_GE(lines.size(), 2u) << outcome.out;
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), c.lastLines)
+            << outcome.out;
+    }
+}
+
 TEST(Tools, AFailingRoundIsNamedWithItsProgramAndReason) {
     ScratchDirectory scratch;
     writeFakeBuild(scratch / "build");
