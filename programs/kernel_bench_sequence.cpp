@@ -13,6 +13,7 @@
 #include "harness/output_signals.h"
 #include "harness/stopwatch.h"
 #include "kernel_bench/reference_loops.h"
+#include "kernel_bench/vector_alignment.h"
 #include "programs/version_option.h"
 
 namespace {
@@ -136,6 +137,25 @@ void measureReferenceSpeedUp(Stopwatch& timer) {
                 s.lowest, s.median, s.highest);
 }
 
+// What starting the vectors on a cache line buys the vector addition.
+void printVectorAlignment(Stopwatch& timer) {
+    const AlignmentRounds rounds = measureVectorAlignment(timer);
+    std::printf(
+        "\nvector addition, %d threads, %d floats a vector (in the caches): GB/s at %.0f bytes "
+        "per element, %d interleaved rounds of %d calls\n",
+        alignmentTeam, alignmentVectorLength, bytesPerElement, alignmentRounds,
+        alignmentCallsPerRound);
+    std::printf("  %-34s %7s %7s %7s\n", "", "lowest", "median", "highest");
+    printSpread("vectors on a cache line", spreadOf(rounds.onLineGBs));
+    printSpread("16 bytes past a line (new float[])", spreadOf(rounds.offLineGBs));
+    std::printf("  ratio of the same round:\n");
+    printSpread("time 16 bytes past / on a line", spreadOf(rounds.offOverOnTime));
+    if (rounds.smallestTeam < alignmentTeam) {
+        std::printf("  note: the runtime formed teams of %d threads, not %d\n",
+                    rounds.smallestTeam, alignmentTeam);
+    }
+}
+
 }  // namespace
 
 int runKernelBench() {
@@ -147,6 +167,8 @@ int runKernelBench() {
         if (!measureStepCost(timer)) return 1;
         flushConsole();
         measureReferenceSpeedUp(timer);
+        flushConsole();
+        printVectorAlignment(timer);
         flushConsole();
     } catch (const OutputError& error) {
         std::fprintf(stderr, "omp-speedup-kernel-bench: %s\n", error.what());

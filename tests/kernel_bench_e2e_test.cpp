@@ -2,6 +2,8 @@
 // and prints every figure; what the figures are is for the machine to say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/csv_lines.h"
@@ -32,8 +34,17 @@ TEST(KernelBench, PrintsTheStepCostsAndAReferenceSpeedUpPerSize) {
             EXPECT_GT(speedUp, 0.0) << line;
             ++nbSizes;
         }
-        std::sscanf(line.c_str(), " %d steps and more: lowest %lf, median %lf, highest %lf",
-                    &judgedFrom, &lowest, &medianOfSizes, &highest);
+        // Taken whole or not at all: a line of another section may start
+        // with a number too.
+        int from = 0;
+        double low = 0, mid = 0, high = 0;
+        if (std::sscanf(line.c_str(), " %d steps and more: lowest %lf, median %lf, highest %lf",
+                        &from, &low, &mid, &high) == 4) {
+            judgedFrom = from;
+            lowest = low;
+            medianOfSizes = mid;
+            highest = high;
+        }
     }
     EXPECT_EQ(nbSizes, 10) << outcome.out;
     EXPECT_EQ(judgedFrom, 300000) << outcome.out;
@@ -42,6 +53,42 @@ TEST(KernelBench, PrintsTheStepCostsAndAReferenceSpeedUpPerSize) {
     for (const char* form : {"earlier loop (32-bit counter)", "kernel (blocks of steps)",
                              "plain loop, 64-bit counter", "kernel / plain loop"}) {
         EXPECT_NE(outcome.out.find(form), std::string::npos) << form;
+    }
+}
+
+// The vector addition on a cache line and 16 bytes past it: a section of its
+// own, each placement's bandwidth and the ratio of their times given lowest,
+// median and highest in that order.
+TEST(KernelBench, SetsTheVectorsOnACacheLineBesideTheAllocatorsOffset) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, {}, scratch.path(), {}, {}},
+                   std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.exited);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("vector addition, 2 threads, 100000 floats a vector (in the caches): "
+                          "GB/s at 12 bytes per element, ",
+                          0) == 0;
+    });
+    ASSERT_NE(heading, lines.end()) << outcome.out;
+    const char* const labels[] = {"vectors on a cache line", "16 bytes past a line (new float[])",
+                                  "time 16 bytes past / on a line"};
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        const auto line = std::find_if(heading, lines.end(), [&](const std::string& text) {
+            return text.rfind(std::string("  ") + label + " ", 0) == 0;
+        });
+        ASSERT_NE(line, lines.end()) << outcome.out;
+        double lowest = 0, median = 0, highest = 0;
+        ASSERT_EQ(std::sscanf(line->c_str() + 2 + std::string(label).size(), " %lf %lf %lf",
+                              &lowest, &median, &highest),
+                  3)
+            << *line;
+        EXPECT_GT(lowest, 0.0);
+        EXPECT_LE(lowest, median);
+        EXPECT_LE(median, highest);
     }
 }
 
