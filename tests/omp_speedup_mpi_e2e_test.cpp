@@ -372,7 +372,7 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     const ProcessOutcome outcome = mpirunIn(
         scratch.path(), {2},
         {"--benchmark", "pi", "--sizes", "1000,2000", "--threads", "1,2", "--runs", "5",
-         "--precision", "0.0001", "--max-runs", "5", "--out", "results"});
+         "--precision", "0.0001", "--max-runs", "5", "--out", "results", "--json", "study.json"});
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::vector<std::string> named = programLines(outcome.err);
@@ -412,6 +412,12 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
             }
         }
     }
+    // The JSON file holds each measurement once, with the runs of both turns,
+    // and marks the six unsettled.
+    const std::string json = readFile(scratch / "study.json");
+    EXPECT_EQ(occurrences(json, "\"run_type\": \"iteration\""), 6u * 10u);
+    EXPECT_EQ(occurrences(json, "\"name\": \"pi/ranks:2/size:1000/serial_median\""), 1u);
+    EXPECT_EQ(occurrences(json, "\"unsettled\": 1"), 6u) << json;
     const ProcessOutcome report =
         runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"results"}, scratch.path(),
                                {}, {}},
