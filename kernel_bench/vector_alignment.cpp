@@ -18,8 +18,8 @@ double secondsPerCall(Stopwatch& timer, const float* a, const float* b, float* c
     int smallest = alignmentTeam;
     timer.start();
     for (int call = 0; call < alignmentCallsPerRound; ++call)
-        smallest = std::min(smallest, addVectorsParallel(a, b, c, alignmentVectorLength,
-                                                         alignmentTeam));
+        smallest =
+            std::min(smallest, addVectorsParallel(a, b, c, alignmentVectorLength, alignmentTeam));
     const double seconds = timer.elapsed();
     smallestTeam = std::min(smallestTeam, smallest);
     return seconds / alignmentCallsPerRound;

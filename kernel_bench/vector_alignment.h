@@ -23,7 +23,7 @@ inline constexpr int allocatorOffsetBytes = 16;
 inline constexpr double bytesPerElement = 12.0;
 
 struct AlignmentRounds {
-    std::vector<double> onLineGBs;      // one figure per round
+    std::vector<double> onLineGBs;  // one figure per round
     std::vector<double> offLineGBs;
     std::vector<double> offOverOnTime;  // the time ratio of the same round
     int smallestTeam = 0;               // the smallest team the runtime formed

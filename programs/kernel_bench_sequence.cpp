@@ -151,8 +151,8 @@ void printVectorAlignment(Stopwatch& timer) {
     std::printf("  ratio of the same round:\n");
     printSpread("time 16 bytes past / on a line", spreadOf(rounds.offOverOnTime));
     if (rounds.smallestTeam < alignmentTeam) {
-        std::printf("  note: the runtime formed teams of %d threads, not %d\n",
-                    rounds.smallestTeam, alignmentTeam);
+        std::printf("  note: the runtime formed teams of %d threads, not %d\n", rounds.smallestTeam,
+                    alignmentTeam);
     }
 }
 

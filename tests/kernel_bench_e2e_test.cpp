@@ -68,9 +68,10 @@ TEST(KernelBench, SetsTheVectorsOnACacheLineBesideTheAllocatorsOffset) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto lines = splitLines(outcome.out);
     const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("vector addition, 2 threads, 100000 floats a vector (in the caches): "
-                          "GB/s at 12 bytes per element, ",
-                          0) == 0;
+        return line.rfind(
+                   "vector addition, 2 threads, 100000 floats a vector (in the caches): "
+                   "GB/s at 12 bytes per element, ",
+                   0) == 0;
     });
     ASSERT_NE(heading, lines.end()) << outcome.out;
     const char* const labels[] = {"vectors on a cache line", "16 bytes past a line (new float[])",

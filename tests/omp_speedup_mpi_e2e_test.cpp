@@ -419,8 +419,7 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     EXPECT_EQ(occurrences(json, "\"name\": \"pi/ranks:2/size:1000/serial_median\""), 1u);
     EXPECT_EQ(occurrences(json, "\"unsettled\": 1"), 6u) << json;
     const ProcessOutcome report =
-        runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"results"}, scratch.path(),
-                               {}, {}},
+        runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"results"}, scratch.path(), {}, {}},
                    std::chrono::minutes(1));
     EXPECT_EQ(report.exitStatus, 0) << report.err;
 }

@@ -158,8 +158,7 @@ TEST(OmpSpeedupSweep, RevisitedMeasurementsGoOnFromTheirLastRunAndTheReportReads
     EXPECT_GE(readLines(scratch.path() / "out_vector.csv").size(), 2u);
     // The rule goes on record beside the study, and the report judges by it.
     const std::string environment = readFile(scratch.path() / "out_environment.txt");
-    EXPECT_NE(environment.find("\nruns: 5\nprecision: +-0.0001%\nmax runs: 6\n"),
-              std::string::npos)
+    EXPECT_NE(environment.find("\nruns: 5\nprecision: +-0.0001%\nmax runs: 6\n"), std::string::npos)
         << environment;
     const ProcessOutcome report = runReportIn(scratch.path(), {});
     EXPECT_EQ(report.exitStatus, 0) << report.err;

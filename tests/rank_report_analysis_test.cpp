@@ -233,8 +233,10 @@ TEST(RankSummary, MarksTheRowsWhoseRunsOrSerialRunsAreDisturbed) {
              "set aside: out_mpi_pi.csv: why\n",
              "spread: 5 runs per measurement from out_mpi_runs.csv; rows are their medians\n",
              "         1          2          2                 1.80                 0.90\n",
-             "         2          1          2                 0.07                 0.04  disturbed\n",
-             "         2          2          4                 2.10                 0.53  disturbed\n",
+             "         2          1          2                 0.07                 0.04  "
+             "disturbed\n",
+             "         2          2          4                 2.10                 0.53  "
+             "disturbed\n",
              "size 1000: 2 ranks x 1 thread: disturbed: 4 of the 5 runs of 2 ranks x 1 thread are "
              "more than 25% from their median: run again\n",
              "size 1000: 2 ranks x 2 threads: disturbed: 2 of the 5 serial runs are more than 25% "

@@ -482,14 +482,16 @@ TEST(RankStudyFiles, RowsWhoseRunsAreDisturbedAreMarkedAndSaidWhy) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto lines = splitLines(outcome.out);
     for (const std::string& line : {
-             std::string("         2          1          2    1.82 [0.61, 5.45]    0.91 [0.30, 2.73]  disturbed"),
+             std::string("         2          1          2    1.82 [0.61, 5.45]    0.91 [0.30, "
+                         "2.73]  disturbed"),
              std::string("size 100000: 2 ranks x 1 thread: disturbed: 2 of the 3 runs of 2 ranks "
                          "x 1 thread are more than 25% from their median: run again"),
              std::string("size 100000: 2 ranks x 2 threads: disturbed: 2 of the 3 runs of 2 "
                          "ranks x 2 threads are more than 25% from their median: run again"),
              std::string("size 100000: 2 ranks x 1 thread: 1.82, 1 rank x 2 threads: 1.71 "
                          "(disturbed: run again)"),
-             std::string("         1          2          2    1.71 [1.68, 1.75]    0.86 [0.84, 0.87]"),
+             std::string(
+                 "         1          2          2    1.71 [1.68, 1.75]    0.86 [0.84, 0.87]"),
          })
         EXPECT_TRUE(contains(lines, line)) << line << "\nin\n" << outcome.out;
     // pi's runs are steady: nothing of it is marked.

@@ -27,8 +27,7 @@ CellIntervals cellIntervals(const BenchmarkResults& results, int size, int nbThr
     return intervals;
 }
 
-CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRanks,
-                                int nbThreads) {
+CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRanks, int nbThreads) {
     CellIntervals intervals;
     const std::tuple<int, int, int> key{size, nbRanks, nbThreads};
     const auto serial = results.serialRuns.find(key);
@@ -40,8 +39,7 @@ CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRank
     return intervals;
 }
 
-ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval,
-                      double unit) {
+ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval, double unit) {
     ShownFigure figure{central * unit, std::nullopt, std::nullopt};
     if (interval && interval->coverage > 0) {
         figure.low = interval->lower * unit;
@@ -66,8 +64,7 @@ double unsettledBoundOf(const std::optional<RunConditions>& conditions) {
     return unsettledBeyond;
 }
 
-std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results,
-                                                   double bound) {
+std::vector<WideMeasurement> unsettledMeasurements(const BenchmarkResults& results, double bound) {
     std::vector<WideMeasurement> wide;
     if (results.writtenWithMeans) return wide;
     const auto judge = [&](int size, int nbThreads, const RunSpread& spread) {

@@ -26,8 +26,7 @@ CellIntervals cellIntervals(const BenchmarkResults& results, int size, int nbThr
 
 // The same for a row of a rank study, from out_mpi_runs.csv: its runs and the
 // serial runs of the same call.
-CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRanks,
-                                int nbThreads);
+CellIntervals rankCellIntervals(const RankResults& results, int size, int nbRanks, int nbThreads);
 
 // One figure as every view shows it: the central value (the median of the
 // runs), then, when the runs are known, the interval of that median they give.
@@ -39,8 +38,7 @@ struct ShownFigure {
 
 // The figure in `unit` (1e3: seconds as milliseconds) with the interval,
 // where there is one: a single run gives none.
-ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval,
-                      double unit);
+ShownFigure shownWith(double central, const std::optional<MedianInterval>& interval, double unit);
 
 // "[1.98, 2.40]" with `decimals` digits; "" without an interval or for a
 // figure that has no meaning (NaN).

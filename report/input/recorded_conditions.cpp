@@ -68,10 +68,11 @@ public:
         if (conditions.study) {
             if (firstLineOf.count(precisionFact) != firstLineOf.count(maxRunsFact)) {
                 const bool precisionGiven = firstLineOf.count(precisionFact) > 0;
-                throw InputError(fileName, firstLineOf.at(precisionGiven ? precisionFact : maxRunsFact),
-                                 std::string("a \"") + (precisionGiven ? precisionFact : maxRunsFact) +
-                                     "\" line without its \"" +
-                                     (precisionGiven ? maxRunsFact : precisionFact) + "\" line");
+                throw InputError(
+                    fileName, firstLineOf.at(precisionGiven ? precisionFact : maxRunsFact),
+                    std::string("a \"") + (precisionGiven ? precisionFact : maxRunsFact) +
+                        "\" line without its \"" + (precisionGiven ? maxRunsFact : precisionFact) +
+                        "\" line");
             }
             for (const char* fact : studyFacts) {
                 if (firstLineOf.count(fact) == 0) {
@@ -86,11 +87,11 @@ public:
 private:
     static bool isKnown(const std::string& name) {
         static const char* const names[] = {
-            startTimeFact,     runIdFact,         processorsFact,    processorModelFact,
-            unknownCachesFact, openmpVersionFact, openmpDateFact,    openmpRuntimeFact,
-            bindingFact,       compilerFact,      buildTypeFact,     buildFlagsFact,
-            ranksFact,         rankHostsFact,     mpiLibraryFact,    barrierCostFact,
-            reduceCostFact,    benchmarksFact,    sizesFact,         teamsFact,
+            startTimeFact,     runIdFact,         processorsFact,     processorModelFact,
+            unknownCachesFact, openmpVersionFact, openmpDateFact,     openmpRuntimeFact,
+            bindingFact,       compilerFact,      buildTypeFact,      buildFlagsFact,
+            ranksFact,         rankHostsFact,     mpiLibraryFact,     barrierCostFact,
+            reduceCostFact,    benchmarksFact,    sizesFact,          teamsFact,
             runsFact,          rankNodesFact,     programVersionFact, precisionFact,
             maxRunsFact};
         return name.rfind(cacheFactPrefix, 0) == 0 ||
@@ -262,8 +263,8 @@ private:
     double precisionIn(const std::string& name, const std::string& value) const {
         const std::string prefix = "+-";
         double percent = 0;
-        const bool framed = value.size() > prefix.size() + 1 && value.rfind(prefix, 0) == 0 &&
-                            value.back() == '%';
+        const bool framed =
+            value.size() > prefix.size() + 1 && value.rfind(prefix, 0) == 0 && value.back() == '%';
         const std::string number =
             framed ? value.substr(prefix.size(), value.size() - prefix.size() - 1) : "";
         const char* last = number.data() + number.size();

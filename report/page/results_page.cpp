@@ -362,16 +362,16 @@ std::string rankSection(const PageFacts& facts) {
         for (const RankMeasurement& m : results.measurements) {
             const CellIntervals intervals =
                 rankCellIntervals(results, m.size, m.nbRanks, m.nbThreads);
-            html += tableRow(
-                {std::to_string(m.size), std::to_string(m.nbRanks), std::to_string(m.nbThreads),
-                 std::to_string(m.totalThreads()),
-                 figureCell(shownWith(m.executionTime, intervals.parallelTime, 1e3), 3),
-                 figureCell(shownWith(m.speedUp, intervals.speedUp, 1), 2),
-                 numberText(m.speedUp / m.totalThreads(), 2)},
-                0,
-                " data-size=\"" + std::to_string(m.size) + "\" data-ranks=\"" +
-                    std::to_string(m.nbRanks) + "\" data-threads=\"" + std::to_string(m.nbThreads) +
-                    "\"");
+            html +=
+                tableRow({std::to_string(m.size), std::to_string(m.nbRanks),
+                          std::to_string(m.nbThreads), std::to_string(m.totalThreads()),
+                          figureCell(shownWith(m.executionTime, intervals.parallelTime, 1e3), 3),
+                          figureCell(shownWith(m.speedUp, intervals.speedUp, 1), 2),
+                          numberText(m.speedUp / m.totalThreads(), 2)},
+                         0,
+                         " data-size=\"" + std::to_string(m.size) + "\" data-ranks=\"" +
+                             std::to_string(m.nbRanks) + "\" data-threads=\"" +
+                             std::to_string(m.nbThreads) + "\"");
         }
         html += "</table>\n";
         bool compared = false;
