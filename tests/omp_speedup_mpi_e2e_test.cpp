@@ -372,14 +372,14 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     const ProcessOutcome outcome = mpirunIn(
         scratch.path(), {2},
         {"--benchmark", "pi", "--sizes", "1000,2000", "--threads", "1,2", "--runs", "5",
-         "--precision", "0.0001", "--max-runs", "5", "--out", "results", "--json", "study.json"});
+         "--precision", "0.0001", "--max-runs", "7", "--out", "results", "--json", "study.json"});
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::vector<std::string> named = programLines(outcome.err);
     ASSERT_EQ(named.size(), 2u * 3u) << outcome.err;
     EXPECT_EQ(named[0].rfind("omp-speedup-mpi: pi/ranks:2/size:1000/serial did not settle: ", 0),
               0u);
-    EXPECT_NE(named[0].find(" after 10 runs (asked +-0.0001%)"), std::string::npos) << named[0];
+    EXPECT_NE(named[0].find(" after 14 runs (asked +-0.0001%)"), std::string::npos) << named[0];
     EXPECT_EQ(named[5].rfind("omp-speedup-mpi: pi/ranks:2/size:2000/threads:2 did not settle", 0),
               0u);
 
@@ -392,22 +392,24 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
         const auto again = splitFields(rows[5 + i]);
         EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
                   std::vector<std::string>(again.begin(), again.begin() + 3));
+        // The estimate is the mean over the runs taken, more than --runs.
+        EXPECT_EQ(first[6], "3.141593");
         EXPECT_EQ(again[6], "3.141593");
     }
-    // Per size: serial, team 1, team 2 with runs 1..5, then the same three
-    // measurements again with runs 6..10.
+    // Per size: serial, team 1, team 2 with runs 1..7, then the same three
+    // measurements again with runs 8..14.
     const auto runs = readLines(results / "out_mpi_runs.csv");
-    ASSERT_EQ(runs.size(), 1u + 2u * 3u * 10u);
+    ASSERT_EQ(runs.size(), 1u + 2u * 3u * 14u);
     std::size_t line = 1;
     for (const int turn : {0, 1}) {
         for (const char* size : {"1000", "2000"}) {
             for (const char* nbThreads : {"0", "1", "2"}) {
-                for (int run = 1; run <= 5; ++run) {
+                for (int run = 1; run <= 7; ++run) {
                     const auto fields = splitFields(runs[line++]);
                     ASSERT_EQ(fields.size(), 8u);
                     EXPECT_EQ(fields[2], size);
                     EXPECT_EQ(fields[3], nbThreads);
-                    EXPECT_EQ(fields[4], std::to_string(turn * 5 + run));
+                    EXPECT_EQ(fields[4], std::to_string(turn * 7 + run));
                 }
             }
         }
@@ -415,7 +417,7 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     // The JSON file holds each measurement once, with the runs of both turns,
     // and marks the six unsettled.
     const std::string json = readFile(scratch / "study.json");
-    EXPECT_EQ(occurrences(json, "\"run_type\": \"iteration\""), 6u * 10u);
+    EXPECT_EQ(occurrences(json, "\"run_type\": \"iteration\""), 6u * 14u);
     EXPECT_EQ(occurrences(json, "\"name\": \"pi/ranks:2/size:1000/serial_median\""), 1u);
     EXPECT_EQ(occurrences(json, "\"unsettled\": 1"), 6u) << json;
     const ProcessOutcome report =
