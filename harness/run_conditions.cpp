@@ -67,8 +67,8 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
-    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns) ==
-           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns);
+    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.command, a.commandShell) ==
+           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.command, b.commandShell);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -137,6 +137,10 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         facts.emplace_back(sizesFact, study.sizes);
         facts.emplace_back(teamsFact, study.teams);
         facts.emplace_back(runsFact, std::to_string(study.nbRuns));
+        if (!study.command.empty()) {
+            facts.emplace_back(commandFact, study.command);
+            if (study.commandShell) facts.emplace_back(commandShellFact, commandShellValue);
+        }
     }
     return facts;
 }
