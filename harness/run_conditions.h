@@ -78,7 +78,7 @@ struct StudyConditions {
     int nbRuns = 0;                       // timed runs per measurement
     // A user's program measured whole: the command as given, and whether a
     // shell read it. Empty for our loops, and in files of older runs.
-    std::string command;
+    std::string command{};
     bool commandShell = false;
 };
 
