@@ -179,18 +179,25 @@ TEST(CommandStudy, ACommandsOutputNeverMixesWithOurs) {
         ScratchDirectory scratch;
         std::vector<std::string> arguments{"--command", subject + " --megabytes 4", "--threads",
                                            "2", "--runs", "1", "--name", "chatty"};
-        if (kept) arguments.insert(arguments.end(), {"--command-output", "chatty.txt"});
+        if (kept) {
+            // A file from before is emptied first.
+            std::ofstream(scratch / "chatty.txt") << "an earlier study\n";
+            arguments.insert(arguments.end(), {"--command-output", "chatty.txt"});
+        }
         const ProcessOutcome outcome = sweepIn(scratch.path(), arguments);
         ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
         EXPECT_LT(outcome.out.size() + outcome.err.size(), 16384u);
         EXPECT_FALSE(contains(outcome.out, "xxxx"));
         EXPECT_FALSE(contains(outcome.err, "xxxx"));
+        EXPECT_FALSE(contains(outcome.err, "megabytes written"));
         EXPECT_EQ(readLines(scratch / "out_chatty.csv").size(), 2u);
         if (kept) {
-            // Four runs: the serial and the team's, each after an untimed one.
-            const std::string line = "threads=1 size=1000\n";
+            // Four runs, the serial and the team's, each after an untimed one,
+            // their standard output and error in the one file.
+            const std::size_t lines = std::string("threads=1 size=1000\n").size() +
+                                      std::string("megabytes written\n").size();
             EXPECT_EQ(std::filesystem::file_size(scratch / "chatty.txt"),
-                      4 * megabytes * 1024 * 1024 + 2 * line.size() + 2 * line.size());
+                      4 * (megabytes * 1024 * 1024 + lines));
         } else {
             EXPECT_FALSE(std::filesystem::exists(scratch / "chatty.txt"));
         }

@@ -3,7 +3,7 @@
 //   --size N            the loop's length (default 1000)
 //   --fail-at N:STATUS  exit with STATUS when the size is N
 //   --hang PIDFILE      write the process id to PIDFILE, then never end
-//   --megabytes N       print N MiB to standard output
+//   --megabytes N       print N MiB to standard output, then a line to standard error
 //   anything else       printed back as "arg=..."
 // Every run prints "threads=T size=N": the team the runtime formed.
 #include <omp.h>
@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
     }
     const std::vector<char> line(1024 * 1024, 'x');
     for (long i = 0; i < megabytes; ++i) std::fwrite(line.data(), 1, line.size(), stdout);
+    if (megabytes > 0) std::fprintf(stderr, "megabytes written\n");
     return 0;
 }
