@@ -145,6 +145,7 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             if (!command.help) {
                 checkSweepFits(command, processMemoryLimit(), processThreadLimit());
                 checkJsonApartFromResults(command);
+                checkCommandOutputApart(command);
             }
         } catch (const SweepUsageError& error) {
             std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepUsage);

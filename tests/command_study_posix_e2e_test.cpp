@@ -292,6 +292,9 @@ TEST(CommandStudy, MisuseWritesNothing) {
         {"--command", subject, "--timeout", "soon"},
         {"--command", subject, "--name", "a/b"},
         {"--command", subject, "--name", "runs"},
+        {"--command", subject, "--command-output", "res/out_runs.csv"},
+        {"--command", subject, "--name", "x", "--command-output", "res/out_x.csv"},
+        {"--command", subject, "--json", "r.json", "--command-output", "r.json"},
         {"--timeout", "3"},
     };
     for (std::vector<std::string> arguments : cases) {
