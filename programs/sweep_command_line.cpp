@@ -48,7 +48,8 @@ const char* const sweepUsage =
     "                    (default no limit)\n"
     "  --help            this text\n"
     "  --version         the program's version (alone on the command line)\n"
-    "Each option is also accepted as --name=value.";
+    "Each option that takes a value is also accepted as --option=value. A command that\n"
+    "fails (a status other than 0, a signal, --timeout) stops the study, status 1.";
 
 namespace {
 
