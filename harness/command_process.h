@@ -32,6 +32,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What CommandEnd::cpuSeconds measures, for whoever reads the figures.
+inline constexpr const char* commandCpuTimeSource =
+    "user and system time of the command and of the processes it waited for (not of this "
+    "program, which only waits)";
+
 // The system's words for a signal ("Killed"), for a message.
 std::string signalDescription(int signal);
 

@@ -118,7 +118,10 @@ int runSweepStudy(const SweepCommand& command) {
     }
     watcher.finish();
     if (jsonFile) {
-        jsonFile->write(benchmarkJson(jsonContextOf(conditions, programName), watcher.keptRuns()));
+        JsonContext context = jsonContextOf(conditions, programName);
+        // A command's runs carry its own processor time, counted as it is reaped.
+        if (command.command) context.cpuTimeSource = commandCpuTimeSource;
+        jsonFile->write(benchmarkJson(context, watcher.keptRuns()));
     }
     flushConsole();
     if (complete) return 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,25 @@ TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
     EXPECT_EQ(study, (std::vector<std::string>{"benchmarks: loop", "sizes: 1000,2000", "teams: 2",
                                                "runs: 2",
                                                "command: " + subject + " --size {size}"}));
+}
+
+// The processor time on record is the command's, reaped with it, not that of
+// the study, which only waited: a loop of 20 million steps costs more than
+// 5 ms of it in any team, where the waiting costs next to nothing.
+TEST(CommandStudy, TheProcessorTimeOnRecordIsTheCommands) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        sweepIn(scratch.path(), {"--command", subject + " --size 20000000", "--threads", "2",
+                                 "--runs", "2", "--name", "busy", "--json", "busy.json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::string json = readFile(scratch / "busy.json");
+    const std::regex cpuTime("\"cpu_time\": ([0-9.e+]+)");
+    std::size_t nbTimes = 0;
+    for (auto match = std::sregex_iterator(json.begin(), json.end(), cpuTime);
+         match != std::sregex_iterator(); ++match, ++nbTimes)
+        EXPECT_GE(std::stod((*match)[1]), 5e6) << (*match)[0];
+    EXPECT_EQ(nbTimes, 6u);  // two runs and their median, serial and the team's
+    EXPECT_TRUE(contains(json, "\"cpu_time_source\": \"user and system time of the command"));
 }
 
 // Without {size} there is one nominal size, and the files take the program's
