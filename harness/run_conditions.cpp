@@ -68,8 +68,10 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
-    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns) ==
-           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns);
+    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns, a.command,
+                    a.commandShell) ==
+           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns, b.command,
+                    b.commandShell);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -141,6 +143,10 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         if (study.precision > 0) {
             facts.emplace_back(precisionFact, printed("+-%.15g%%", 100 * study.precision));
             facts.emplace_back(maxRunsFact, std::to_string(study.maxRuns));
+        }
+        if (!study.command.empty()) {
+            facts.emplace_back(commandFact, study.command);
+            if (study.commandShell) facts.emplace_back(commandShellFact, commandShellValue);
         }
     }
     return facts;

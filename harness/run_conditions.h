@@ -66,11 +66,15 @@ inline constexpr const char* teamsFact = "teams";
 inline constexpr const char* runsFact = "runs";
 inline constexpr const char* precisionFact = "precision";  // "+-15%"
 inline constexpr const char* maxRunsFact = "max runs";
+inline constexpr const char* commandFact = "command";
+inline constexpr const char* commandShellFact = "command shell";
+// The value of the "command shell" line: the shell that read the command.
+inline constexpr const char* commandShellValue = "/bin/sh -c";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
 struct StudyConditions {
-    std::vector<std::string> benchmarks;  // "vector", "pi", in the order measured
+    std::vector<std::string> benchmarks;  // "vector", "pi" in the order measured; a command's name
     std::string sizes;                    // "100000:1000000:100000": see harness/value_list.h
     std::string teams;                    // "2:9"
     int nbRuns = 0;                       // timed runs per measurement
@@ -80,6 +84,10 @@ struct StudyConditions {
     // of older runs, which wrote neither line.
     double precision = 0;
     int maxRuns = 0;
+    // A user's program measured whole: the command as given, and whether a
+    // shell read it. Empty for our loops, and in files of older runs.
+    std::string command{};
+    bool commandShell = false;
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

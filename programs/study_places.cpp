@@ -87,6 +87,30 @@ void checkJsonApartFromResults(const SweepCommand& command) {
     }
 }
 
+void checkCommandOutputApart(const SweepCommand& command) {
+    if (!command.command || command.command->outputFile.empty()) return;
+    const std::string& output = command.command->outputFile;
+    const fs::path directory =
+        command.outDirectory.empty() ? fs::path(".") : fs::path(command.outDirectory);
+    const std::string commandFile = commandFileName(*command.command);
+    const std::string resultFiles[] = {environmentFileName,       vectorFileFormat.fileName,
+                                       piFileFormat.fileName,     runsFileFormat.fileName,
+                                       limitsFileFormat.fileName, mpiVectorFileFormat.fileName,
+                                       mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName,
+                                       commandFile};
+    for (const std::string& name : resultFiles) {
+        if (sameFile(output, directory / name)) {
+            throw SweepUsageError(
+                "--command-output: " + escapedControls(output) + " is the result file " + name +
+                (command.outDirectory.empty() ? std::string(" of the current directory")
+                                              : " in " + escapedControls(command.outDirectory)));
+        }
+    }
+    if (!command.jsonFile.empty() && sameFile(output, command.jsonFile))
+        throw SweepUsageError("--command-output: " + escapedControls(output) +
+                              " is the --json file");
+}
+
 std::unique_ptr<DirectoryLock> claimJsonDirectory(const char* programName,
                                                   const WholeFile* jsonFile) {
     if (jsonFile == nullptr) return nullptr;

@@ -24,6 +24,10 @@ std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command);
 // place. Throws SweepUsageError.
 void checkJsonApartFromResults(const SweepCommand& command);
 
+// The same for --command-output, which must not be a result file either,
+// the command's own included, nor the --json file. Throws SweepUsageError.
+void checkCommandOutputApart(const SweepCommand& command);
+
 // Locks the directory that will receive the JSON file against a second run,
 // as the result directory is, unless it is that directory, which this
 // process holds already. Call in the result directory, after

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 
+#include "harness/command_process.h"
+#include "harness/command_words.h"
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
@@ -13,6 +17,9 @@ const char* const sweepUsage =
     "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
     "                         [--runs N] [--precision PCT [--max-runs N]] [--out DIR]\n"
     "                         [--json FILE] [--help]\n"
+    "       omp-speedup-sweep --command 'PROGRAM ARGS...' [--shell] [--name NAME]\n"
+    "                         [--command-output FILE] [--timeout SECONDS] [the options above\n"
+    "                         but --benchmark]\n"
     "  --benchmark NAME  vector, pi or all (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
     "                    (default 100000:1000000:100000)\n"
@@ -26,13 +33,27 @@ const char* const sweepUsage =
     "                    at least 5 (default four times --runs, at least 20)\n"
     "  --out DIR         where the files go, created if missing (default the current directory)\n"
     "  --json FILE       also write every timed run to FILE in Google Benchmark's JSON format\n"
+    "  --command TEXT    measure this program, whole processes from start to end: the serial\n"
+    "                    runs with OMP_NUM_THREADS=1, a team's with OMP_NUM_THREADS=team. Split\n"
+    "                    into words at blanks, with '...', \"...\" and \\ quoting, and run without\n"
+    "                    a shell. {size} in it takes each size of --sizes; without {size} there\n"
+    "                    is one nominal size, 1, and no --sizes\n"
+    "  --shell           run the command through /bin/sh -c instead\n"
+    "  --name NAME       the name of its files, out_NAME.csv, and of its runs in out_runs.csv:\n"
+    "                    letters, digits, '-' and '_' (default the program's base name, other\n"
+    "                    characters made '_')\n"
+    "  --command-output FILE  where the command's standard output and error go, emptied first\n"
+    "                    (default discarded)\n"
+    "  --timeout SECONDS end a run that takes longer, with its process group, and stop the study\n"
+    "                    (default no limit)\n"
     "  --help            this text\n"
     "  --version         the program's version (alone on the command line)\n"
-    "Each option is also accepted as --name=value.";
+    "Each option that takes a value is also accepted as --option=value. A command that\n"
+    "fails (a status other than 0, a signal, --timeout) stops the study, status 1.";
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + escapedControls(text) + "\""; }
+std::string quotedText(const std::string& text) { return "\"" + escapedControls(text) + "\""; }
 
 [[noreturn]] void misuse(const std::string& message) { throw SweepUsageError(message); }
 
@@ -67,7 +88,7 @@ double precisionFraction(const std::string& text) {
     char* end = nullptr;
     const double percent = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(percent))
-        misuse("--precision: expected a percentage, found " + quoted(text));
+        misuse("--precision: expected a percentage, found " + quotedText(text));
     if (percent <= 0 || percent > 100)
         misuse("--precision: " + text + " is not above 0 and at most 100 percent");
     return percent / 100;
@@ -79,9 +100,140 @@ std::uint64_t vectorBytes(int size) {
     return static_cast<std::uint64_t>(bytesPerVectorElement) * static_cast<std::uint64_t>(size);
 }
 
+namespace {
+
+const char* const commandOptionNames[] = {"--command", "--shell", "--name", "--command-output",
+                                          "--timeout"};
+
+// The options of a command study, taken out of the arguments; the rest is left
+// for the study's options. Everything from --help on is left as it is: help
+// wins over whatever follows it.
+struct CommandOptions {
+    std::map<std::string, std::string> values;  // "--shell" maps to ""
+    std::vector<std::string> rest;
+    bool sizesGiven = false;
+    bool benchmarkGiven = false;
+};
+
+CommandOptions takeCommandOptions(const std::vector<std::string>& arguments) {
+    CommandOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const std::string::size_type equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (name == "--help") {
+            options.rest.insert(options.rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                                arguments.end());
+            break;
+        }
+        if (name == "--sizes") options.sizesGiven = true;
+        if (name == "--benchmark") options.benchmarkGiven = true;
+        if (std::find(std::begin(commandOptionNames), std::end(commandOptionNames), name) ==
+            std::end(commandOptionNames)) {
+            options.rest.push_back(argument);
+            continue;
+        }
+        if (options.values.count(name) != 0) misuse(name + " given twice");
+        if (name == "--shell") {
+            if (equals != std::string::npos) misuse("--shell takes no value");
+            options.values[name] = "";
+            continue;
+        }
+        if (equals != std::string::npos) {
+            options.values[name] = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size() && arguments[i + 1].compare(0, 2, "--") != 0) {
+            options.values[name] = arguments[++i];
+        } else {
+            misuse(name + " needs a value");
+        }
+    }
+    return options;
+}
+
+double timeoutSeconds(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(seconds))
+        misuse("--timeout: expected a number of seconds, found " + quotedText(text));
+    if (seconds <= 0 || seconds > longestCommandTimeout)
+        misuse("--timeout: " + text + " is not above 0 and at most a week (604800 s)");
+    return seconds;
+}
+
+CommandStudyPlan commandPlan(const CommandOptions& options) {
+    CommandStudyPlan plan;
+    const auto valueOf = [&](const char* name) {
+        const auto found = options.values.find(name);
+        return found == options.values.end() ? std::string() : found->second;
+    };
+    plan.text = valueOf("--command");
+    plan.shell = options.values.count("--shell") != 0;
+    std::vector<std::string> words;
+    try {
+        words = commandWords(plan.text);
+    } catch (const CommandWordsError& error) {
+        // Through a shell the text is the shell's to read.
+        if (!plan.shell) misuse("--command: " + std::string(error.what()) + " in " + quotedText(plan.text));
+    }
+    if (words.empty() && !plan.shell) misuse("--command: an empty command");
+    if (plan.shell && plan.text.find_first_not_of(" \t\n\r") == std::string::npos)
+        misuse("--command: an empty command");
+    plan.words = plan.shell ? std::vector<std::string>{"/bin/sh", "-c", plan.text} : words;
+
+    const std::string name = valueOf("--name");
+    if (options.values.count("--name") != 0) {
+        const std::string problem = commandNameProblem(name);
+        if (!problem.empty()) misuse("--name: " + quotedText(name) + ": " + problem);
+        plan.name = name;
+    } else {
+        plan.name = defaultCommandName(words.empty() ? std::string() : words[0]);
+        const std::string problem = commandNameProblem(plan.name);
+        if (!problem.empty())
+            misuse("the command's name " + quotedText(plan.name) + ", from its program: " + problem +
+                   "; give it another with --name");
+    }
+    if (options.values.count("--command-output") != 0) {
+        const std::string file = valueOf("--command-output");
+        if (file.empty()) misuse("--command-output: empty file name");
+        plan.outputFile = std::filesystem::absolute(file).lexically_normal().string();
+    }
+    // The command runs where the study was started, whatever --out says.
+    plan.workingDirectory = std::filesystem::current_path().string();
+    if (options.values.count("--timeout") != 0) plan.timeoutSeconds = timeoutSeconds(valueOf("--timeout"));
+    return plan;
+}
+
+}  // namespace
+
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors) {
     const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
-    return parseStudyCommand(arguments, "2:" + std::to_string(lastDefaultTeam), false);
+    const std::string defaultTeams = "2:" + std::to_string(lastDefaultTeam);
+    CommandOptions options = takeCommandOptions(arguments);
+    if (options.values.count("--command") == 0) {
+        for (const char* name : commandOptionNames)
+            if (options.values.count(name) != 0) misuse(std::string(name) + ": only with --command");
+        return parseStudyCommand(arguments, defaultTeams, false);
+    }
+    if (options.benchmarkGiven)
+        misuse("--benchmark: not with --command, which measures the command in place of our loops");
+    CommandStudyPlan plan = commandPlan(options);
+    const bool sized = takesSize(plan.words);
+    if (sized && !options.sizesGiven)
+        misuse(std::string("--command: it takes ") + sizePlaceholder + ", which needs --sizes");
+    if (!sized && options.sizesGiven)
+        misuse(std::string("--sizes: the command has no ") + sizePlaceholder +
+               " to take them; without one it is measured at one nominal size");
+    if (!sized) {
+        options.rest.insert(options.rest.begin(), {"--sizes", "1"});
+    }
+    SweepCommand command = parseStudyCommand(options.rest, defaultTeams, false);
+    if (command.help) return command;
+    const std::string unavailable = commandsUnavailableReason();
+    if (!unavailable.empty()) misuse("--command: " + unavailable);
+    command.vector = false;
+    command.pi = false;
+    command.command = std::move(plan);
+    return command;
 }
 
 SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
@@ -107,10 +259,10 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
             return help;
         }
         if (argument.compare(0, 2, "--") != 0 || argument == "--")
-            misuse("unexpected argument " + quoted(argument));
+            misuse("unexpected argument " + quotedText(argument));
         if (std::find(std::begin(optionNames), std::end(optionNames), name) ==
             std::end(optionNames)) {
-            misuse("unknown option " + quoted(name));
+            misuse("unknown option " + quotedText(name));
         }
         if (!given.insert(name).second) misuse(name + " given twice");
         std::string value;
@@ -143,7 +295,7 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
     } else if (benchmark == "pi") {
         command.vector = false;
     } else if (benchmark != "all") {
-        misuse("--benchmark: expected vector, pi or all, found " + quoted(benchmark));
+        misuse("--benchmark: expected vector, pi or all, found " + quotedText(benchmark));
     }
     command.study.sizes = expandedList(sizes, {"--sizes", {"size", largestSweepSize, true}});
     command.study.teamSizes =
@@ -189,6 +341,11 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
     StudyConditions study;
     if (command.vector) study.benchmarks.push_back("vector");
     if (command.pi) study.benchmarks.push_back("pi");
+    if (command.command) {
+        study.benchmarks.push_back(command.command->name);
+        study.command = command.command->text;
+        study.commandShell = command.command->shell;
+    }
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

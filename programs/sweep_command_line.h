@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "benchmarks/command_benchmark.h"
 #include "benchmarks/sweep.h"
 #include "harness/memory_limit.h"
 #include "harness/run_conditions.h"
@@ -34,7 +36,12 @@ struct SweepCommand {
     std::string teamsText;
     std::string outDirectory;  // empty: the current directory
     std::string jsonFile;      // empty: none; else relative to the current directory
+    // A user's program measured whole in place of our loops (--command).
+    std::optional<CommandStudyPlan> command;
 };
+
+// How long --timeout may be: a week.
+inline constexpr double longestCommandTimeout = 7 * 24 * 3600.0;
 
 // Misuse of the command line; the message names the problem in one line.
 class SweepUsageError : public std::runtime_error {
@@ -48,6 +55,12 @@ extern const char* const sweepUsage;
 // teams run from 2 up to the larger of 9 and twice nbProcessors. Throws
 // SweepUsageError.
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors);
+
+// With --command, the study of that command: its own options (--shell,
+// --name, --command-output, --timeout), no --benchmark, and --sizes only for a
+// command that takes {size}, which, without --sizes, is measured at the one
+// nominal size 1. The output file is made absolute, from the directory the
+// program starts in.
 
 // The same options for another program's study: the teams measured when
 // --threads is not given, and whether a team of 1 may be asked for (where

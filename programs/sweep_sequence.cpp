@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "benchmarks/benchmarks.h"
+#include "benchmarks/command_benchmark.h"
+#include "harness/command_process.h"
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
 #include "harness/memory_limit.h"
@@ -30,21 +32,50 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
 
-std::vector<const char*> sweepResultFiles(const SweepCommand& command) {
+std::vector<const char*> sweepResultFiles(const SweepCommand& command,
+                                          const std::string& commandFile) {
     std::vector<const char*> files{environmentFileName, runsFileFormat.fileName};
     if (command.vector) files.push_back(vectorFileFormat.fileName);
     if (command.pi) files.push_back(piFileFormat.fileName);
+    if (command.command) files.push_back(commandFile.c_str());
     return files;
 }
 
-void sayWhereItStopped(const SweepWatcher& watcher) {
+void sayWhereItStopped(const SweepWatcher& watcher, const char* how = "interrupted") {
     if (watcher.nbMeasured() == 0) {
-        std::fprintf(stderr, "%s: interrupted before the first measurement\n", programName);
+        std::fprintf(stderr, "%s: %s before the first measurement\n", programName, how);
         return;
     }
-    std::fprintf(stderr, "%s: interrupted: the files hold %zu of the %zu measurements, up to %s\n",
-                 programName, watcher.nbMeasured(), watcher.nbPlanned(),
+    std::fprintf(stderr, "%s: %s: the files hold %zu of the %zu measurements, up to %s\n",
+                 programName, how, watcher.nbMeasured(), watcher.nbPlanned(),
                  watcher.lastMeasured().c_str());
+}
+
+// How a study of a command ended: its status when it ran to the end or the
+// watcher stopped it, or why the command stopped it.
+enum class CommandOutcome { complete, stopped, failed, interrupted };
+
+CommandOutcome runCommandStudy(const SweepCommand& command, SweepWatcher& watcher) {
+    const CommandStudyPlan& plan = *command.command;
+    writeVectorHeader(commandFileName(plan).c_str());
+    watcher.startBenchmark(plan.name.c_str());
+    try {
+        return runCommandBenchmark(plan, command.study, programName, &watcher)
+                   ? CommandOutcome::complete
+                   : CommandOutcome::stopped;
+    } catch (const CommandStartError& error) {
+        watcher.beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return CommandOutcome::failed;
+    } catch (const CommandFailed& error) {
+        watcher.beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return CommandOutcome::failed;
+    } catch (const CommandInterrupted& error) {
+        watcher.beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return CommandOutcome::interrupted;
+    }
 }
 
 // Returns the exit status: 0, or 130 when Ctrl-C cut the study short.
@@ -57,7 +88,8 @@ int runSweepStudy(const SweepCommand& command) {
     // written stops the run before it starts rather than after its last run.
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
-    const auto lock = claimResultDirectory(programName, sweepResultFiles(command));
+    const std::string commandFile = command.command ? commandFileName(*command.command) : "";
+    const auto lock = claimResultDirectory(programName, sweepResultFiles(command, commandFile));
     const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
     checkConditionsAreOfKind(environmentFileName, false);
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
@@ -69,6 +101,11 @@ int runSweepStudy(const SweepCommand& command) {
     SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
                          jsonFile != nullptr);
     bool complete = true;
+    CommandOutcome commandOutcome = CommandOutcome::complete;
+    if (command.command) {
+        commandOutcome = runCommandStudy(command, watcher);
+        complete = commandOutcome == CommandOutcome::complete;
+    }
     if (command.vector) {
         writeVectorHeader(vectorFileFormat.fileName);
         watcher.startBenchmark("vector");
@@ -81,10 +118,17 @@ int runSweepStudy(const SweepCommand& command) {
     }
     watcher.finish();
     if (jsonFile) {
-        jsonFile->write(benchmarkJson(jsonContextOf(conditions, programName), watcher.keptRuns()));
+        JsonContext context = jsonContextOf(conditions, programName);
+        // A command's runs carry its own processor time, counted as it is reaped.
+        if (command.command) context.cpuTimeSource = commandCpuTimeSource;
+        jsonFile->write(benchmarkJson(context, watcher.keptRuns()));
     }
     flushConsole();
     if (complete) return 0;
+    if (commandOutcome == CommandOutcome::failed) {
+        sayWhereItStopped(watcher, "the study stopped");
+        return 1;
+    }
     sayWhereItStopped(watcher);
     return interruptedExitStatus;
 }
@@ -104,6 +148,7 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             if (!command.help) {
                 checkSweepFits(command, processMemoryLimit(), processThreadLimit());
                 checkJsonApartFromResults(command);
+                checkCommandOutputApart(command);
             }
         } catch (const SweepUsageError& error) {
             std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepUsage);

@@ -76,7 +76,15 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     RunConditions emptyTexts = sampleSweepConditions();
     emptyTexts.buildFlags = "";
     emptyTexts.processorModel = "unknown";
+    RunConditions commandRun = sampleSweepConditions();
+    commandRun.study = StudyConditions{{"my-solver_2"}, "1", "2:4", 3, "./solver -n '{size}' \"a b\"",
+                                       false};
+    RunConditions shellRun = commandRun;
+    shellRun.study->command = "./solver | tee log";
+    shellRun.study->commandShell = true;
     const Case cases[] = {{"a sweep", sampleSweepConditions()},
+                          {"a command's study", commandRun},
+                          {"a command's study through a shell", shellRun},
                           {"no caches described, no OMP_* variables", noCaches},
                           {"no study, as older runs", olderRun},
                           {"a rank study", rankRun},
@@ -246,11 +254,15 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
         {"a team that is not a number", "benchmarks: vector\nsizes: 1000\nteams: 2:x\nruns: 5\n",
          "4: teams: \"x\" is not a whole number"},
         {"a benchmark twice", "benchmarks: vector vector\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, found \"vector "
-         "vector\""},
-        {"an unknown benchmark", "benchmarks: vector stream\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, found \"vector "
-         "stream\""},
+         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, or a command's "
+         "name, found \"vector vector\""},
+        {"a benchmark no file can be named after",
+         "benchmarks: vector st.ream\nsizes: 1000\nteams: 2\nruns: 5\n",
+         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, or a command's "
+         "name, found \"vector st.ream\""},
+        {"a shell that is not the one commands run through",
+         "benchmarks: solver\nsizes: 1\nteams: 2\nruns: 5\ncommand: ./solver\ncommand shell: bash\n",
+         "7: command shell: expected \"/bin/sh -c\", found \"bash\""},
         {"no runs", "benchmarks: pi\nsizes: 1000\nteams: 2\nruns: 0\n",
          "5: runs: expected a whole number of at least 1, found \"0\""},
         {"a study without its runs", "benchmarks: pi\nsizes: 1000\nteams: 2\n",

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "harness/command_words.h"
 
 namespace {
 
@@ -531,3 +534,135 @@ TEST(SweepCommandLine, VectorBytesDoNotWrapAtTheLargestSize) {
 }
 
 }  // namespace
+
+// The command's words, split without a shell.
+TEST(CommandWords, SplitAsDocumented) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"prog", {"prog"}},
+        {"  prog\ta \n b  ", {"prog", "a", "b"}},
+        {"prog 'a b' \"c d\"", {"prog", "a b", "c d"}},
+        {"prog '' \"\"", {"prog", "", ""}},
+        {"prog '$HOME \\ \"x\"'", {"prog", "$HOME \\ \"x\""}},
+        {"prog \"a\\\"b\\\\c\\d\"", {"prog", "a\"b\\c\\d"}},
+        {"prog a\\ b c\\'d", {"prog", "a b", "c'd"}},
+        {"prog x'y'\"z\"", {"prog", "xyz"}},
+        {"prog > out | tee *", {"prog", ">", "out", "|", "tee", "*"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(commandWords(c.text), c.words);
+    }
+    for (const char* unclosed : {"prog 'a", "prog \"a", "prog \"a\\\"", "prog a\\"}) {
+        SCOPED_TRACE(unclosed);
+        EXPECT_THROW(commandWords(unclosed), CommandWordsError);
+    }
+}
+
+TEST(CommandWords, EverySizePlaceholderTakesTheSize) {
+    EXPECT_EQ(withSize({"prog", "-n", "{size}", "--grid={size}x{size}"}, 1000),
+              (std::vector<std::string>{"prog", "-n", "1000", "--grid=1000x1000"}));
+    EXPECT_TRUE(takesSize({"prog", "-n={size}"}));
+    EXPECT_FALSE(takesSize({"prog", "{Size}", "size"}));
+}
+
+TEST(CommandWords, NamesComeFromTheProgramAndMustNameAFile) {
+    EXPECT_EQ(defaultCommandName("./a.out"), "a_out");
+    EXPECT_EQ(defaultCommandName("/usr/bin/my-solver_2"), "my-solver_2");
+    EXPECT_EQ(defaultCommandName(""), "command");
+    EXPECT_EQ(defaultCommandName(std::string(70, 'x')), std::string(64, 'x'));
+    EXPECT_EQ(commandNameProblem("solver-2_b"), "");
+    EXPECT_EQ(commandNameProblem(std::string(64, 'x')), "");
+    EXPECT_EQ(commandNameProblem(std::string(65, 'x')), "longer than 64 characters");
+    EXPECT_EQ(commandNameProblem(""), "an empty name");
+    EXPECT_EQ(commandNameProblem("a.b"), "only letters, digits, '-' and '_' may name the files");
+    for (const char* taken : {"vector", "pi", "runs", "limits", "mpi_runs"})
+        EXPECT_EQ(commandNameProblem(taken),
+                  std::string("out_") + taken + ".csv is one of our own result files");
+}
+
+// --command and its options come to the plan; the study's own options around
+// them as for our loops.
+TEST(SweepCommandLine, ACommandComesToItsPlan) {
+    const SweepCommand sized =
+        parseSweepCommand({"--runs", "3", "--command", "./solve -n {size}", "--sizes", "10,20",
+                           "--threads", "2,4", "--timeout=2.5", "--command-output", "log.txt"},
+                          2);
+    ASSERT_TRUE(sized.command.has_value());
+    EXPECT_FALSE(sized.vector);
+    EXPECT_FALSE(sized.pi);
+    EXPECT_EQ(sized.command->words, (std::vector<std::string>{"./solve", "-n", "{size}"}));
+    EXPECT_EQ(sized.command->name, "solve");
+    EXPECT_FALSE(sized.command->shell);
+    EXPECT_EQ(sized.command->timeoutSeconds, 2.5);
+    EXPECT_TRUE(std::filesystem::path(sized.command->outputFile).is_absolute());
+    EXPECT_EQ(std::filesystem::path(sized.command->outputFile).filename(), "log.txt");
+    EXPECT_EQ(sized.study.sizes, (std::vector<int>{10, 20}));
+    EXPECT_EQ(sized.study.teamSizes, (std::vector<int>{2, 4}));
+    EXPECT_EQ(sized.study.nbRuns, 3);
+    const StudyConditions conditions = studyConditionsOf(sized);
+    EXPECT_EQ(conditions.benchmarks, (std::vector<std::string>{"solve"}));
+    EXPECT_EQ(conditions.command, "./solve -n {size}");
+
+    const SweepCommand nominal =
+        parseSweepCommand({"--shell", "--command", "make run | tail -1", "--name", "run-1"}, 2);
+    ASSERT_TRUE(nominal.command.has_value());
+    EXPECT_EQ(nominal.command->words,
+              (std::vector<std::string>{"/bin/sh", "-c", "make run | tail -1"}));
+    EXPECT_EQ(nominal.command->name, "run-1");
+    EXPECT_EQ(nominal.command->outputFile, "");
+    EXPECT_EQ(nominal.command->timeoutSeconds, 0);
+    EXPECT_EQ(nominal.study.sizes, (std::vector<int>{1}));
+    EXPECT_TRUE(studyConditionsOf(nominal).commandShell);
+    EXPECT_FALSE(parseSweepCommand({}, 2).command.has_value());
+}
+
+TEST(SweepCommandLine, MisuseOfACommandIsNamed) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--command", "  "}, "--command: an empty command"},
+        {{"--shell", "--command", " "}, "--command: an empty command"},
+        {{"--command", "prog 'a"}, "--command: a single quote without its closing quote in \"prog 'a\""},
+        {{"--command", "prog", "--benchmark", "pi"},
+         "--benchmark: not with --command, which measures the command in place of our loops"},
+        {{"--command", "prog", "--command", "prog"}, "--command given twice"},
+        {{"--command"}, "--command needs a value"},
+        {{"--command", "prog", "--shell=yes"}, "--shell takes no value"},
+        {{"--command", "prog", "--timeout", "-1"},
+         "--timeout: -1 is not above 0 and at most a week (604800 s)"},
+        {{"--command", "prog", "--timeout", "604801"},
+         "--timeout: 604801 is not above 0 and at most a week (604800 s)"},
+        {{"--command", "prog", "--timeout", "1s"},
+         "--timeout: expected a number of seconds, found \"1s\""},
+        {{"--command", "prog", "--name", "a b"},
+         "--name: \"a b\": only letters, digits, '-' and '_' may name the files"},
+        {{"--command", "./vector"},
+         "the command's name \"vector\", from its program: out_vector.csv is one of our own "
+         "result files; give it another with --name"},
+        {{"--command", "prog", "--command-output="}, "--command-output: empty file name"},
+        {{"--command", "prog {size}"}, "--command: it takes {size}, which needs --sizes"},
+        {{"--command", "prog", "--sizes", "5"},
+         "--sizes: the command has no {size} to take them; without one it is measured at one "
+         "nominal size"},
+        {{"--shell"}, "--shell: only with --command"},
+        {{"--timeout", "2"}, "--timeout: only with --command"},
+        {{"--command-output", "f"}, "--command-output: only with --command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            parseSweepCommand(c.arguments, 2);
+            ADD_FAILURE() << "accepted";
+        } catch (const SweepUsageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+    }
+    EXPECT_TRUE(parseSweepCommand({"--command", "prog", "--help", "--timeout", "x"}, 2).help);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "harness/command_words.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
 #include "report/input/csv_input.h"
@@ -93,7 +94,7 @@ private:
             ranksFact,         rankHostsFact,     mpiLibraryFact,     barrierCostFact,
             reduceCostFact,    benchmarksFact,    sizesFact,          teamsFact,
             runsFact,          rankNodesFact,     programVersionFact, precisionFact,
-            maxRunsFact};
+            maxRunsFact,       commandFact,       commandShellFact};
         return name.rfind(cacheFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
@@ -234,10 +235,14 @@ private:
             while (begin <= value.size()) {
                 const auto end = std::min(value.find(' ', begin), value.size());
                 const std::string benchmark = value.substr(begin, end - begin);
-                if ((benchmark != "vector" && benchmark != "pi") ||
-                    std::find(s.benchmarks.begin(), s.benchmarks.end(), benchmark) !=
-                        s.benchmarks.end()) {
-                    failValue(name, "\"vector\", \"pi\" or both, a blank between", value);
+                // A command's study names its files after the command.
+                const bool known = benchmark == "vector" || benchmark == "pi" ||
+                                   commandNameProblem(benchmark).empty();
+                if (!known || std::find(s.benchmarks.begin(), s.benchmarks.end(), benchmark) !=
+                                  s.benchmarks.end()) {
+                    failValue(name,
+                              "\"vector\", \"pi\" or both, a blank between, or a command's name",
+                              value);
                 }
                 s.benchmarks.push_back(benchmark);
                 begin = end + 1;
@@ -256,6 +261,11 @@ private:
             s.precision = precisionIn(name, value);
         } else if (name == maxRunsFact) {
             s.maxRuns = countIn(name, value, 1);
+        } else if (name == commandFact) {
+            s.command = value;
+        } else if (name == commandShellFact) {
+            if (value != commandShellValue) failValue(name, std::string("\"") + commandShellValue + "\"", value);
+            s.commandShell = true;
         }
     }
 
