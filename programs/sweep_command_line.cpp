@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <set>
 
+#include "benchmarks/kernel_registry.h"
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
 
 const char* const sweepUsage =
-    "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
+    "usage: omp-speedup-sweep [--benchmark NAME] [--sizes LIST] [--threads LIST]\n"
     "                         [--runs N] [--precision PCT [--max-runs N]] [--out DIR]\n"
     "                         [--json FILE] [--help]\n"
-    "  --benchmark NAME  vector, pi or all (default all)\n"
+    "  --benchmark NAME  vector, pi, a kernel registered in this program (listed below),\n"
+    "                    or all of them (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
     "                    (default 100000:1000000:100000)\n"
     "  --threads LIST    team sizes or ranges FIRST:LAST[:STEP], comma-separated, from 2 to 1024\n"
@@ -74,6 +76,19 @@ double precisionFraction(const std::string& text) {
 }
 
 }  // namespace
+
+std::string sweepHelp() {
+    std::string help = std::string(sweepUsage) +
+                       "\nKernels:\n"
+                       "  vector            vector addition (elements)\n"
+                       "  pi                pi by the midpoint rule (steps)";
+    for (const RegisteredKernel& kernel : registeredKernels()) {
+        std::string name = kernel.name;
+        if (name.size() < 16) name.resize(16, ' ');
+        help += "\n  " + name + "  " + kernel.name + " (" + kernel.sizeWords + ")";
+    }
+    return help;
+}
 
 std::uint64_t vectorBytes(int size) {
     return static_cast<std::uint64_t>(bytesPerVectorElement) * static_cast<std::uint64_t>(size);
@@ -142,8 +157,17 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
         command.pi = false;
     } else if (benchmark == "pi") {
         command.vector = false;
-    } else if (benchmark != "all") {
-        misuse("--benchmark: expected vector, pi or all, found " + quoted(benchmark));
+    } else if (benchmark == "all") {
+        for (const RegisteredKernel& kernel : registeredKernels())
+            command.kernels.push_back(kernel.name);
+    } else if (findRegisteredKernel(benchmark) != nullptr) {
+        command.vector = false;
+        command.pi = false;
+        command.kernels.push_back(benchmark);
+    } else {
+        std::string names;
+        for (const RegisteredKernel& kernel : registeredKernels()) names += ", " + kernel.name;
+        misuse("--benchmark: expected vector, pi" + names + " or all, found " + quoted(benchmark));
     }
     command.study.sizes = expandedList(sizes, {"--sizes", {"size", largestSweepSize, true}});
     command.study.teamSizes =
@@ -189,6 +213,7 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
     StudyConditions study;
     if (command.vector) study.benchmarks.push_back("vector");
     if (command.pi) study.benchmarks.push_back("pi");
+    study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

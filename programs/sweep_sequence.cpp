@@ -10,8 +10,11 @@
 #include <system_error>
 
 #include "benchmarks/benchmarks.h"
+#include "benchmarks/kernel_registry.h"
+#include "benchmarks/kernel_sweep.h"
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
+#include "harness/kernel_name.h"
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
@@ -30,10 +33,13 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
 
-std::vector<const char*> sweepResultFiles(const SweepCommand& command) {
+// kernelFiles holds the names the list points into.
+std::vector<const char*> sweepResultFiles(const SweepCommand& command,
+                                          const std::vector<std::string>& kernelFiles) {
     std::vector<const char*> files{environmentFileName, runsFileFormat.fileName};
     if (command.vector) files.push_back(vectorFileFormat.fileName);
     if (command.pi) files.push_back(piFileFormat.fileName);
+    for (const std::string& file : kernelFiles) files.push_back(file.c_str());
     return files;
 }
 
@@ -57,7 +63,9 @@ int runSweepStudy(const SweepCommand& command) {
     // written stops the run before it starts rather than after its last run.
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
-    const auto lock = claimResultDirectory(programName, sweepResultFiles(command));
+    std::vector<std::string> kernelFiles;
+    for (const std::string& kernel : command.kernels) kernelFiles.push_back(kernelFileName(kernel));
+    const auto lock = claimResultDirectory(programName, sweepResultFiles(command, kernelFiles));
     const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
     checkConditionsAreOfKind(environmentFileName, false);
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
@@ -79,6 +87,12 @@ int runSweepStudy(const SweepCommand& command) {
         watcher.startBenchmark("pi");
         complete = runPiBenchmark(command.study, programName, &watcher);
     }
+    for (std::size_t i = 0; i < command.kernels.size() && complete; ++i) {
+        const RegisteredKernel& kernel = *findRegisteredKernel(command.kernels[i]);
+        writeVectorHeader(kernelFiles[i].c_str());
+        watcher.startBenchmark(kernel.name.c_str());
+        complete = runKernelBenchmark(kernel, command.study, programName, &watcher);
+    }
     watcher.finish();
     if (jsonFile) {
         jsonFile->write(benchmarkJson(jsonContextOf(conditions, programName), watcher.keptRuns()));
@@ -93,6 +107,11 @@ int runSweepStudy(const SweepCommand& command) {
 
 int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
+    if (!kernelRegistrationProblems().empty()) {
+        for (const std::string& problem : kernelRegistrationProblems())
+            std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+        return 2;
+    }
     return withFailuresReported(programName, "the study", [&] {
         if (asksForVersion(arguments)) {
             printVersion(programName);
@@ -106,14 +125,20 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
                 checkJsonApartFromResults(command);
             }
         } catch (const SweepUsageError& error) {
-            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepUsage);
+            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepHelp().c_str());
             return 2;
         }
         if (command.help) {
-            std::printf("%s\n", sweepUsage);
+            std::printf("%s\n", sweepHelp().c_str());
             flushConsole();
             return 0;
         }
-        return runSweepStudy(command);
+        try {
+            return runSweepStudy(command);
+        } catch (const WrongResult& wrong) {
+            // The rows of the cells measured before it are whole in the files.
+            std::fprintf(stderr, "%s: %s\n", programName, wrong.what());
+            return 1;
+        }
     });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "harness/kernel_name.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
 #include "report/input/csv_input.h"
@@ -225,10 +226,13 @@ private:
             while (begin <= value.size()) {
                 const auto end = std::min(value.find(' ', begin), value.size());
                 const std::string benchmark = value.substr(begin, end - begin);
-                if ((benchmark != "vector" && benchmark != "pi") ||
+                if ((!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) ||
                     std::find(s.benchmarks.begin(), s.benchmarks.end(), benchmark) !=
                         s.benchmarks.end()) {
-                    failValue(name, "\"vector\", \"pi\" or both, a blank between", value);
+                    failValue(name,
+                              "\"vector\", \"pi\" or kernel names (letters, digits, '-', '_'), "
+                              "each once, a blank between",
+                              value);
                 }
                 s.benchmarks.push_back(benchmark);
                 begin = end + 1;

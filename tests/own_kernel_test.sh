@@ -1,0 +1,49 @@
+#!/bin/sh
+# tests/own_kernel_test.sh BUILD_DIR SOURCE_DIR
+# A kernel of one's own from the outside: the project installed into a fresh
+# prefix, the dot-product example configured and built against it with
+# find_package, a tiny sweep of its kernel, and the report of that sweep.
+set -eu
+
+build=$1
+source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+# The compiler the project was built with, so that the library and the
+# example agree on the language's runtime.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt")
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
+linker_flags=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
+cmake -S "$source/examples/dot_product" -B "$scratch/example" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$compiler" \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
+cmake --build "$scratch/example" >/dev/null
+sweep=$scratch/example/dot-sweep
+
+"$sweep" --help | grep -q "^  dot  *dot (elements)$" || { echo "--help does not list dot" >&2; exit 1; }
+
+mkdir "$scratch/run"
+cd "$scratch/run"
+"$sweep" --benchmark dot --sizes 20000 --threads 2 --runs 1 2>/dev/null
+[ "$(head -n 1 out_dot.csv)" = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity" ] ||
+    { echo "out_dot.csv header: $(head -n 1 out_dot.csv)" >&2; exit 1; }
+[ "$(wc -l <out_dot.csv)" -eq 2 ] || { echo "out_dot.csv: not one row" >&2; exit 1; }
+grep -q "^2,20000," out_dot.csv || { echo "out_dot.csv: no row for 2 threads" >&2; exit 1; }
+# One serial run and one run of the team, filed under the kernel's name.
+[ "$(grep -c '^dot,20000,' out_runs.csv)" -eq 2 ] || { echo "out_runs.csv: not 2 dot runs" >&2; exit 1; }
+for file in out_vector.csv out_pi.csv; do
+    [ ! -e "$file" ] || { echo "$file written for --benchmark dot" >&2; exit 1; }
+done
+
+report=$("$build/omp-speedup-report" . 2>&1) ||
+    { echo "report failed: $report" >&2; exit 1; }
+printf '%s\n' "$report" | grep -q "kernel dot" || { echo "report: no kernel dot: $report" >&2; exit 1; }
+printf '%s\n' "$report" | grep -q "dot is a kernel of its own" ||
+    { echo "report: no note on what it can explain: $report" >&2; exit 1; }
+[ -s index.html ] && grep -q 'id="benchmark-dot"' index.html ||
+    { echo "index.html: no section for dot" >&2; exit 1; }
