@@ -72,13 +72,14 @@ public:
 };
 
 #define OMP_SPEEDUP_KERNEL_CONCAT_(a, b) a##b
-#define OMP_SPEEDUP_KERNEL_NAME_(line) OMP_SPEEDUP_KERNEL_CONCAT_(ompSpeedupKernelRegistration, line)
+#define OMP_SPEEDUP_KERNEL_NAME_(line) \
+    OMP_SPEEDUP_KERNEL_CONCAT_(ompSpeedupKernelRegistration, line)
 
 // One line, at namespace scope in a source file of the program, registers a
 // kernel class (a Kernel with a default constructor that allocates nothing):
 //   OMP_SPEEDUP_REGISTER_KERNEL(DotProduct);
 // omp-speedup-sweep --benchmark dot then measures it.
-#define OMP_SPEEDUP_REGISTER_KERNEL(Type)                                      \
-    static const KernelRegistration OMP_SPEEDUP_KERNEL_NAME_(__LINE__) {       \
+#define OMP_SPEEDUP_REGISTER_KERNEL(Type)                                    \
+    static const KernelRegistration OMP_SPEEDUP_KERNEL_NAME_(__LINE__) {     \
         []() -> std::unique_ptr<Kernel> { return std::make_unique<Type>(); } \
     }

@@ -44,12 +44,12 @@ public:
             kernel.runParallel(nbThreads);
             const double parallelResult = kernel.result();
             if (!agrees(parallelResult, serialResult, kernel.tolerance())) {
-                throw WrongResult(
-                    name + ": wrong result at size " + std::to_string(size) + " with a team of " +
-                    std::to_string(nbThreads) + ": the parallel form gives " +
-                    printed("%.17g", parallelResult) + ", the serial form " +
-                    printed("%.17g", serialResult) + ", further apart than its tolerance of " +
-                    printed("%g", kernel.tolerance()) + " (relative): not timed");
+                throw WrongResult(name + ": wrong result at size " + std::to_string(size) +
+                                  " with a team of " + std::to_string(nbThreads) +
+                                  ": the parallel form gives " + printed("%.17g", parallelResult) +
+                                  ", the serial form " + printed("%.17g", serialResult) +
+                                  ", further apart than its tolerance of " +
+                                  printed("%g", kernel.tolerance()) + " (relative): not timed");
             }
             // Again, so that the timed runs find the data where the sweep's
             // untimed run left it, in the team's caches, and not where the
@@ -91,8 +91,8 @@ private:
 
 }  // namespace
 
-bool runKernelSweep(Kernel& kernel, CellWriter& writer, const Study& study,
-                    const char* programName, StudyWatcher* watcher) {
+bool runKernelSweep(Kernel& kernel, CellWriter& writer, const Study& study, const char* programName,
+                    StudyWatcher* watcher) {
     const std::string name = kernel.name();
     Stopwatch timer;
     KernelBenchmark benchmark(kernel, writer, name);

@@ -29,8 +29,8 @@ public:
 // watcher, when given, hears of each measurement and may stop the sweep:
 // false when it did. Throws WrongResult before timing a parallel form that
 // fails the kernel's check.
-bool runKernelSweep(Kernel& kernel, CellWriter& writer, const Study& study,
-                    const char* programName, StudyWatcher* watcher);
+bool runKernelSweep(Kernel& kernel, CellWriter& writer, const Study& study, const char* programName,
+                    StudyWatcher* watcher);
 
 // A registered kernel: one row per cell appended to out_<name>.csv, whose
 // header (the vector file's layout) must exist.

@@ -32,11 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KernelNames,
     ::testing::Values(NameCase{"dot", true}, NameCase{"stencil-5_point2", true},
                       NameCase{std::string(longestKernelName, 'k'), true},
-                      NameCase{std::string(longestKernelName + 1, 'k'), false},
-                      NameCase{"", false}, NameCase{"a b", false}, NameCase{"../dot", false},
-                      NameCase{"dot.csv", false}, NameCase{"vector", false},
-                      NameCase{"pi", false}, NameCase{"all", false}, NameCase{"runs", false},
-                      NameCase{"limits", false}, NameCase{"mpi_vector", false}));
+                      NameCase{std::string(longestKernelName + 1, 'k'), false}, NameCase{"", false},
+                      NameCase{"a b", false}, NameCase{"../dot", false}, NameCase{"dot.csv", false},
+                      NameCase{"vector", false}, NameCase{"pi", false}, NameCase{"all", false},
+                      NameCase{"runs", false}, NameCase{"limits", false},
+                      NameCase{"mpi_vector", false}));
 
 // out[i] = 2 * in[i]; the parallel form leaves the last element out when told
 // to, and may be off by a relative `drift`. Counts its parallel runs.
@@ -135,12 +135,12 @@ TEST_P(ResultCheck, StopsAWrongParallelFormBeforeTimingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResultCheck,
-    ::testing::Values(
-        CheckCase{"an element left out", true, 0, 0, true},
-        CheckCase{"off beyond the tolerance", false, 1e-9, 1e-12, true},
-        CheckCase{"off within the tolerance", false, 1e-14, 1e-12, false},
-        CheckCase{"bit for bit", false, 0, 0, false},
-        CheckCase{"unchecked, however wrong", true, 0.5, Kernel::noResultCheck, false}));
+    ::testing::Values(CheckCase{"an element left out", true, 0, 0, true},
+                      CheckCase{"off beyond the tolerance", false, 1e-9, 1e-12, true},
+                      CheckCase{"off within the tolerance", false, 1e-14, 1e-12, false},
+                      CheckCase{"bit for bit", false, 0, 0, false},
+                      CheckCase{"unchecked, however wrong", true, 0.5, Kernel::noResultCheck,
+                                false}));
 
 TEST(KernelRegistry, KeepsAProblemForANameThatCannotNameAFile) {
     const std::size_t before = kernelRegistrationProblems().size();

@@ -67,7 +67,8 @@ void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) 
     if (first != nullptr) {
         out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
             << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
+            << first->nbThreads
+            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
     }
 }
 

@@ -78,9 +78,8 @@ bool namedByTheRun(const std::optional<RecordedRuns>& runs, const std::optional<
                             [&](const RecordedRun& run) { return run.benchmark == name; }))
         return true;
     const StudyConditions* study = recordedStudy(machine);
-    return study != nullptr &&
-           std::find(study->benchmarks.begin(), study->benchmarks.end(), name) !=
-               study->benchmarks.end();
+    return study != nullptr && std::find(study->benchmarks.begin(), study->benchmarks.end(),
+                                         name) != study->benchmarks.end();
 }
 
 // The blocks of omp-speedup-mpi's runs; a block without ranks is a

@@ -49,5 +49,4 @@ BenchmarkResults readVectorResults(const std::filesystem::path& directory);
 BenchmarkResults readPiResults(const std::filesystem::path& directory);
 // DIR/out_<name>.csv of a kernel registered in a sweep program, in the vector
 // file's layout.
-BenchmarkResults readKernelResults(const std::filesystem::path& directory,
-                                   const std::string& name);
+BenchmarkResults readKernelResults(const std::filesystem::path& directory, const std::string& name);
