@@ -47,3 +47,60 @@ printf '%s\n' "$report" | grep -q "dot is a kernel of its own" ||
     { echo "report: no note on what it can explain: $report" >&2; exit 1; }
 [ -s index.html ] && grep -q 'id="benchmark-dot"' index.html ||
     { echo "index.html: no section for dot" >&2; exit 1; }
+
+# A kernel whose parallel form leaves an element out: named as wrong on
+# standard error, status 1, and its file holds no row of a team it never timed.
+mkdir "$scratch/wrong" "$scratch/wrong-run"
+cat >"$scratch/wrong/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(wrong_sweep LANGUAGES CXX)
+find_package(OmpSpeedup REQUIRED)
+add_executable(wrong-sweep wrong.cpp)
+target_link_libraries(wrong-sweep PRIVATE OmpSpeedup::sweep_main)
+CMAKE
+cat >"$scratch/wrong/wrong.cpp" <<'CPP'
+#include <string>
+#include <vector>
+
+#include "benchmarks/kernel.h"
+
+class SkipsOne final : public Kernel {
+public:
+    std::string name() const override { return "skips-one"; }
+    std::string sizeWords() const override { return "elements"; }
+    void prepare(int size) override { out.assign(static_cast<std::size_t>(size), 0.0); }
+    void runSerial() override {
+        for (double& x : out) x = 1;
+    }
+    int runParallel(int nbThreads) override {
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) out[i] = 1;
+        return nbThreads;
+    }
+    double tolerance() const override { return 0; }
+    void clearResult() override {
+        for (double& x : out) x = 0;
+    }
+    double result() const override {
+        double sum = 0;
+        for (const double x : out) sum += x;
+        return sum;
+    }
+
+private:
+    std::vector<double> out;
+};
+
+OMP_SPEEDUP_REGISTER_KERNEL(SkipsOne);
+CPP
+cmake -S "$scratch/wrong" -B "$scratch/wrong/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
+cmake --build "$scratch/wrong/build" >/dev/null
+cd "$scratch/wrong-run"
+status=0
+"$scratch/wrong/build/wrong-sweep" --benchmark skips-one --sizes 1000 --threads 2 --runs 1 \
+    2>stderr.txt || status=$?
+[ "$status" -eq 1 ] || { echo "wrong kernel: status $status" >&2; exit 1; }
+grep -q "^omp-speedup-sweep: skips-one: wrong result at size 1000 with a team of 2: the parallel form gives 999, the serial form 1000, further apart than its tolerance of 0 (relative): not timed$" stderr.txt ||
+    { echo "wrong kernel: $(cat stderr.txt)" >&2; exit 1; }
+[ "$(wc -l <out_skips-one.csv)" -eq 1 ] || { echo "out_skips-one.csv: a row of a wrong team" >&2; exit 1; }
