@@ -225,9 +225,9 @@ const std::vector<BrokenInput> brokenInputs = {
     BrokenInput{"MissingFile", "out_pi.csv", "-",
                 "results/out_pi.csv: cannot open: No such file or directory"},
     BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
-                withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
-                "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
-                "\"vectors\""},
+                withLine("out_runs.csv", 3, "vector.csv,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:3: field 1 (benchmark): expected vector, pi or a kernel's "
+                "name (letters, digits, '-', '_'), found \"vector.csv\""},
     BrokenInput{"RunTwice", "out_runs.csv",
                 withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
                 "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "

@@ -238,11 +238,12 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
         {"a team that is not a number", "benchmarks: vector\nsizes: 1000\nteams: 2:x\nruns: 5\n",
          "4: teams: \"x\" is not a whole number"},
         {"a benchmark twice", "benchmarks: vector vector\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, found \"vector "
-         "vector\""},
-        {"an unknown benchmark", "benchmarks: vector stream\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, found \"vector "
-         "stream\""},
+         "2: benchmarks: expected \"vector\", \"pi\" or kernel names (letters, digits, '-', "
+         "'_'), each once, a blank between, found \"vector vector\""},
+        {"a benchmark no kernel can be named",
+         "benchmarks: vector stream.csv\nsizes: 1000\nteams: 2\nruns: 5\n",
+         "2: benchmarks: expected \"vector\", \"pi\" or kernel names (letters, digits, '-', "
+         "'_'), each once, a blank between, found \"vector stream.csv\""},
         {"no runs", "benchmarks: pi\nsizes: 1000\nteams: 2\nruns: 0\n",
          "5: runs: expected a whole number of at least 1, found \"0\""},
         {"a study without its runs", "benchmarks: pi\nsizes: 1000\nteams: 2\n",
