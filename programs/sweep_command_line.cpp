@@ -61,7 +61,7 @@ std::vector<int> expandedList(const std::string& text, const ListRules& rules) {
     }
 }
 
-const char* const optionNames[] = {"--benchmark", "--sizes",    "--threads", "--runs",
+const char* const optionNames[] = {"--benchmark", "--sizes",     "--threads", "--runs",
                                    "--precision", "--max-runs", "--out",     "--json"};
 
 // A percentage above 0 and at most 100, as a fraction.
@@ -196,8 +196,7 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
                             : optionNumber("--max-runs", maxRuns, largestSweepRuns, "count"));
         if (settling.maxRuns < fewestRunsToSettle)
             misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below the " +
-                   std::to_string(fewestRunsToSettle) +
-                   " runs it takes to call a measurement settled");
+                   std::to_string(fewestRunsToSettle) + " runs it takes to call a measurement settled");
         if (settling.maxRuns < command.study.nbRuns)
             misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below --runs " +
                    std::to_string(command.study.nbRuns));
