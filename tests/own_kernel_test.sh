@@ -57,6 +57,9 @@ project(wrong_sweep LANGUAGES CXX)
 find_package(OmpSpeedup REQUIRED)
 add_executable(wrong-sweep wrong.cpp)
 target_link_libraries(wrong-sweep PRIVATE OmpSpeedup::sweep_main)
+add_executable(twice-sweep wrong.cpp)
+target_compile_definitions(twice-sweep PRIVATE REGISTER_TWICE)
+target_link_libraries(twice-sweep PRIVATE OmpSpeedup::sweep_main)
 CMAKE
 cat >"$scratch/wrong/wrong.cpp" <<'CPP'
 #include <string>
@@ -91,6 +94,9 @@ private:
 };
 
 OMP_SPEEDUP_REGISTER_KERNEL(SkipsOne);
+#ifdef REGISTER_TWICE
+OMP_SPEEDUP_REGISTER_KERNEL(SkipsOne);
+#endif
 CPP
 cmake -S "$scratch/wrong" -B "$scratch/wrong/build" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
@@ -104,3 +110,10 @@ status=0
 grep -q "^omp-speedup-sweep: skips-one: wrong result at size 1000 with a team of 2: the parallel form gives 999, the serial form 1000, further apart than its tolerance of 0 (relative): not timed$" stderr.txt ||
     { echo "wrong kernel: $(cat stderr.txt)" >&2; exit 1; }
 [ "$(wc -l <out_skips-one.csv)" -eq 1 ] || { echo "out_skips-one.csv: a row of a wrong team" >&2; exit 1; }
+
+# One name registered twice: the program refuses to start, even for --help.
+status=0
+"$scratch/wrong/build/twice-sweep" --help >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 2 ] || { echo "a kernel registered twice: status $status" >&2; exit 1; }
+[ "$(cat stderr.txt)" = 'omp-speedup-sweep: kernel name "skips-one" registered twice' ] ||
+    { echo "a kernel registered twice: $(cat stderr.txt)" >&2; exit 1; }
