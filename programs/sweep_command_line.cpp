@@ -85,7 +85,7 @@ std::string sweepHelp() {
     for (const RegisteredKernel& kernel : registeredKernels()) {
         std::string name = kernel.name;
         if (name.size() < 16) name.resize(16, ' ');
-        help += "\n  " + name + "  " + kernel.name + " (" + kernel.sizeWords + ")";
+        help += "\n  " + name + "  registered in this program (" + kernel.sizeWords + ")";
     }
     return help;
 }

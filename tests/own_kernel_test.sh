@@ -25,7 +25,7 @@ cmake -S "$source/examples/dot_product" -B "$scratch/example" -DCMAKE_BUILD_TYPE
 cmake --build "$scratch/example" >/dev/null
 sweep=$scratch/example/dot-sweep
 
-"$sweep" --help | grep -q "^  dot  *dot (elements)$" || { echo "--help does not list dot" >&2; exit 1; }
+"$sweep" --help | grep -q "^  dot  *registered in this program (elements)$" || { echo "--help does not list dot" >&2; exit 1; }
 
 mkdir "$scratch/run"
 cd "$scratch/run"
