@@ -28,6 +28,14 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
         problems().push_back("kernel name \"" + name + "\" " + problem);
         return;
     }
+    const std::string sizeWords = kernel->sizeWords();
+    if (sizeWords.empty() || sizeWords.size() > longestSizeWords ||
+        std::any_of(sizeWords.begin(), sizeWords.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        problems().push_back("kernel \"" + name + "\": what its sizes count (sizeWords) is one " +
+                             "line of 1 to " + std::to_string(longestSizeWords) + " characters");
+        return;
+    }
     std::vector<RegisteredKernel>& registered = kernels();
     if (findRegisteredKernel(name) != nullptr) {
         problems().push_back("kernel name \"" + name + "\" registered twice");
@@ -35,7 +43,7 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
     }
     const auto at = std::find_if(registered.begin(), registered.end(),
                                  [&](const RegisteredKernel& other) { return other.name > name; });
-    registered.insert(at, RegisteredKernel{name, kernel->sizeWords(), make});
+    registered.insert(at, RegisteredKernel{name, sizeWords, make});
 }
 
 const std::vector<RegisteredKernel>& registeredKernels() { return kernels(); }

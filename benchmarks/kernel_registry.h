@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdexcept>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,10 @@ struct RegisteredKernel {
     std::string sizeWords;
     KernelFactory make;
 };
+
+// What a kernel's sizes count is recorded in out_environment.txt and shown on
+// the charts' axes: one short line.
+inline constexpr std::size_t longestSizeWords = 40;
 
 // By name, whatever order the program's files registered them in.
 const std::vector<RegisteredKernel>& registeredKernels();

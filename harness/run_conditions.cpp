@@ -67,8 +67,8 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 }
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
-    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns) ==
-           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns);
+    return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.kernelSizeWords) ==
+           std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.kernelSizeWords);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -137,6 +137,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         facts.emplace_back(sizesFact, study.sizes);
         facts.emplace_back(teamsFact, study.teams);
         facts.emplace_back(runsFact, std::to_string(study.nbRuns));
+        for (const auto& [kernel, words] : study.kernelSizeWords)
+            facts.emplace_back(kernelSizeFactPrefix + kernel, words);
     }
     return facts;
 }

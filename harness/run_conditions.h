@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ inline constexpr const char* benchmarksFact = "benchmarks";
 inline constexpr const char* sizesFact = "sizes";
 inline constexpr const char* teamsFact = "teams";
 inline constexpr const char* runsFact = "runs";
+// "size of dot: elements": what a kernel of one's own counts in its sizes.
+inline constexpr const char* kernelSizeFactPrefix = "size of ";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -72,6 +75,9 @@ struct StudyConditions {
     std::string sizes;                    // "100000:1000000:100000": see harness/value_list.h
     std::string teams;                    // "2:9"
     int nbRuns = 0;                       // timed runs per measurement
+    // What each kernel of one's own among the benchmarks counts in its
+    // sizes, by its name ("elements"); vector and pi say so in their names.
+    std::map<std::string, std::string> kernelSizeWords;
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

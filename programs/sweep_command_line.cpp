@@ -214,6 +214,8 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
     if (command.vector) study.benchmarks.push_back("vector");
     if (command.pi) study.benchmarks.push_back("pi");
     study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
+    for (const std::string& kernel : command.kernels)
+        study.kernelSizeWords[kernel] = findRegisteredKernel(kernel)->sizeWords;
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

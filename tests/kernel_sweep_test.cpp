@@ -161,3 +161,22 @@ TEST(KernelRegistry, KeepsAProblemForANameThatCannotNameAFile) {
 }
 
 }  // namespace
+
+TEST(KernelRegistry, KeepsAProblemForSizeWordsThatAreNotOneShortLine) {
+    const std::size_t before = kernelRegistrationProblems().size();
+    const KernelRegistration registration{[]() -> std::unique_ptr<Kernel> {
+        struct TwoLines final : public Kernel {
+            std::string name() const override { return "two-lines"; }
+            std::string sizeWords() const override { return "elements\nruns: 1"; }
+            void prepare(int) override {}
+            void runSerial() override {}
+            int runParallel(int nbThreads) override { return nbThreads; }
+        };
+        return std::make_unique<TwoLines>();
+    }};
+    ASSERT_EQ(kernelRegistrationProblems().size(), before + 1);
+    EXPECT_EQ(kernelRegistrationProblems().back(),
+              "kernel \"two-lines\": what its sizes count (sizeWords) is one line of 1 to 40 "
+              "characters");
+    EXPECT_EQ(findRegisteredKernel("two-lines"), nullptr);
+}

@@ -47,6 +47,12 @@ printf '%s\n' "$report" | grep -q "dot is a kernel of its own" ||
     { echo "report: no note on what it can explain: $report" >&2; exit 1; }
 [ -s index.html ] && grep -q 'id="benchmark-dot"' index.html ||
     { echo "index.html: no section for dot" >&2; exit 1; }
+grep -qx "size of dot: elements" out_environment.txt ||
+    { echo "out_environment.txt: what dot's sizes count is not recorded" >&2; exit 1; }
+# The axes say what the kernel counts, where gnuplot drew the charts.
+if command -v gnuplot >/dev/null; then
+    grep -q "size (elements)" dot_speedup.svg || { echo "dot_speedup.svg: no size words" >&2; exit 1; }
+fi
 
 # A kernel whose parallel form leaves an element out: named as wrong on
 # standard error, status 1, and its file holds no row of a team it never timed.

@@ -86,7 +86,7 @@ private:
             ranksFact,         rankHostsFact,     mpiLibraryFact,    barrierCostFact,
             reduceCostFact,    benchmarksFact,    sizesFact,         teamsFact,
             runsFact,          rankNodesFact,     programVersionFact};
-        return name.rfind(cacheFactPrefix, 0) == 0 ||
+        return name.rfind(cacheFactPrefix, 0) == 0 || name.rfind(kernelSizeFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
 
@@ -247,6 +247,13 @@ private:
             (sizes ? s.sizes : s.teams) = value;
         } else if (name == runsFact) {
             s.nbRuns = countIn(name, value, 1);
+        } else if (name.rfind(kernelSizeFactPrefix, 0) == 0) {
+            const std::string kernel = name.substr(std::string(kernelSizeFactPrefix).size());
+            if (!kernelNameProblem(kernel).empty())
+                fail("\"" + printableExcerpt(name) + "\": no kernel can be named \"" +
+                     printableExcerpt(kernel) + "\"");
+            if (value.empty()) failValue(name, "what the kernel's sizes count", value);
+            s.kernelSizeWords[kernel] = value;
         }
     }
 

@@ -284,6 +284,11 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     for (const auto& [file, why] : membership.setAside)
         inputs.notes.push_back("set aside: " + file + ": " + why);
     for (auto& results : inputs.benchmarks) {
+        if (results.ownKernel && study != nullptr) {
+            const auto words = study->kernelSizeWords.find(results.name);
+            if (words != study->kernelSizeWords.end())
+                results.sizeWords = "size (" + words->second + ")";
+        }
         if (inputs.runs) {
             readOne(inputs, inputs.runs->file,
                     [&] { attachRuns(results, inputs.runs->runs, inputs.runs->file); });
