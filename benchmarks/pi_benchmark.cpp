@@ -4,31 +4,32 @@
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/keep_observable.h"
+#include "benchmarks/kernel.h"
+#include "benchmarks/kernel_sweep.h"
 #include "benchmarks/pi_kernels.h"
-#include "benchmarks/run_recorder.h"
 #include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/result_files.h"
-#include "harness/stopwatch.h"
 
 namespace {
 
-class PiIntegration {
+// Pi's rows carry the mean estimate of each cell's timed runs, and each goes
+// to the console as well: it writes its own cells.
+class PiIntegration final : public Kernel, public CellWriter {
 public:
     explicit PiIntegration(StudyWatcher* watcher) : watcher(watcher) {}
 
-    void prepare(int nbPas) {
+    std::string name() const override { return "pi"; }
+    std::string sizeWords() const override { return "steps"; }
+
+    void prepare(int nbPas) override {
         this->nbPas = nbPas;
         step = 1.0 / nbPas;
     }
 
-    void resetRun() { som = 0.0; }
-    void beginCell() {
-        sumOfEstimates = 0.0;
-        nbEstimates = 0;
-    }
+    void resetRun() override { som = 0.0; }
 
-    void runSerial() {
+    void runSerial() override {
         sumPiTermsSerial(nbPas, step, som);
         double serialEstimate = step * som;
         // Nothing reports the serial estimate; without this the optimiser may
@@ -36,14 +37,24 @@ public:
         keepObservable(serialEstimate);
     }
 
-    int runParallel(int nbThreads) {
+    int runParallel(int nbThreads) override {
         const int grantedThreads = sumPiTermsParallel(nbPas, step, nbThreads, som);
         sumOfEstimates += step * som;
         ++nbEstimates;
         return grantedThreads;
     }
 
-    void finishCell(const Cell& cell) {
+    // The team adds its partial sums in another order than the serial loop:
+    // they agree to a few units in the last place, far inside this.
+    double tolerance() const override { return 1e-12; }
+    double result() const override { return step * som; }
+
+    void beginCell() override {
+        sumOfEstimates = 0.0;
+        nbEstimates = 0;
+    }
+
+    void finishCell(const Cell& cell) override {
         // A cell finished again for a new serial median keeps the estimate of
         // its own runs.
         const std::pair<int, int> key{cell.size, cell.nbThreads};
@@ -59,8 +70,6 @@ public:
         flushConsole();
     }
 
-    void release() {}
-
 private:
     StudyWatcher* watcher;
     int nbPas = 0;
@@ -74,8 +83,6 @@ private:
 }  // namespace
 
 bool runPiBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
-    Stopwatch timer;
     PiIntegration benchmark(watcher);
-    RunRecorder recorder("pi", programName, watcher);
-    return runSweep(benchmark, timer, recorder, study);
+    return runKernelSweep(benchmark, benchmark, study, programName, watcher);
 }

@@ -16,7 +16,9 @@
 // user's. A benchmark supplies what differs:
 //   prepare(size)              untimed set-up of the data for one size
 //   resetRun()                 untimed reset before every run
-//   beginCell()                untimed reset of a team size's accumulators
+//   beginCell(nbThreads)       untimed, after the untimed run at a team size:
+//                              reset its accumulators (a kernel's check runs
+//                              here too, before anything of it is timed)
 //   runSerial()                the serial work, timed
 //   runParallel(nbThreads)     the parallel work and its post-step, timed;
 //                              returns the team size the runtime granted
@@ -210,7 +212,7 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
         // threads of a new team size lazily, and that cost is not the loop's.
         benchmark.resetRun();
         benchmark.runParallel(nbThreads);
-        benchmark.beginCell();
+        benchmark.beginCell(nbThreads);
         const std::size_t nbFiled = runs.size();
         if (!takeRuns(runs, nbFirst, nbFiled + cap, rule, timer, recorder, reset,
                       [&] { return benchmark.runParallel(nbThreads); }))

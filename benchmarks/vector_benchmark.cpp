@@ -1,19 +1,23 @@
 #include <cstddef>
+#include <limits>
 
 #include "benchmarks/benchmarks.h"
-#include "benchmarks/run_recorder.h"
+#include "benchmarks/kernel.h"
+#include "benchmarks/kernel_sweep.h"
 #include "benchmarks/standard_random.h"
 #include "benchmarks/sweep.h"
 #include "benchmarks/vector_kernels.h"
 #include "harness/aligned_floats.h"
 #include "harness/result_files.h"
-#include "harness/stopwatch.h"
 
 namespace {
 
-class VectorAddition {
+class VectorAddition final : public Kernel, public CellWriter {
 public:
-    void prepare(int size) {
+    std::string name() const override { return "vector"; }
+    std::string sizeWords() const override { return "elements"; }
+
+    void prepare(int size) override {
         this->size = size;
         // Left uninitialised: the loop below writes every element once, where
         // zero-filling first would pass over all three vectors a second time.
@@ -28,25 +32,34 @@ public:
         }
     }
 
-    void resetRun() {}
-    void beginCell() {}
+    void runSerial() override { addVectorsSerial(a.get(), b.get(), c.get(), size); }
 
-    void runSerial() { addVectorsSerial(a.get(), b.get(), c.get(), size); }
-
-    int runParallel(int nbThreads) {
+    int runParallel(int nbThreads) override {
         return addVectorsParallel(a.get(), b.get(), c.get(), size, nbThreads);
     }
 
-    void finishCell(const Cell& cell) {
-        const CellFigures& figures = cell.figures;
-        appendVectorRow(vectorFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
-                        figures.speedUp, figures.efficacity, figures.realEfficacity);
-    }
-
-    void release() {
+    void release() override {
         a.reset();
         b.reset();
         c.reset();
+    }
+
+    // Every element is the same one addition whoever makes it: bit for bit.
+    double tolerance() const override { return 0; }
+    // An element the team left out stays NaN, and so does the sum.
+    void clearResult() override {
+        for (int i = 0; i < size; ++i) c[i] = std::numeric_limits<float>::quiet_NaN();
+    }
+    double result() const override {
+        double sum = 0;
+        for (int i = 0; i < size; ++i) sum += c[i];
+        return sum;
+    }
+
+    void finishCell(const Cell& cell) override {
+        const CellFigures& figures = cell.figures;
+        appendVectorRow(vectorFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
+                        figures.speedUp, figures.efficacity, figures.realEfficacity);
     }
 
 private:
@@ -59,8 +72,6 @@ private:
 }  // namespace
 
 bool runVectorBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
-    Stopwatch timer;
     VectorAddition benchmark;
-    RunRecorder recorder("vector", programName, watcher);
-    return runSweep(benchmark, timer, recorder, study);
+    return runKernelSweep(benchmark, benchmark, study, programName, watcher);
 }

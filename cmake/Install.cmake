@@ -37,3 +37,29 @@ if(TARGET omp-speedup-mpi)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/installed/mpi-study tools/cluster-model tools/slurm-study
           DESTINATION ${OMP_SPEEDUP_DATA_DIR} COMPONENT mpi)
 endif()
+
+# A third component, "development": the library, the header of the kernel
+# interface and a CMake package, so that a program of the user's builds
+# kernels of its own into the sweep:
+#   find_package(OmpSpeedup REQUIRED)
+#   add_executable(my-sweep my_kernel.cpp)
+#   target_link_libraries(my-sweep PRIVATE OmpSpeedup::sweep_main)
+include(CMakePackageConfigHelpers)
+set(OMP_SPEEDUP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OmpSpeedup)
+
+install(TARGETS omp_speedup omp_speedup_sweep_main EXPORT OmpSpeedupTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/omp-speedup COMPONENT development)
+set_target_properties(omp_speedup_sweep_main PROPERTIES EXPORT_NAME sweep_main)
+install(FILES benchmarks/kernel.h benchmarks/keep_observable.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/omp-speedup/benchmarks COMPONENT development)
+install(EXPORT OmpSpeedupTargets NAMESPACE OmpSpeedup:: DESTINATION ${OMP_SPEEDUP_CMAKE_DIR}
+        COMPONENT development)
+configure_package_config_file(cmake/OmpSpeedupConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfig.cmake
+                              INSTALL_DESTINATION ${OMP_SPEEDUP_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfig.cmake
+              ${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfigVersion.cmake
+        DESTINATION ${OMP_SPEEDUP_CMAKE_DIR} COMPONENT development)

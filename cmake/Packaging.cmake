@@ -15,6 +15,9 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
   # The executables link their runtime statically: the zip is all they need.
   set(CPACK_GENERATOR ZIP)
+  # The programs alone: the library and its headers are for building a sweep
+  # with kernels of one's own, from an install of the sources.
+  set(CPACK_COMPONENTS_ALL programs)
   # Named by word size: omp-speedup-0.9.0-win32.zip, omp-speedup-0.9.0-win64.zip.
   math(EXPR OMP_SPEEDUP_WORD_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
   set(CPACK_SYSTEM_NAME win${OMP_SPEEDUP_WORD_BITS})

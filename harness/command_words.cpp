@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "harness/kernel_name.h"
+
 std::vector<std::string> commandWords(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
@@ -61,36 +63,12 @@ bool takesSize(const std::vector<std::string>& words) {
     });
 }
 
-namespace {
-
-bool isNameCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
-}
-
-constexpr std::size_t longestName = 64;
-
-}  // namespace
-
 std::string defaultCommandName(const std::string& program) {
     std::string name = program.substr(program.find_last_of("/\\") == std::string::npos
                                           ? 0
                                           : program.find_last_of("/\\") + 1);
     for (char& c : name)
-        if (!isNameCharacter(c)) c = '_';
-    if (name.size() > longestName) name.resize(longestName);
+        if (!isKernelNameCharacter(c)) c = '_';
+    if (name.size() > longestKernelName) name.resize(longestKernelName);
     return name.empty() ? "command" : name;
-}
-
-std::string commandNameProblem(const std::string& name) {
-    if (name.empty()) return "an empty name";
-    if (name.size() > longestName)
-        return "longer than " + std::to_string(longestName) + " characters";
-    if (!std::all_of(name.begin(), name.end(), isNameCharacter))
-        return "only letters, digits, '-' and '_' may name the files";
-    // out_<name>.csv must not be one of the files our own studies write.
-    static const char* const taken[] = {"vector", "pi",        "runs",      "limits",
-                                        "mpi_vector", "mpi_pi", "mpi_runs"};
-    if (std::find(std::begin(taken), std::end(taken), name) != std::end(taken))
-        return "out_" + name + ".csv is one of our own result files";
-    return "";
 }

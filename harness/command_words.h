@@ -32,6 +32,4 @@ bool takesSize(const std::vector<std::string>& words);
 // made '_' ("./a.out" gives "a_out"); "command" when nothing is left.
 std::string defaultCommandName(const std::string& program);
 
-// Why a name cannot name a study's files ("" when it can): letters, digits,
-// '-' and '_' only, 1 to 64 of them, and none of the names our own files use.
-std::string commandNameProblem(const std::string& name);
+// Its name is checked as a kernel's: see harness/kernel_name.h.

@@ -69,9 +69,9 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
     return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns, a.command,
-                    a.commandShell) ==
+                    a.commandShell, a.kernelSizeWords) ==
            std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns, b.command,
-                    b.commandShell);
+                    b.commandShell, b.kernelSizeWords);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -148,6 +148,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
             facts.emplace_back(commandFact, study.command);
             if (study.commandShell) facts.emplace_back(commandShellFact, commandShellValue);
         }
+        for (const auto& [kernel, words] : study.kernelSizeWords)
+            facts.emplace_back(kernelSizeFactPrefix + kernel, words);
     }
     return facts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ inline constexpr const char* commandFact = "command";
 inline constexpr const char* commandShellFact = "command shell";
 // The value of the "command shell" line: the shell that read the command.
 inline constexpr const char* commandShellValue = "/bin/sh -c";
+// "size of dot: elements": what a kernel of one's own counts in its sizes.
+inline constexpr const char* kernelSizeFactPrefix = "size of ";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -88,6 +91,9 @@ struct StudyConditions {
     // shell read it. Empty for our loops, and in files of older runs.
     std::string command{};
     bool commandShell = false;
+    // What each kernel of one's own among the benchmarks counts in its
+    // sizes, by its name ("elements"); vector and pi say so in their names.
+    std::map<std::string, std::string> kernelSizeWords;
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

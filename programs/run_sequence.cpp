@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmarks/benchmarks.h"
+#include "benchmarks/kernel_sweep.h"
 #include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/console_pause.h"
@@ -88,7 +89,14 @@ int runOmpSpeedup() {
         checkConditionsAreOfKind(environmentFileName, false);
         const Study study = fixedStudy(maxRuns);
         describeEnvironment(stderr, conditions, study.teamSizes);
-        runBothBenchmarks(conditions, study);
+        try {
+            runBothBenchmarks(conditions, study);
+        } catch (const WrongResult& wrong) {
+            // A team that computes another result than the serial loop: a
+            // broken OpenMP runtime or build, whose timings would mean nothing.
+            std::fprintf(stderr, "%s: %s\n", programName, wrong.what());
+            return 1;
+        }
         return 0;
     });
     if (status != 0) return status;

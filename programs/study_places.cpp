@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "harness/kernel_name.h"
 #include "harness/output_error.h"
 #include "harness/printable_text.h"
 #include "harness/result_directory.h"
@@ -77,7 +78,9 @@ void checkJsonApartFromResults(const SweepCommand& command) {
                                        piFileFormat.fileName,     runsFileFormat.fileName,
                                        limitsFileFormat.fileName, mpiVectorFileFormat.fileName,
                                        mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName};
-    for (const char* name : resultFiles) {
+    std::vector<std::string> names(std::begin(resultFiles), std::end(resultFiles));
+    for (const std::string& kernel : command.kernels) names.push_back(kernelFileName(kernel));
+    for (const std::string& name : names) {
         if (sameFile(command.jsonFile, directory / name)) {
             throw SweepUsageError(
                 "--json: " + escapedControls(command.jsonFile) + " is the result file " + name +

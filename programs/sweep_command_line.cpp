@@ -7,20 +7,24 @@
 #include <map>
 #include <set>
 
+#include "benchmarks/kernel_registry.h"
 #include "harness/command_process.h"
 #include "harness/command_words.h"
+#include "harness/kernel_name.h"
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
 
 const char* const sweepUsage =
-    "usage: omp-speedup-sweep [--benchmark vector|pi|all] [--sizes LIST] [--threads LIST]\n"
+    "usage: omp-speedup-sweep [--benchmark NAME] [--sizes LIST] [--threads LIST]\n"
     "                         [--runs N] [--precision PCT [--max-runs N]] [--out DIR]\n"
     "                         [--json FILE] [--help]\n"
     "       omp-speedup-sweep --command 'PROGRAM ARGS...' [--shell] [--name NAME]\n"
     "                         [--command-output FILE] [--timeout SECONDS] [the options above\n"
     "                         but --benchmark]\n"
     "  --benchmark NAME  vector, pi or all (default all)\n"
+    "  --benchmark NAME  vector, pi, a kernel registered in this program (listed below),\n"
+    "                    or all of them (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
     "                    (default 100000:1000000:100000)\n"
     "  --threads LIST    team sizes or ranges FIRST:LAST[:STEP], comma-separated, from 2 to 1024\n"
@@ -95,6 +99,19 @@ double precisionFraction(const std::string& text) {
 }
 
 }  // namespace
+
+std::string sweepHelp() {
+    std::string help = std::string(sweepUsage) +
+                       "\nKernels:\n"
+                       "  vector            vector addition (elements)\n"
+                       "  pi                pi by the midpoint rule (steps)";
+    for (const RegisteredKernel& kernel : registeredKernels()) {
+        std::string name = kernel.name;
+        if (name.size() < 16) name.resize(16, ' ');
+        help += "\n  " + name + "  registered in this program (" + kernel.sizeWords + ")";
+    }
+    return help;
+}
 
 std::uint64_t vectorBytes(int size) {
     return static_cast<std::uint64_t>(bytesPerVectorElement) * static_cast<std::uint64_t>(size);
@@ -182,12 +199,12 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
 
     const std::string name = valueOf("--name");
     if (options.values.count("--name") != 0) {
-        const std::string problem = commandNameProblem(name);
+        const std::string problem = kernelNameProblem(name);
         if (!problem.empty()) misuse("--name: " + quotedText(name) + ": " + problem);
         plan.name = name;
     } else {
         plan.name = defaultCommandName(words.empty() ? std::string() : words[0]);
-        const std::string problem = commandNameProblem(plan.name);
+        const std::string problem = kernelNameProblem(plan.name);
         if (!problem.empty())
             misuse("the command's name " + quotedText(plan.name) + ", from its program: " + problem +
                    "; give it another with --name");
@@ -294,8 +311,17 @@ SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
         command.pi = false;
     } else if (benchmark == "pi") {
         command.vector = false;
-    } else if (benchmark != "all") {
-        misuse("--benchmark: expected vector, pi or all, found " + quotedText(benchmark));
+    } else if (benchmark == "all") {
+        for (const RegisteredKernel& kernel : registeredKernels())
+            command.kernels.push_back(kernel.name);
+    } else if (findRegisteredKernel(benchmark) != nullptr) {
+        command.vector = false;
+        command.pi = false;
+        command.kernels.push_back(benchmark);
+    } else {
+        std::string names;
+        for (const RegisteredKernel& kernel : registeredKernels()) names += ", " + kernel.name;
+        misuse("--benchmark: expected vector, pi" + names + " or all, found " + quotedText(benchmark));
     }
     command.study.sizes = expandedList(sizes, {"--sizes", {"size", largestSweepSize, true}});
     command.study.teamSizes =
@@ -346,6 +372,9 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
         study.command = command.command->text;
         study.commandShell = command.command->shell;
     }
+    study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
+    for (const std::string& kernel : command.kernels)
+        study.kernelSizeWords[kernel] = findRegisteredKernel(kernel)->sizeWords;
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

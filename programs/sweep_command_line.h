@@ -29,6 +29,9 @@ struct SweepCommand {
     bool help = false;
     bool vector = true;
     bool pi = true;
+    // Kernels registered in this program (OMP_SPEEDUP_REGISTER_KERNEL), by
+    // name, measured after the project's own.
+    std::vector<std::string> kernels;
     Study study;
     // The lists as the user wrote them (or the defaults), ranges unexpanded,
     // for the record of the run.
@@ -50,6 +53,10 @@ public:
 };
 
 extern const char* const sweepUsage;
+
+// sweepUsage, then the kernels this program can measure with what their sizes
+// count, its own two first.
+std::string sweepHelp();
 
 // The command the arguments (without the program's name) ask for. The default
 // teams run from 2 up to the larger of 9 and twice nbProcessors. Throws

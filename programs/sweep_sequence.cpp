@@ -12,8 +12,11 @@
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/command_benchmark.h"
 #include "harness/command_process.h"
+#include "benchmarks/kernel_registry.h"
+#include "benchmarks/kernel_sweep.h"
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
+#include "harness/kernel_name.h"
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
@@ -32,12 +35,14 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
 
+// kernelFiles (the files of kernels of one's own, or of a command's study)
+// holds the names the list points into.
 std::vector<const char*> sweepResultFiles(const SweepCommand& command,
-                                          const std::string& commandFile) {
+                                          const std::vector<std::string>& kernelFiles) {
     std::vector<const char*> files{environmentFileName, runsFileFormat.fileName};
     if (command.vector) files.push_back(vectorFileFormat.fileName);
     if (command.pi) files.push_back(piFileFormat.fileName);
-    if (command.command) files.push_back(commandFile.c_str());
+    for (const std::string& file : kernelFiles) files.push_back(file.c_str());
     return files;
 }
 
@@ -88,8 +93,10 @@ int runSweepStudy(const SweepCommand& command) {
     // written stops the run before it starts rather than after its last run.
     const std::unique_ptr<WholeFile> jsonFile = jsonFileFor(command);
     enterOutDirectory(command.outDirectory);
-    const std::string commandFile = command.command ? commandFileName(*command.command) : "";
-    const auto lock = claimResultDirectory(programName, sweepResultFiles(command, commandFile));
+    std::vector<std::string> kernelFiles;
+    for (const std::string& kernel : command.kernels) kernelFiles.push_back(kernelFileName(kernel));
+    if (command.command) kernelFiles.push_back(commandFileName(*command.command));
+    const auto lock = claimResultDirectory(programName, sweepResultFiles(command, kernelFiles));
     const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
     checkConditionsAreOfKind(environmentFileName, false);
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
@@ -116,6 +123,12 @@ int runSweepStudy(const SweepCommand& command) {
         watcher.startBenchmark("pi");
         complete = runPiBenchmark(command.study, programName, &watcher);
     }
+    for (std::size_t i = 0; i < command.kernels.size() && complete; ++i) {
+        const RegisteredKernel& kernel = *findRegisteredKernel(command.kernels[i]);
+        writeVectorHeader(kernelFiles[i].c_str());
+        watcher.startBenchmark(kernel.name.c_str());
+        complete = runKernelBenchmark(kernel, command.study, programName, &watcher);
+    }
     watcher.finish();
     if (jsonFile) {
         JsonContext context = jsonContextOf(conditions, programName);
@@ -137,6 +150,11 @@ int runSweepStudy(const SweepCommand& command) {
 
 int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
+    if (!kernelRegistrationProblems().empty()) {
+        for (const std::string& problem : kernelRegistrationProblems())
+            std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+        return 2;
+    }
     return withFailuresReported(programName, "the study", [&] {
         if (asksForVersion(arguments)) {
             printVersion(programName);
@@ -151,14 +169,20 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
                 checkCommandOutputApart(command);
             }
         } catch (const SweepUsageError& error) {
-            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepUsage);
+            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepHelp().c_str());
             return 2;
         }
         if (command.help) {
-            std::printf("%s\n", sweepUsage);
+            std::printf("%s\n", sweepHelp().c_str());
             flushConsole();
             return 0;
         }
-        return runSweepStudy(command);
+        try {
+            return runSweepStudy(command);
+        } catch (const WrongResult& wrong) {
+            // The rows of the cells measured before it are whole in the files.
+            std::fprintf(stderr, "%s: %s\n", programName, wrong.what());
+            return 1;
+        }
     });
 }

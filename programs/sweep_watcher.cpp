@@ -15,7 +15,8 @@ constexpr std::chrono::seconds redrawInterval{1};
 SweepWatcher::SweepWatcher(const SweepCommand& command, std::FILE* progressTo, bool keepRuns)
     : keepRuns(keepRuns), start(Clock::now()), lastShown(start) {
     const int nbBenchmarks =
-        (command.vector ? 1 : 0) + (command.pi ? 1 : 0) + (command.command ? 1 : 0);
+        (command.vector ? 1 : 0) + (command.pi ? 1 : 0) + (command.command ? 1 : 0) +
+        static_cast<int>(command.kernels.size());
     for (int b = 0; b < nbBenchmarks; ++b) {
         for (const int size : command.study.sizes) {
             // The serial runs, then one measurement per team.

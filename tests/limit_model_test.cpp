@@ -46,6 +46,11 @@ BenchmarkResults resultsOf(const char* name, int size, double serialTime,
     return r;
 }
 
+BenchmarkResults ownKernel(BenchmarkResults results) {
+    results.ownKernel = true;
+    return results;
+}
+
 // A region with a reduction (pi's) costs twice the one without (the vector's).
 MeasuredLimits measured(double reductionMicroseconds) {
     MeasuredLimits m;
@@ -171,6 +176,21 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          measured(1.0), twoMegabyteL2, true, Limit::disturbed,
          "disturbed: 2.20 is above the ceiling min(p, P) 2.00; pi keeps its work in registers, "
          "so no cache explains it: run again"},
+        // A kernel of one's own: the probe measured none of its regions or
+        // its traffic.
+        {"a kernel's region is not the probe's",
+         ownKernel(resultsOf("dot", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}})), measured(4.0),
+         twoMegabyteL2, false, Limit::processors,
+         "processors: 1.50 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"a kernel's traffic is not the vector's",
+         ownKernel(resultsOf("dot", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}})), measured(1.0),
+         twoMegabyteL2, false, Limit::processors,
+         "processors: 1.28 against the ideal 2.00 of 2 threads on 2 processors"},
+        {"a kernel above the ideal",
+         ownKernel(resultsOf("dot", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}})), measured(1.0),
+         twoMegabyteL2, false, Limit::disturbed,
+         "disturbed: 2.50 is above the ideal 2.00; the report knows nothing of this kernel's "
+         "data, so no cache explains it: run again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -225,9 +225,9 @@ const std::vector<BrokenInput> brokenInputs = {
     BrokenInput{"MissingFile", "out_pi.csv", "-",
                 "results/out_pi.csv: cannot open: No such file or directory"},
     BrokenInput{"UnknownBenchmarkInRuns", "out_runs.csv",
-                withLine("out_runs.csv", 3, "vectors,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
-                "results/out_runs.csv:3: field 1 (benchmark): expected vector or pi, found "
-                "\"vectors\""},
+                withLine("out_runs.csv", 3, "vector.csv,100000,2,1,0.000056471,2,5f3c9a1e7b2d4c80"),
+                "results/out_runs.csv:3: field 1 (benchmark): expected vector, pi or a kernel's "
+                "name (letters, digits, '-', '_'), found \"vector.csv\""},
     BrokenInput{"RunTwice", "out_runs.csv",
                 withLine("out_runs.csv", 8, "vector,100000,2,1,0.000057647,2,5f3c9a1e7b2d4c80"),
                 "results/out_runs.csv:8: run 1 of vector size 100000 with 2 threads is already "
@@ -511,3 +511,50 @@ TEST(ReportInputs, AHeaderOnlyFileIsNamedBesideTheOthersRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture's vector figures again, as a kernel of one's own named "dot":
+// its file in the vector layout, its runs under its name.
+void addDotKernel(const std::filesystem::path& results) {
+    std::filesystem::copy_file(results / "out_vector.csv", results / "out_dot.csv");
+    std::string runs = readFile(results / "out_runs.csv");
+    for (const std::string& line : readLines(results / "out_runs.csv"))
+        if (line.rfind("vector,", 0) == 0) runs += "dot," + line.substr(7) + "\n";
+    writeFile(results / "out_runs.csv", runs);
+}
+
+}  // namespace
+
+TEST(ReportInputs, ReadsTheFileOfAKernelItsRunsNameAndLeavesOtherFilesAlone) {
+    ScratchDirectory scratch;
+    const std::filesystem::path results = scratch / "results";
+    copyReportFixture(results);
+    addDotKernel(results);
+    // Another program's file of the same shape, named by no run.
+    writeFile(results / "out_notes.csv", "not a result file\n");
+    const ReportInputs inputs = readReportInputs(results);
+    ASSERT_EQ(inputs.problems, std::vector<std::string>{});
+    std::vector<std::string> names;
+    for (const BenchmarkResults& results : inputs.benchmarks) names.push_back(results.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vector", "pi", "dot"}));
+    const BenchmarkResults& dot = inputs.benchmarks.back();
+    EXPECT_TRUE(dot.ownKernel);
+    EXPECT_FALSE(inputs.benchmarks.front().ownKernel);
+    EXPECT_EQ(dot.title, "kernel dot");
+    EXPECT_EQ(dot.measurements.size(), inputs.benchmarks.front().measurements.size());
+    EXPECT_EQ(dot.runs.size(), inputs.benchmarks.front().runs.size());
+    EXPECT_EQ(dot.serialRuns.size(), inputs.benchmarks.front().serialRuns.size());
+}
+
+TEST(ReportInputs, AKernelsFileInAnotherLayoutIsAProblem) {
+    ScratchDirectory scratch;
+    const std::filesystem::path results = scratch / "results";
+    copyReportFixture(results);
+    addDotKernel(results);
+    std::filesystem::remove(results / "out_dot.csv");
+    std::filesystem::copy_file(results / "out_pi.csv", results / "out_dot.csv");
+    const std::vector<std::string> problems = readReportInputs(results).problems;
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("out_dot.csv"), std::string::npos) << problems[0];
+}

@@ -60,7 +60,7 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                                    "12.345 us (lowest 11.002, highest 15.870)",
                                    "20.000 us (lowest 19.500, highest 40.125)",
                                    ""};
-    rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3};
+    rankRun.study = StudyConditions{{"pi"}, "1000000:4000000:1000000", "1,2,4", 3, {}};
     RunConditions designed = sampleSweepConditions();
     designed.study = StudyConditions{{"vector"}, "1000", "2:1024:2", 100000};
     RunConditions settled = sampleSweepConditions();
@@ -77,8 +77,8 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     emptyTexts.buildFlags = "";
     emptyTexts.processorModel = "unknown";
     RunConditions commandRun = sampleSweepConditions();
-    commandRun.study = StudyConditions{{"my-solver_2"}, "1", "2:4", 3, "./solver -n '{size}' \"a b\"",
-                                       false};
+    commandRun.study = StudyConditions{{"my-solver_2"}, "1", "2:4", 3};
+    commandRun.study->command = "./solver -n '{size}' \"a b\"";
     RunConditions shellRun = commandRun;
     shellRun.study->command = "./solver | tee log";
     shellRun.study->commandShell = true;
@@ -123,7 +123,7 @@ TEST(RunConditions, TheSweepRecordsWhatItShowed) {
     ASSERT_TRUE(outcome.exited && outcome.exitStatus == 0) << outcome.err;
     const std::optional<RunConditions> read = readRunConditions(scratch / "out_environment.txt");
     ASSERT_TRUE(read.has_value());
-    EXPECT_TRUE(read->study == (StudyConditions{{"vector"}, "1000:3000:1000,5000", "3,2", 1}))
+    EXPECT_TRUE(read->study == (StudyConditions{{"vector"}, "1000:3000:1000,5000", "3,2", 1, {}}))
         << described(*read);
     EXPECT_EQ(read->programVersion, OMP_SPEEDUP_VERSION);
 
@@ -148,7 +148,7 @@ TEST(RunConditions, KeepTheStudysRangesUnexpanded) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
     RunConditions conditions = sampleSweepConditions();
-    conditions.study = StudyConditions{{"vector"}, "1:100000:1", "2:9", 5};
+    conditions.study = StudyConditions{{"vector"}, "1:100000:1", "2:9", 5, {}};
     writeRunConditionsFile(file.string().c_str(), conditions);
     const std::vector<std::string> lines = readLines(file);
     ASSERT_GE(lines.size(), 4u);
@@ -159,13 +159,31 @@ TEST(RunConditions, KeepTheStudysRangesUnexpanded) {
     EXPECT_EQ(studiedTeamSizes(*conditions.study), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// A kernel of one's own records what its sizes count, for the charts' axes.
+TEST(RunConditions, AKernelsSizeWordsReadBackUnderItsName) {
+    ScratchDirectory scratch;
+    const std::filesystem::path file = scratch / "out_environment.txt";
+    RunConditions conditions = sampleSweepConditions();
+    conditions.study = StudyConditions{{"vector", "dot", "stencil-5"}, "1000", "2", 1};
+    conditions.study->kernelSizeWords = {{"dot", "elements"}, {"stencil-5", "grid points a side"}};
+    writeRunConditionsFile(file.string().c_str(), conditions);
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"size of dot: elements",
+                                        "size of stencil-5: grid points a side"}));
+    const std::optional<RunConditions> read = readRunConditions(file);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->study == conditions.study) << described(*read);
+}
+
 // The rank study adds a block per run: each reads back as its own run.
 TEST(RunConditions, EachBlockOfTheRankStudysFileIsOneRun) {
     ScratchDirectory scratch;
     const std::filesystem::path file = scratch / "out_environment.txt";
     RunConditions first = sampleSweepConditions();
     first.ranks = RankConditions{1, "node1", "Open MPI", "1.000 us", "2.000 us", ""};
-    first.study = StudyConditions{{"vector", "pi"}, "1000:3000:1000", "1:2", 2};
+    first.study = StudyConditions{{"vector", "pi"}, "1000:3000:1000", "1:2", 2, {}};
     RunConditions second = first;
     second.runId = "0123456789abcdef";
     second.ranks->nbRanks = 2;
@@ -254,12 +272,12 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
         {"a team that is not a number", "benchmarks: vector\nsizes: 1000\nteams: 2:x\nruns: 5\n",
          "4: teams: \"x\" is not a whole number"},
         {"a benchmark twice", "benchmarks: vector vector\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, or a command's "
-         "name, found \"vector vector\""},
-        {"a benchmark no file can be named after",
-         "benchmarks: vector st.ream\nsizes: 1000\nteams: 2\nruns: 5\n",
-         "2: benchmarks: expected \"vector\", \"pi\" or both, a blank between, or a command's "
-         "name, found \"vector st.ream\""},
+         "2: benchmarks: expected \"vector\", \"pi\" or kernel or command names (letters, "
+         "digits, '-', '_'), each once, a blank between, found \"vector vector\""},
+        {"a benchmark no kernel can be named",
+         "benchmarks: vector stream.csv\nsizes: 1000\nteams: 2\nruns: 5\n",
+         "2: benchmarks: expected \"vector\", \"pi\" or kernel or command names (letters, "
+         "digits, '-', '_'), each once, a blank between, found \"vector stream.csv\""},
         {"a shell that is not the one commands run through",
          "benchmarks: solver\nsizes: 1\nteams: 2\nruns: 5\ncommand: ./solver\ncommand shell: bash\n",
          "7: command shell: expected \"/bin/sh -c\", found \"bash\""},

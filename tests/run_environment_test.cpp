@@ -102,7 +102,7 @@ TEST(DescribeEnvironment, ShowsEveryFactButTheStudy) {
     conditions.buildType = "Release";
     conditions.buildFlags = "-O3";
     conditions.ranks = RankConditions{2, "vm vm", "Open MPI", "1.000 us", "2.000 us", ""};
-    conditions.study = StudyConditions{{"vector"}, "1000", "2", 5};
+    conditions.study = StudyConditions{{"vector"}, "1000", "2", 5, {}};
     EXPECT_EQ(describedFor(conditions, {2}, "omp-speedup-mpi"),
               "omp-speedup-mpi environment:\n"
               "  processors available: 2\n"

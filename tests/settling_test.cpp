@@ -27,7 +27,7 @@ public:
         ++nbPrepared;
     }
     void resetRun() {}
-    void beginCell() { inCell = true; }
+    void beginCell(int) { inCell = true; }
     void runSerial() {
         if (!warmedUp) {
             warmedUp = true;

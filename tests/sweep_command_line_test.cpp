@@ -575,14 +575,6 @@ TEST(CommandWords, NamesComeFromTheProgramAndMustNameAFile) {
     EXPECT_EQ(defaultCommandName("/usr/bin/my-solver_2"), "my-solver_2");
     EXPECT_EQ(defaultCommandName(""), "command");
     EXPECT_EQ(defaultCommandName(std::string(70, 'x')), std::string(64, 'x'));
-    EXPECT_EQ(commandNameProblem("solver-2_b"), "");
-    EXPECT_EQ(commandNameProblem(std::string(64, 'x')), "");
-    EXPECT_EQ(commandNameProblem(std::string(65, 'x')), "longer than 64 characters");
-    EXPECT_EQ(commandNameProblem(""), "an empty name");
-    EXPECT_EQ(commandNameProblem("a.b"), "only letters, digits, '-' and '_' may name the files");
-    for (const char* taken : {"vector", "pi", "runs", "limits", "mpi_runs"})
-        EXPECT_EQ(commandNameProblem(taken),
-                  std::string("out_") + taken + ".csv is one of our own result files");
 }
 
 // --command and its options come to the plan; the study's own options around

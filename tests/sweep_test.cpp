@@ -36,7 +36,7 @@ public:
         FakeCounter::now += untimedTicks;
     }
     void resetRun() { FakeCounter::now += untimedTicks; }
-    void beginCell() {
+    void beginCell(int) {
         calls.push_back("beginCell");
         timedRun = 0;
         inCell = true;

@@ -67,7 +67,8 @@ void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) 
     if (first != nullptr) {
         out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
             << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
+            << first->nbThreads
+            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
     }
 }
 
@@ -98,6 +99,13 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
 
 std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const Machine& machine) {
     std::ostringstream out;
+    if (results.ownKernel) {
+        out << "note: " << results.name
+            << " is a kernel of its own: its limit is named from its runs and the processors "
+               "alone (disturbed runs, teams above the ideal, processors); omp-speedup-limits "
+               "measures the regions and the memory traffic of vector and pi only, so fork/join, "
+               "bandwidth and caches are not named for it\n";
+    }
     writeSmallerTeams(out, results);
     writeInterruptedRuns(out, results);
     writeBeyondTheTeamSize(out, results);

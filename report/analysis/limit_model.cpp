@@ -146,7 +146,9 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
             }
         }
         std::string why;
-        if (!vector) {
+        if (results.ownKernel) {
+            why = "the report knows nothing of this kernel's data, so no cache explains it";
+        } else if (!vector) {
             why = "pi keeps its work in registers, so no cache explains it";
         } else if (core == nullptr) {
             why = "no cache sizes are recorded to explain it";
@@ -162,7 +164,9 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
                                       "; " + why + ": run again"};
     }
 
-    if (context.measured != nullptr) {
+    // The probe measures the regions and the memory traffic of the project's
+    // own loops: a kernel of one's own may have other regions, or several.
+    if (context.measured != nullptr && !results.ownKernel) {
         const Measurement* m = measurementOf(results, best.size, p);
         const std::optional<double> cost = forkJoinSeconds(results, *context.measured, p);
         // The parallel time holds at least one region: a region that costs

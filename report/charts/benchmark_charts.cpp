@@ -445,7 +445,8 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
                     " (a chart tells at most " + std::to_string(mostChartLines) + " lines apart)";
     }
     std::string models;
-    if (limits != nullptr) {
+    // The models stand on the project's own loops' regions and traffic.
+    if (limits != nullptr && !results.ownKernel) {
         ModelLines lines = modelLines(results, frame, nbProcessors, *limits);
         models = modelCommands(lines, workDirectory / lines.data.name);
         plan.dataFiles.push_back(std::move(lines.data));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "harness/command_words.h"
+#include "harness/kernel_name.h"
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
 #include "report/input/csv_input.h"
@@ -95,7 +95,7 @@ private:
             reduceCostFact,    benchmarksFact,    sizesFact,          teamsFact,
             runsFact,          rankNodesFact,     programVersionFact, precisionFact,
             maxRunsFact,       commandFact,       commandShellFact};
-        return name.rfind(cacheFactPrefix, 0) == 0 ||
+        return name.rfind(cacheFactPrefix, 0) == 0 || name.rfind(kernelSizeFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
 
@@ -235,13 +235,12 @@ private:
             while (begin <= value.size()) {
                 const auto end = std::min(value.find(' ', begin), value.size());
                 const std::string benchmark = value.substr(begin, end - begin);
-                // A command's study names its files after the command.
-                const bool known = benchmark == "vector" || benchmark == "pi" ||
-                                   commandNameProblem(benchmark).empty();
-                if (!known || std::find(s.benchmarks.begin(), s.benchmarks.end(), benchmark) !=
-                                  s.benchmarks.end()) {
+                if ((!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) ||
+                    std::find(s.benchmarks.begin(), s.benchmarks.end(), benchmark) !=
+                        s.benchmarks.end()) {
                     failValue(name,
-                              "\"vector\", \"pi\" or both, a blank between, or a command's name",
+                              "\"vector\", \"pi\" or kernel or command names (letters, digits, '-', "
+                              "'_'), each once, a blank between",
                               value);
                 }
                 s.benchmarks.push_back(benchmark);
@@ -266,6 +265,13 @@ private:
         } else if (name == commandShellFact) {
             if (value != commandShellValue) failValue(name, std::string("\"") + commandShellValue + "\"", value);
             s.commandShell = true;
+        } else if (name.rfind(kernelSizeFactPrefix, 0) == 0) {
+            const std::string kernel = name.substr(std::string(kernelSizeFactPrefix).size());
+            if (!kernelNameProblem(kernel).empty())
+                fail("\"" + printableExcerpt(name) + "\": no kernel can be named \"" +
+                     printableExcerpt(kernel) + "\"");
+            if (value.empty()) failValue(name, "what the kernel's sizes count", value);
+            s.kernelSizeWords[kernel] = value;
         }
     }
 

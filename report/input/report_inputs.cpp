@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "harness/kernel_name.h"
 #include "harness/result_formats.h"
 #include "harness/run_conditions.h"
 #include "report/input/input_error.h"
@@ -48,6 +49,37 @@ bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs,
     }
     return std::any_of(runs->runs.begin(), runs->runs.end(),
                        [&](const RecordedRun& run) { return run.benchmark == benchmark; });
+}
+
+// The names of the kernels of one's own whose files out_<name>.csv lie in
+// the directory, in name order. Other programs' files of that shape are not
+// the report's to judge: a kernel's file is read only when its runs, or the
+// record of the study, name it.
+std::vector<std::string> kernelFilesIn(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path where = directory.empty() ? std::filesystem::path(".") : directory;
+    for (std::filesystem::directory_iterator entry(where, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string file = entry->path().filename().string();
+        if (file.size() <= 8 || file.compare(0, 4, "out_") != 0 ||
+            file.compare(file.size() - 4, 4, ".csv") != 0)
+            continue;
+        const std::string name = file.substr(4, file.size() - 8);
+        if (kernelNameProblem(name).empty()) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool namedByTheRun(const std::optional<RecordedRuns>& runs, const std::optional<Machine>& machine,
+                   const std::string& name) {
+    if (runs && std::any_of(runs->runs.begin(), runs->runs.end(),
+                            [&](const RecordedRun& run) { return run.benchmark == name; }))
+        return true;
+    const StudyConditions* study = recordedStudy(machine);
+    return study != nullptr && std::find(study->benchmarks.begin(), study->benchmarks.end(),
+                                         name) != study->benchmarks.end();
 }
 
 // The blocks of omp-speedup-mpi's runs; a block without ranks is a
@@ -129,6 +161,7 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     const std::filesystem::path piFile = directory / piFileFormat.fileName;
     const bool vectorMissing = isMissing(vectorFile);
     const bool piMissing = isMissing(piFile);
+    const std::vector<std::string> kernelNames = kernelFilesIn(directory);
     // omp-speedup-mpi writes none of the single-process files: beside its
     // files alone, their absence is no loss. Its out_environment.txt holds a
     // block per run, which the single-process reading would refuse.
@@ -184,10 +217,27 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
         inputs.recordedMachine = readRecordedMachine(directory);
     });
     readOne(inputs, limitsFile, [&] { inputs.limits = readMeasuredLimits(directory); });
+    // A kernel's file stands in for the project's two as the study's results.
+    bool kernelsRead = false;
+    for (const std::string& name : kernelNames) {
+        if (!namedByTheRun(inputs.runs, inputs.recordedMachine, name)) continue;
+        const std::filesystem::path file = directory / kernelFileName(name);
+        kernelsRead = true;
+        readOne(inputs, file, [&] {
+            try {
+                inputs.benchmarks.push_back(readKernelResults(directory, name));
+            } catch (const NoMeasurements& empty) {
+                headerOnly.push_back(empty.what());
+                notMeasured.push_back("not measured: " + file.string() +
+                                      " holds only its header: the run ended before its first "
+                                      "row");
+            }
+        });
+    }
     // A study of one benchmark writes that benchmark's file only. A missing
     // file is lost, and an error, when the runs show it was measured, when no
     // runs tell, or when neither file is there.
-    const bool bothMissing = vectorMissing && piMissing;
+    const bool bothMissing = vectorMissing && piMissing && !kernelsRead;
     if (vectorMissing &&
         (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "vector")))
         readOne(inputs, vectorFile, readVector);
@@ -234,6 +284,11 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     for (const auto& [file, why] : membership.setAside)
         inputs.notes.push_back("set aside: " + file + ": " + why);
     for (auto& results : inputs.benchmarks) {
+        if (results.ownKernel && study != nullptr) {
+            const auto words = study->kernelSizeWords.find(results.name);
+            if (words != study->kernelSizeWords.end())
+                results.sizeWords = "size (" + words->second + ")";
+        }
         if (inputs.runs) {
             readOne(inputs, inputs.runs->file,
                     [&] { attachRuns(results, inputs.runs->runs, inputs.runs->file); });

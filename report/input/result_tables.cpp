@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "harness/kernel_name.h"
 #include "harness/measurement_bounds.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
@@ -100,4 +101,14 @@ BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
     return readBenchmarkResults("pi", "pi by the midpoint rule", "integration steps", directory,
                                 piFileFormat);
+}
+
+BenchmarkResults readKernelResults(const std::filesystem::path& directory,
+                                   const std::string& name) {
+    const std::string fileName = kernelFileName(name);
+    const CsvFileFormat format{fileName.c_str(), vectorFileFormat.columns, {}};
+    BenchmarkResults results =
+        readBenchmarkResults(name.c_str(), ("kernel " + name).c_str(), "size", directory, format);
+    results.ownKernel = true;
+    return results;
 }

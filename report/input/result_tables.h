@@ -19,10 +19,13 @@ struct Measurement {
 };
 
 struct BenchmarkResults {
-    std::string name;       // "vector" or "pi", as in out_runs.csv and the chart file names
+    std::string name;       // "vector", "pi" or a kernel's, as in out_runs.csv and the chart files
     std::string title;      // in words, for headings
     std::string sizeWords;  // what the size counts, for axis labels
     std::filesystem::path file;
+    // A kernel of one's own (out_<name>.csv): the limits measured for the
+    // project's two loops (fork/join, bandwidth, caches) say nothing of it.
+    bool ownKernel = false;
     std::vector<Measurement> measurements;          // by size, then by team size
     std::map<std::pair<int, int>, RunSpread> runs;  // by (size, nbThreads)
     std::map<int, RunSpread> serialRuns;            // by size
@@ -44,3 +47,6 @@ struct BenchmarkResults {
 // the first thing that is not what the benchmark writes.
 BenchmarkResults readVectorResults(const std::filesystem::path& directory);
 BenchmarkResults readPiResults(const std::filesystem::path& directory);
+// DIR/out_<name>.csv of a kernel registered in a sweep program, in the vector
+// file's layout.
+BenchmarkResults readKernelResults(const std::filesystem::path& directory, const std::string& name);

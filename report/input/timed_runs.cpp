@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "harness/kernel_name.h"
 #include "harness/measurement_bounds.h"
 #include "harness/median.h"
 #include "harness/median_interval.h"
@@ -52,9 +53,10 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             // The two newer headers have the seventh column.
             recorded.namesItsRuns = row.fields.size() >= 7;
             const std::string& benchmark = row.fields[0];
-            if (benchmark != "vector" && benchmark != "pi") {
+            if (!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) {
                 throw InputError(file.string(), row.line,
-                                 "field 1 (benchmark): expected vector or pi, found \"" +
+                                 "field 1 (benchmark): expected vector, pi or a kernel's name "
+                                 "(letters, digits, '-', '_'), found \"" +
                                      printableExcerpt(benchmark) + "\"");
             }
             RecordedRun run{benchmark,

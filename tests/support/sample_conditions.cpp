@@ -30,6 +30,6 @@ RunConditions sampleSweepConditions() {
     c.compiler = "GCC 12.2.0";
     c.buildType = "Release";
     c.buildFlags = "-O3 -DNDEBUG -fopenmp";
-    c.study = StudyConditions{{"vector", "pi"}, "100000:1000000:100000,2000000", "2:9", 5};
+    c.study = StudyConditions{{"vector", "pi"}, "100000:1000000:100000,2000000", "2:9", 5, {}};
     return c;
 }

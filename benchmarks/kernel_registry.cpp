@@ -1,0 +1,57 @@
+#include "benchmarks/kernel_registry.h"
+
+#include <algorithm>
+
+#include "harness/kernel_name.h"
+
+namespace {
+
+// Function-local, so that registrations made while other files' statics are
+// initialised find them ready.
+std::vector<RegisteredKernel>& kernels() {
+    static std::vector<RegisteredKernel> registered;
+    return registered;
+}
+
+std::vector<std::string>& problems() {
+    static std::vector<std::string> found;
+    return found;
+}
+
+}  // namespace
+
+KernelRegistration::KernelRegistration(KernelFactory make) {
+    const std::unique_ptr<Kernel> kernel = make();
+    const std::string name = kernel->name();
+    const std::string problem = kernelNameProblem(name);
+    if (!problem.empty()) {
+        problems().push_back("kernel name \"" + name + "\" " + problem);
+        return;
+    }
+    const std::string sizeWords = kernel->sizeWords();
+    if (sizeWords.empty() || sizeWords.size() > longestSizeWords ||
+        std::any_of(sizeWords.begin(), sizeWords.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        problems().push_back("kernel \"" + name + "\": what its sizes count (sizeWords) is one " +
+                             "line of 1 to " + std::to_string(longestSizeWords) + " characters");
+        return;
+    }
+    std::vector<RegisteredKernel>& registered = kernels();
+    if (findRegisteredKernel(name) != nullptr) {
+        problems().push_back("kernel name \"" + name + "\" registered twice");
+        return;
+    }
+    const auto at = std::find_if(registered.begin(), registered.end(),
+                                 [&](const RegisteredKernel& other) { return other.name > name; });
+    registered.insert(at, RegisteredKernel{name, sizeWords, make});
+}
+
+const std::vector<RegisteredKernel>& registeredKernels() { return kernels(); }
+
+const RegisteredKernel* findRegisteredKernel(const std::string& name) {
+    for (const RegisteredKernel& kernel : kernels())
+        if (kernel.name == name) return &kernel;
+    return nullptr;
+}
+
+const std::vector<std::string>& kernelRegistrationProblems() { return problems(); }

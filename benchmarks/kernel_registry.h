@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "benchmarks/kernel.h"
+
+// The kernels registered with OMP_SPEEDUP_REGISTER_KERNEL, beside the
+// project's own two, which the sweep runs by their own names.
+struct RegisteredKernel {
+    std::string name;
+    std::string sizeWords;
+    KernelFactory make;
+};
+
+// What a kernel's sizes count is recorded in out_environment.txt and shown on
+// the charts' axes: one short line.
+inline constexpr std::size_t longestSizeWords = 40;
+
+// By name, whatever order the program's files registered them in.
+const std::vector<RegisteredKernel>& registeredKernels();
+
+// nullptr when no kernel has that name.
+const RegisteredKernel* findRegisteredKernel(const std::string& name);
+
+// What went wrong registering kernels (a name that cannot name a file, one
+// name twice), one line each: a program that measures kernels refuses to
+// start while there is any.
+const std::vector<std::string>& kernelRegistrationProblems();
