@@ -48,7 +48,7 @@ public:
         process.setWords(withSize(plan.words, size));
     }
     void resetRun() {}
-    void beginCell() {}
+    void beginCell(int) {}
 
     void runSerial() { runWith(serialTeam, true); }
 

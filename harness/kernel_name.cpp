@@ -13,11 +13,11 @@ std::string kernelNameProblem(const std::string& name) {
         return "is longer than " + std::to_string(longestKernelName) + " characters";
     for (const char c : name)
         if (!isKernelNameCharacter(c)) return "may hold only letters, digits, '-' and '_'";
-    if (isBuiltInKernel(name) || name == "all")
-        return "is reserved: vector and pi are the project's own loops, all asks for every kernel";
-    // out_runs.csv, out_limits.csv and the rank study's out_mpi_*.csv.
-    if (name == "runs" || name == "limits" || name.compare(0, 4, "mpi_") == 0)
-        return "is reserved: out_" + name + ".csv is another result file's name";
+    if (name == "all") return "is reserved: --benchmark all asks for every kernel";
+    // out_vector.csv, out_pi.csv, out_runs.csv, out_limits.csv and the rank
+    // study's out_mpi_*.csv.
+    if (isBuiltInKernel(name) || name == "runs" || name == "limits" || name.compare(0, 4, "mpi_") == 0)
+        return "is reserved: out_" + name + ".csv is one of the project's own result files";
     return "";
 }
 

@@ -93,7 +93,7 @@ struct StudyConditions {
     bool commandShell = false;
     // What each kernel of one's own among the benchmarks counts in its
     // sizes, by its name ("elements"); vector and pi say so in their names.
-    std::map<std::string, std::string> kernelSizeWords;
+    std::map<std::string, std::string> kernelSizeWords{};
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

@@ -634,10 +634,10 @@ TEST(SweepCommandLine, MisuseOfACommandIsNamed) {
         {{"--command", "prog", "--timeout", "1s"},
          "--timeout: expected a number of seconds, found \"1s\""},
         {{"--command", "prog", "--name", "a b"},
-         "--name: \"a b\": only letters, digits, '-' and '_' may name the files"},
+         "--name: \"a b\": may hold only letters, digits, '-' and '_'"},
         {{"--command", "./vector"},
-         "the command's name \"vector\", from its program: out_vector.csv is one of our own "
-         "result files; give it another with --name"},
+         "the command's name \"vector\", from its program: is reserved: out_vector.csv is one "
+         "of the project's own result files; give it another with --name"},
         {{"--command", "prog", "--command-output="}, "--command-output: empty file name"},
         {{"--command", "prog {size}"}, "--command: it takes {size}, which needs --sizes"},
         {{"--command", "prog", "--sizes", "5"},
