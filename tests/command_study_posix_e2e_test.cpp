@@ -78,6 +78,17 @@ TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
     EXPECT_EQ(study, (std::vector<std::string>{"benchmarks: loop", "sizes: 1000,2000", "teams: 2",
                                                "runs: 2",
                                                "command: " + subject + " --size {size}"}));
+
+    // The report reads the study as a command's: whole processes, no limit
+    // it cannot explain.
+    const ProcessOutcome report = runProcess(
+        ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"res"}, scratch.path(), {}, {}}, std::chrono::minutes(1));
+    ASSERT_EQ(report.exitStatus, 0) << report.err;
+    EXPECT_TRUE(contains(report.out, "command loop: res/out_loop.csv, 2 measurements")) << report.out;
+    EXPECT_TRUE(contains(report.out, "note: loop is the command \"" + subject +
+                                         " --size {size}\" measured as whole processes"))
+        << report.out;
+    EXPECT_FALSE(contains(report.out, "fork/join:")) << report.out;
 }
 
 // The processor time on record is the command's, reaped with it, not that of

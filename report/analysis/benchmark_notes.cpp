@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "harness/measurement_bounds.h"
+#include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/speedup_analysis.h"
@@ -99,7 +100,13 @@ void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
 
 std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const Machine& machine) {
     std::ostringstream out;
-    if (results.ownKernel) {
+    if (!results.command.empty()) {
+        out << "note: " << results.name << " is the command \"" << escapedControls(results.command)
+            << "\" measured as whole processes: every run holds the process's start and end, "
+               "which count as serial work, and its limit is named from its runs and the "
+               "processors alone; fork/join, bandwidth and caches are measured for vector and "
+               "pi only and not named for it\n";
+    } else if (results.ownKernel) {
         out << "note: " << results.name
             << " is a kernel of its own: its limit is named from its runs and the processors "
                "alone (disturbed runs, teams above the ideal, processors); omp-speedup-limits "

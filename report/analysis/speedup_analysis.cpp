@@ -83,7 +83,10 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
         return printed("No team beat the serial run at any size (best: %.2fx with %d threads",
                        overall->bestSpeedUp, overall->bestThreads) +
                ", at size " + std::to_string(overall->size) +
-               "): forming and joining a team costs more than it saves at these sizes.";
+               (results.command.empty()
+                    ? "): forming and joining a team costs more than it saves at these sizes."
+                    : "): starting the process and its team costs more than the team saves at "
+                      "these sizes.");
     }
 
     std::vector<std::string> parts;

@@ -288,6 +288,11 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
             const auto words = study->kernelSizeWords.find(results.name);
             if (words != study->kernelSizeWords.end())
                 results.sizeWords = "size (" + words->second + ")";
+            // A command's study measures one program, named after it.
+            if (!study->command.empty() && study->benchmarks == std::vector<std::string>{results.name}) {
+                results.command = study->command;
+                results.title = "command " + results.name;
+            }
         }
         if (inputs.runs) {
             readOne(inputs, inputs.runs->file,

@@ -26,6 +26,10 @@ struct BenchmarkResults {
     // A kernel of one's own (out_<name>.csv): the limits measured for the
     // project's two loops (fork/join, bandwidth, caches) say nothing of it.
     bool ownKernel = false;
+    // A user's program measured as whole processes (omp-speedup-sweep
+    // --command): the command as recorded. Every run holds the process's
+    // start and end, so a team may lose to the serial run for that alone.
+    std::string command;
     std::vector<Measurement> measurements;          // by size, then by team size
     std::map<std::pair<int, int>, RunSpread> runs;  // by (size, nbThreads)
     std::map<int, RunSpread> serialRuns;            // by size
