@@ -19,7 +19,7 @@ inline constexpr int alignmentCallsPerRound = 500;
 // The offset where the allocator's own blocks of this size start.
 inline constexpr int allocatorOffsetBytes = 16;
 // Bytes a call moves per element: two floats read, one written (the line a
-// store first reads is not counted, as STREAM does not count it).
+// store first reads is not counted: it is the hardware's cost, not the loop's).
 inline constexpr double bytesPerElement = 12.0;
 
 struct AlignmentRounds {
