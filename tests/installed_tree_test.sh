@@ -2,8 +2,9 @@
 # tests/installed_tree_test.sh BUILD_DIR SOURCE_DIR VERSION
 # `cmake --install` into a fresh prefix: the programs, the docs, the scripts,
 # and the library with its kernel header and CMake package land where they
-# belong and nothing else does, the installed mpi-study runs the installed omp-speedup-mpi away from the source and build
-# trees, and the source tree's copy still takes a build directory.
+# belong and nothing else does, the installed mpi-study runs the installed
+# omp-speedup-mpi away from the source and build trees, and the source
+# tree's copy still takes a build directory.
 set -eu
 
 build=$1
@@ -15,14 +16,18 @@ prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 listed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
+# The library's exported targets and objects are named after the build type:
+# Release here, RelWithDebInfo under the sanitizers.
+config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+configLower=$(printf '%s' "$config" | tr '[:upper:]' '[:lower:]')
 expected="./bin/omp-demos ./bin/omp-speedup ./bin/omp-speedup-kernel-bench ./bin/omp-speedup-limits ./bin/omp-speedup-mpi ./bin/omp-speedup-report ./bin/omp-speedup-sweep "
 expected="$expected$(cd "$source" && ls README.md docs/*.md docs/*.png | sed 's|^docs/||; s|^|./share/doc/omp-speedup/|' | sort | tr '\n' ' ')"
 expected="$expected./share/omp-speedup/cluster-model ./share/omp-speedup/mpi-study ./share/omp-speedup/slurm-study "
 # The development part: what a sweep program with kernels of its own builds on.
 expected="$expected./include/omp-speedup/benchmarks/keep_observable.h ./include/omp-speedup/benchmarks/kernel.h "
-expected="$expected./lib/libomp_speedup.a ./lib/omp-speedup/objects-Release/omp_speedup_sweep_main/omp_speedup_sweep_main.cpp.o "
+expected="$expected./lib/libomp_speedup.a ./lib/omp-speedup/objects-$config/omp_speedup_sweep_main/omp_speedup_sweep_main.cpp.o "
 expected="$expected./lib/cmake/OmpSpeedup/OmpSpeedupConfig.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupConfigVersion.cmake "
-expected="$expected./lib/cmake/OmpSpeedup/OmpSpeedupTargets.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupTargets-release.cmake "
+expected="$expected./lib/cmake/OmpSpeedup/OmpSpeedupTargets.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupTargets-$configLower.cmake "
 expected=$(printf '%s\n' $expected | sort | tr '\n' ' ')
 if [ "$listed" != "$expected" ]; then
     echo "installed: $listed" >&2
