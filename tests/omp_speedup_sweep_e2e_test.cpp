@@ -171,9 +171,12 @@ TEST(OmpSpeedupSweep, RevisitedMeasurementsGoOnFromTheirLastRunAndTheReportReads
     // The rows of a revisited measurement are appended after the first ones.
     EXPECT_GE(readLines(scratch.path() / "out_vector.csv").size(), 2u);
     // The rule goes on record beside the study, and the report judges by it.
-    const std::string environment = readFile(scratch.path() / "out_environment.txt");
-    EXPECT_NE(environment.find("\nruns: 5\nprecision: +-0.0001%\nmax runs: 6\n"), std::string::npos)
-        << environment;
+    const std::vector<std::string> environment =
+        readLines(scratch.path() / "out_environment.txt");
+    const auto runsLine = std::find(environment.begin(), environment.end(), "runs: 5");
+    ASSERT_LE(runsLine + 3, environment.end()) << "no \"runs: 5\" line";
+    EXPECT_EQ(std::vector<std::string>(runsLine, runsLine + 3),
+              (std::vector<std::string>{"runs: 5", "precision: +-0.0001%", "max runs: 6"}));
     const ProcessOutcome report = runReportIn(scratch.path(), {});
     EXPECT_EQ(report.exitStatus, 0) << report.err;
     EXPECT_NE(report.out.find("intervals of the median"), std::string::npos) << report.out;

@@ -293,10 +293,14 @@ TEST(RunIdentity, AfterARunKilledInItsVectorSweepThePiFileIsSetAside) {
     })) << outcome.out;
     if (nbVectorRows % 8 != 0) {
         const int lastSize = 100000 * static_cast<int>(1 + nbVectorRows / 8);
-        EXPECT_TRUE(contains(lines, "cut short: out_vector.csv: size " + std::to_string(lastSize) +
-                                        " has " + std::to_string(nbVectorRows % 8) +
-                                        " of the 8 team sizes"))
-            << outcome.out;
+        // The kill may also land between a row and its runs, which the line
+        // then goes on to say.
+        const std::string cutShort = "cut short: out_vector.csv: size " +
+                                     std::to_string(lastSize) + " has " +
+                                     std::to_string(nbVectorRows % 8) + " of the 8 team sizes";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line == cutShort || line.rfind(cutShort + "; its last row", 0) == 0;
+        })) << outcome.out;
     }
 }
 
