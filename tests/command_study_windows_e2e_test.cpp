@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,16 +19,19 @@ namespace {
 
 const std::string subject = COMMAND_STUDY_SUBJECT_EXE;
 
-ProcessOutcome sweepIn(const std::filesystem::path& directory, std::vector<std::string> arguments) {
-    return runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, {}, {}},
-                      std::chrono::minutes(1));
+ProcessOutcome sweepIn(const std::filesystem::path& directory, std::vector<std::string> arguments,
+                       std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return runProcess(
+        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE, std::move(arguments), directory, std::move(environment), {}},
+        std::chrono::minutes(1));
 }
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// One row per team, the team the child formed the one asked for, and every
+// One row per team, the team the child formed the one asked for (whatever
+// OMP_NUM_THREADS the study itself was given, in whatever case), and every
 // word reaching it whole: a blank, a quote after a backslash and a trailing
 // backslash inside a word neither split it nor spill into the next.
 TEST(CommandStudyOnWindows, RunsTheProgramWithItsTeamAndItsWordsWhole) {
@@ -34,7 +39,8 @@ TEST(CommandStudyOnWindows, RunsTheProgramWithItsTeamAndItsWordsWhole) {
     const ProcessOutcome outcome =
         sweepIn(scratch.path(), {"--command", subject + " 'a b' 'c\\\"d e' 'f g\\' {size}x",
                                  "--sizes", "7", "--threads", "2", "--runs", "1", "--name", "loop",
-                                 "--command-output", "loop.txt"});
+                                 "--command-output", "loop.txt"},
+                {{"omp_num_threads", "5"}});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::vector<std::string> rows = readLines(scratch / "out_loop.csv");
     ASSERT_EQ(rows.size(), 2u);
@@ -45,6 +51,24 @@ TEST(CommandStudyOnWindows, RunsTheProgramWithItsTeamAndItsWordsWhole) {
                                          std::string("threads=") + team + " size=1000"});
     EXPECT_EQ(readLines(scratch / "loop.txt"), expected);
     EXPECT_FALSE(contains(outcome.out, "threads="));
+}
+
+// The processor time on record is the command's, its threads' together: a
+// loop of 100 million steps costs more than 5 ms of it in any team, where the
+// study's waiting costs next to nothing.
+TEST(CommandStudyOnWindows, TheProcessorTimeOnRecordIsTheCommands) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        sweepIn(scratch.path(), {"--command", subject + " --size 100000000", "--threads", "2",
+                                 "--runs", "1", "--name", "busy", "--json", "busy.json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::string json = readFile(scratch / "busy.json");
+    const std::regex cpuTime("\"cpu_time\": ([0-9.e+]+)");
+    std::size_t nbTimes = 0;
+    for (auto match = std::sregex_iterator(json.begin(), json.end(), cpuTime);
+         match != std::sregex_iterator(); ++match, ++nbTimes)
+        EXPECT_GE(std::stod((*match)[1]), 5e6) << (*match)[0];
+    EXPECT_GE(nbTimes, 2u);
 }
 
 // The exit status of a failing run, a program that is not there, and a run
