@@ -48,10 +48,9 @@ std::string windowsCommandLine(const std::vector<std::string>& words) {
     const std::string& program = words[0];
     if (program.find('"') != std::string::npos)
         throw std::invalid_argument("a program's name cannot hold a quote");
-    std::string line = program.find_first_of(" \t") == std::string::npos || program.empty()
-                           ? program
-                           : "\"" + program + "\"";
-    if (program.empty()) line = "\"\"";
+    std::string line = program.empty() || program.find_first_of(" \t") != std::string::npos
+                           ? "\"" + program + "\""
+                           : program;
     const bool cmd = isCmd(program);
     bool stripsQuotes = false;
     for (std::size_t i = 1; i < words.size(); ++i) {
