@@ -43,6 +43,11 @@ std::string signalDescription(int signal);
 // Why this build cannot run commands, or "" where it can.
 const char* commandsUnavailableReason();
 
+// The shell --shell hands a command's text to, as the environment file names
+// it ("/bin/sh -c"), and the words that run a text through it.
+const char* commandShell();
+std::vector<std::string> shellWords(const std::string& text);
+
 class CommandProcess {
 public:
     // outputFile: where the command's output goes, opened (emptied) now;
@@ -56,7 +61,8 @@ public:
     CommandProcess& operator=(const CommandProcess&) = delete;
 
     // The program and its arguments; a program without a '/' is looked up on
-    // PATH. Set outside the timed runs.
+    // PATH (on Windows, where CreateProcess looks: the program's directory,
+    // the current one, the system's, then PATH). Set outside the timed runs.
     void setWords(std::vector<std::string> words);
 
     // Runs the words with OMP_NUM_THREADS=nbThreads and waits for the end:

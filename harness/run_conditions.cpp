@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "harness/command_process.h"
 #include "harness/line_writer.h"
 #include "harness/output_error.h"
 #include "harness/text_format.h"
@@ -146,7 +147,7 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         }
         if (!study.command.empty()) {
             facts.emplace_back(commandFact, study.command);
-            if (study.commandShell) facts.emplace_back(commandShellFact, commandShellValue);
+            if (study.commandShell) facts.emplace_back(commandShellFact, commandShell());
         }
         for (const auto& [kernel, words] : study.kernelSizeWords)
             facts.emplace_back(kernelSizeFactPrefix + kernel, words);

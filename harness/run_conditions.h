@@ -69,8 +69,10 @@ inline constexpr const char* precisionFact = "precision";  // "+-15%"
 inline constexpr const char* maxRunsFact = "max runs";
 inline constexpr const char* commandFact = "command";
 inline constexpr const char* commandShellFact = "command shell";
-// The value of the "command shell" line: the shell that read the command.
+// The values of the "command shell" line: the shell that read the command, a
+// POSIX build's or a Windows build's (commandShell() says which).
 inline constexpr const char* commandShellValue = "/bin/sh -c";
+inline constexpr const char* windowsCommandShellValue = "cmd.exe /d /s /c";
 // "size of dot: elements": what a kernel of one's own counts in its sizes.
 inline constexpr const char* kernelSizeFactPrefix = "size of ";
 

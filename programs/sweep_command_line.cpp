@@ -42,7 +42,8 @@ const char* const sweepUsage =
     "                    into words at blanks, with '...', \"...\" and \\ quoting, and run without\n"
     "                    a shell. {size} in it takes each size of --sizes; without {size} there\n"
     "                    is one nominal size, 1, and no --sizes\n"
-    "  --shell           run the command through /bin/sh -c instead\n"
+    "  --shell           run the command through /bin/sh -c instead (cmd.exe /d /s /c on\n"
+    "                    Windows)\n"
     "  --name NAME       the name of its files, out_NAME.csv, and of its runs in out_runs.csv:\n"
     "                    letters, digits, '-' and '_' (default the program's base name, other\n"
     "                    characters made '_')\n"
@@ -195,7 +196,7 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
     if (words.empty() && !plan.shell) misuse("--command: an empty command");
     if (plan.shell && plan.text.find_first_not_of(" \t\n\r") == std::string::npos)
         misuse("--command: an empty command");
-    plan.words = plan.shell ? std::vector<std::string>{"/bin/sh", "-c", plan.text} : words;
+    plan.words = plan.shell ? shellWords(plan.text) : words;
 
     const std::string name = valueOf("--name");
     if (options.values.count("--name") != 0) {

@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "harness/command_process.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/omp_speedup_process.h"
@@ -47,19 +46,6 @@ std::string runIdIn(const fs::path& environmentFile) {
     for (const auto& line : readLines(environmentFile))
         if (line.rfind("run id: ", 0) == 0) return line.substr(8);
     return "";
-}
-
-// A build that cannot run a user's program says so, as misuse, before
-// anything is written.
-TEST(OmpSpeedupSweep, ACommandIsRefusedWhereTheBuildCannotRunOne) {
-    const std::string reason = commandsUnavailableReason();
-    if (reason.empty()) GTEST_SKIP() << "this build runs commands";
-    ScratchDirectory scratch;
-    const ProcessOutcome outcome =
-        runSweepIn(scratch.path(), {"--command", "prog", "--threads", "2", "--out", "res"});
-    EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(splitLines(outcome.err).at(0), "omp-speedup-sweep: --command: " + reason);
-    EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 // Rows in the order given, sizes outside and teams inside, each in the

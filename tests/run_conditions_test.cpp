@@ -280,7 +280,7 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
          "digits, '-', '_'), each once, a blank between, found \"vector stream.csv\""},
         {"a shell that is not the one commands run through",
          "benchmarks: solver\nsizes: 1\nteams: 2\nruns: 5\ncommand: ./solver\ncommand shell: bash\n",
-         "7: command shell: expected \"/bin/sh -c\", found \"bash\""},
+         "7: command shell: expected \"/bin/sh -c\" or \"cmd.exe /d /s /c\", found \"bash\""},
         {"no runs", "benchmarks: pi\nsizes: 1000\nteams: 2\nruns: 0\n",
          "5: runs: expected a whole number of at least 1, found \"0\""},
         {"a study without its runs", "benchmarks: pi\nsizes: 1000\nteams: 2\n",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/command_process.h"
 #include "harness/command_words.h"
 
 namespace {
@@ -604,7 +605,7 @@ TEST(SweepCommandLine, ACommandComesToItsPlan) {
         parseSweepCommand({"--shell", "--command", "make run | tail -1", "--name", "run-1"}, 2);
     ASSERT_TRUE(nominal.command.has_value());
     EXPECT_EQ(nominal.command->words,
-              (std::vector<std::string>{"/bin/sh", "-c", "make run | tail -1"}));
+              shellWords("make run | tail -1"));
     EXPECT_EQ(nominal.command->name, "run-1");
     EXPECT_EQ(nominal.command->outputFile, "");
     EXPECT_EQ(nominal.command->timeoutSeconds, 0);

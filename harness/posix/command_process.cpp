@@ -74,6 +74,10 @@ struct CommandProcess::Platform {
 
 const char* commandsUnavailableReason() { return ""; }
 
+const char* commandShell() { return "/bin/sh -c"; }
+
+std::vector<std::string> shellWords(const std::string& text) { return {"/bin/sh", "-c", text}; }
+
 std::string signalDescription(int signal) {
     const char* words = strsignal(signal);
     return words != nullptr ? words : "signal " + std::to_string(signal);

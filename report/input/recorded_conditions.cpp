@@ -263,7 +263,11 @@ private:
         } else if (name == commandFact) {
             s.command = value;
         } else if (name == commandShellFact) {
-            if (value != commandShellValue) failValue(name, std::string("\"") + commandShellValue + "\"", value);
+            if (value != commandShellValue && value != windowsCommandShellValue)
+                failValue(name,
+                          std::string("\"") + commandShellValue + "\" or \"" +
+                              windowsCommandShellValue + "\"",
+                          value);
             s.commandShell = true;
         } else if (name.rfind(kernelSizeFactPrefix, 0) == 0) {
             const std::string kernel = name.substr(std::string(kernelSizeFactPrefix).size());

@@ -7,7 +7,12 @@
 //   anything else       printed back as "arg=..."
 // Every run prints "threads=T size=N": the team the runtime formed.
 #include <omp.h>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +57,17 @@ int main(int argc, char** argv) {
     if (size == failSize) return failStatus;
     if (pidFile != nullptr) {
         if (FILE* fp = std::fopen(pidFile, "w")) {
+#ifdef _WIN32
+            std::fprintf(fp, "%ld\n", static_cast<long>(_getpid()));
+            std::fclose(fp);
+        }
+        for (;;) Sleep(INFINITE);
+#else
             std::fprintf(fp, "%ld\n", static_cast<long>(getpid()));
             std::fclose(fp);
         }
         for (;;) pause();
+#endif
     }
     const std::vector<char> line(1024 * 1024, 'x');
     for (long i = 0; i < megabytes; ++i) std::fwrite(line.data(), 1, line.size(), stdout);
