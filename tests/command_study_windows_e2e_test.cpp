@@ -57,6 +57,12 @@ TEST(CommandStudyOnWindows, RunsTheProgramWithItsTeamAndItsWordsWhole) {
 // loop of 100 million steps costs more than 5 ms of it in any team, where the
 // study's waiting costs next to nothing.
 TEST(CommandStudyOnWindows, TheProcessorTimeOnRecordIsTheCommands) {
+#if !defined(_WIN64)
+    // Where the 32-bit build runs under wine on an emulated processor, wine
+    // accounts no processor time to another process at all (0 for every run):
+    // the 64-bit build checks what is on record.
+    GTEST_SKIP() << "the 64-bit build checks the command's processor time";
+#endif
     ScratchDirectory scratch;
     const ProcessOutcome outcome =
         sweepIn(scratch.path(), {"--command", subject + " --size 100000000", "--threads", "2",
