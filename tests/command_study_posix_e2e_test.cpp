@@ -340,3 +340,29 @@ TEST(CommandStudy, MisuseWritesNothing) {
 }
 
 }  // namespace
+
+// Under OMP_PROC_BIND the runtime binds the study's own thread to one place
+// before main; a command started from it must still see every processor the
+// study was started with, or each of its teams would run on that one place.
+TEST(CommandStudy, ABoundStudyStartsItsCommandsOnEveryProcessor) {
+    if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc/self/status";
+    std::vector<std::string> allowed;
+    for (const char* binding : {"false", "true"}) {
+        SCOPED_TRACE(binding);
+        ScratchDirectory scratch;
+        const ProcessOutcome outcome = runProcess(
+            ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                        {"--command", "grep Cpus_allowed_list: /proc/self/status", "--threads",
+                         "2", "--runs", "1", "--name", "cpus", "--command-output", "cpus.txt"},
+                        scratch.path(),
+                        {{"OMP_PROC_BIND", binding}},
+                        {"OMP_PLACES"}},
+            std::chrono::minutes(1));
+        ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+        const std::vector<std::string> lines = readLines(scratch / "cpus.txt");
+        ASSERT_EQ(lines.size(), 4u);  // the serial runs and the team's, each after a warm-up
+        for (const std::string& line : lines) EXPECT_EQ(line, lines[0]);
+        allowed.push_back(lines[0]);
+    }
+    EXPECT_EQ(allowed[1], allowed[0]);
+}

@@ -58,9 +58,9 @@ TEST(CommandStudyOnWindows, RunsTheProgramWithItsTeamAndItsWordsWhole) {
 // study's waiting costs next to nothing.
 TEST(CommandStudyOnWindows, TheProcessorTimeOnRecordIsTheCommands) {
 #if !defined(_WIN64)
-    // Where the 32-bit build runs under wine on an emulated processor, wine
-    // accounts no processor time to another process at all (0 for every run):
-    // the 64-bit build checks what is on record.
+    // The 32-bit build may run under wine on an emulated processor
+    // (tools/emulate-i386), where wine accounts no processor time to another
+    // process (0 for every run): the 64-bit build checks what is on record.
     GTEST_SKIP() << "the 64-bit build checks the command's processor time";
 #endif
     ScratchDirectory scratch;

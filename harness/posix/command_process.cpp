@@ -1,7 +1,9 @@
 #include "harness/command_process.h"
 
 #include <fcntl.h>
+#include <omp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "harness/interrupt_request.h"
 #include "harness/output_error.h"
@@ -78,6 +81,34 @@ const char* commandShell() { return "/bin/sh -c"; }
 
 std::vector<std::string> shellWords(const std::string& text) { return {"/bin/sh", "-c", text}; }
 
+namespace {
+
+// A child inherits the processors of the thread that starts it. Under
+// OMP_PROC_BIND the runtime has bound this thread to its first place before
+// main, and a command started from it would run its whole team on that one
+// place: every team would measure as one thread. This thread only waits for
+// commands, so it takes back every processor of the runtime's places, which
+// are the processors the program was started with (a taskset around the study
+// still holds).
+void letCommandsUseEveryProcessor() {
+#if defined(__linux__)
+    if (omp_get_proc_bind() == omp_proc_bind_false) return;
+    cpu_set_t places;
+    CPU_ZERO(&places);
+    for (int place = 0; place < omp_get_num_places(); ++place) {
+        std::vector<int> ids(static_cast<std::size_t>(omp_get_place_num_procs(place)));
+        omp_get_place_proc_ids(place, ids.data());
+        for (const int id : ids)
+            if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &places);
+    }
+    // Where it fails, the commands keep this thread's processors: nothing else
+    // depends on it.
+    if (CPU_COUNT(&places) > 0) sched_setaffinity(0, sizeof places, &places);
+#endif
+}
+
+}  // namespace
+
 std::string signalDescription(int signal) {
     const char* words = strsignal(signal);
     return words != nullptr ? words : "signal " + std::to_string(signal);
@@ -95,6 +126,7 @@ CommandProcess::CommandProcess(const std::string& outputFile, double timeoutSeco
     if (platform->output < 0)
         throw OutputError("cannot open " + file + " for the command's output: " +
                           std::strerror(errno));
+    letCommandsUseEveryProcessor();
 }
 
 CommandProcess::~CommandProcess() { close(platform->output); }
