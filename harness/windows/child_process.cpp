@@ -9,33 +9,9 @@
 #include <thread>
 
 #include "harness/system_message.h"
+#include "harness/windows/command_line.h"
 
 namespace {
-
-// One argument as the C run time of the child will split it again: quoted,
-// with backslashes doubled only where they precede a quote.
-std::string quotedArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
-        return argument;
-    }
-    std::string quoted = "\"";
-    std::string::size_type backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"')
-            quoted.append(backslashes * 2 + 1, '\\');
-        else
-            quoted.append(backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
-    return quoted;
-}
 
 class Handle {
 public:
@@ -69,8 +45,8 @@ std::optional<std::filesystem::path> findProgramOnPath(const std::string& name) 
 ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       std::chrono::milliseconds timeLimit, std::size_t keptOutput) {
-    std::string commandLine = quotedArgument(program.string());
-    for (const auto& argument : arguments) commandLine += " " + quotedArgument(argument);
+    std::string commandLine = quotedWindowsArgument(program.string());
+    for (const auto& argument : arguments) commandLine += " " + quotedWindowsArgument(argument);
 
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
