@@ -11,6 +11,7 @@
 
 #include "mpi/rank_sweep.h"
 #include "tests/fake_counter.h"
+#include "tests/support/scripted_runs.h"
 
 namespace {
 
@@ -29,13 +30,10 @@ struct WorldOfOne {
     mutable int nbSent = 0;
 };
 
-// Each measurement's timed runs last the ticks of its script, in order; a
-// script that runs out repeats its last value. Team 0 is the serial side.
-// Untimed steps take no ticks.
+// Timed runs take the ticks of their scripts; untimed steps take none, so the
+// scripts are the runs' times exactly.
 class ScriptedRankTimes {
 public:
-    using Script = std::vector<std::int64_t>;
-
     void prepare(int newSize) {
         size = newSize;
         warmedUp = false;
@@ -46,10 +44,10 @@ public:
             warmedUp = true;
             return;
         }
-        FakeCounter::now += next(0);
+        FakeCounter::now += scripts.next(size, 0);
     }
     int runBlock(int nbThreads) {
-        if (inCell) FakeCounter::now += next(nbThreads);
+        if (inCell) FakeCounter::now += scripts.next(size, nbThreads);
         return nbThreads;
     }
     void combine() {}
@@ -62,57 +60,16 @@ public:
     }
     void release() { ++nbReleased; }
 
-    std::map<std::pair<int, int>, Script> scripts;  // (size, team) to ticks
+    RunScripts scripts;
     std::vector<RankCell> cells;
     int nbPrepared = 0;
     int nbReleased = 0;
 
 private:
-    std::int64_t next(int team) {
-        const Script& script = scripts.at({size, team});
-        std::size_t& position = positions[{size, team}];
-        const std::int64_t ticks = script[std::min(position, script.size() - 1)];
-        ++position;
-        return ticks;
-    }
     int size = 0;
     bool warmedUp = false;
     bool inCell = false;
-    std::map<std::pair<int, int>, std::size_t> positions;
 };
-
-struct Filed {
-    int size;
-    int nbThreads;  // 0: serial
-    std::size_t nbRuns;
-    std::size_t nbFiled;
-};
-
-struct KeepingRecorder {
-    void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
-        filed.push_back({size, 0, runs.size(), nbFiled});
-    }
-    void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled) {
-        filed.push_back({size, nbThreads, runs.size(), nbFiled});
-    }
-    void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule&) {
-        named.push_back({size, nbThreads, runs.size(), 0});
-    }
-    std::vector<Filed> filed;
-    std::vector<Filed> named;
-};
-
-// Alternating 50 and 150 never narrows: half the runs on each side.
-ScriptedRankTimes::Script seesaw(std::size_t nbRuns) {
-    ScriptedRankTimes::Script script;
-    for (std::size_t i = 0; i < nbRuns; ++i) script.push_back(i % 2 == 0 ? 50 : 150);
-    return script;
-}
-
-ScriptedRankTimes::Script then(ScriptedRankTimes::Script first, std::int64_t steady) {
-    first.push_back(steady);
-    return first;
-}
 
 // Set before the stopwatch reads the frequency: a tick is a millisecond.
 bool freshCounter() {

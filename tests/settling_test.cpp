@@ -11,16 +11,14 @@
 
 #include "benchmarks/sweep.h"
 #include "tests/fake_counter.h"
+#include "tests/support/scripted_runs.h"
 
 namespace {
 
-// Each measurement's timed runs last the ticks of its script, in order; a
-// script that runs out repeats its last value. Team 0 is the serial side.
-// Untimed steps take no ticks, so the scripts are the runs' times exactly.
+// Timed runs take the ticks of their scripts; untimed steps take none, so the
+// scripts are the runs' times exactly.
 class ScriptedTimes {
 public:
-    using Script = std::vector<std::int64_t>;
-
     void prepare(int newSize) {
         size = newSize;
         warmedUp = false;
@@ -33,10 +31,10 @@ public:
             warmedUp = true;
             return;
         }
-        FakeCounter::now += next(0);
+        FakeCounter::now += scripts.next(size, 0);
     }
     int runParallel(int nbThreads) {
-        if (inCell) FakeCounter::now += next(nbThreads);
+        if (inCell) FakeCounter::now += scripts.next(size, nbThreads);
         return nbThreads;
     }
     void finishCell(const Cell& cell) {
@@ -45,59 +43,15 @@ public:
     }
     void release() {}
 
-    std::map<std::pair<int, int>, Script> scripts;  // (size, team) to ticks
+    RunScripts scripts;
     std::vector<Cell> cells;
     int nbPrepared = 0;
 
 private:
-    std::int64_t next(int team) {
-        const Script& script = scripts.at({size, team});
-        std::size_t& position = positions[{size, team}];
-        const std::int64_t ticks = script[std::min(position, script.size() - 1)];
-        ++position;
-        return ticks;
-    }
     int size = 0;
     bool warmedUp = false;
     bool inCell = false;
-    std::map<std::pair<int, int>, std::size_t> positions;
 };
-
-struct Filed {
-    int size;
-    int nbThreads;  // 0: serial
-    std::size_t nbRuns;
-    std::size_t nbFiled;
-};
-
-struct KeepingRecorder {
-    void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
-        filed.push_back({size, 0, runs.size(), nbFiled});
-    }
-    void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled) {
-        filed.push_back({size, nbThreads, runs.size(), nbFiled});
-    }
-    void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule&) {
-        named.push_back({size, nbThreads, runs.size(), 0});
-    }
-    bool stopRequested() { return ++nbAsked > stopAfter; }
-    std::vector<Filed> filed;
-    std::vector<Filed> named;
-    int nbAsked = 0;
-    int stopAfter = 1 << 30;
-};
-
-// Alternating 50 and 150 never narrows: half the runs on each side.
-ScriptedTimes::Script seesaw(std::size_t nbRuns) {
-    ScriptedTimes::Script script;
-    for (std::size_t i = 0; i < nbRuns; ++i) script.push_back(i % 2 == 0 ? 50 : 150);
-    return script;
-}
-
-ScriptedTimes::Script then(ScriptedTimes::Script first, std::int64_t steady) {
-    first.push_back(steady);
-    return first;
-}
 
 // Set before the stopwatch reads the frequency: a tick is a millisecond.
 bool freshCounter() {
