@@ -13,8 +13,9 @@ Both sides run with the same binding: the environment's, or OMP_PROC_BIND=true
 where it names none. A comparison is the study, then the tool (the tool first
 on the retry, so the two alternate): the figures agree when their intervals,
 each widened by 5%, overlap. An interval wider than +-25% of its figure is too
-noisy to judge by. One retry; status 0 when a comparison agreed, 1 when none
-did, 2 on misuse, 77 when the tool is not installed.
+noisy to judge by. One retry; status 0 when a comparison agreed, 1 when one
+disagreed and none agreed, 2 on misuse, 77 when the tool is not installed or
+every interval was too noisy.
 """
 
 import argparse
@@ -199,6 +200,10 @@ def binding_text(environment):
 
 
 def compare(measure_ours, measure_theirs, name):
+    """0 when a comparison agreed, 1 when one disagreed and none agreed, 77
+    when both were too noisy to judge: a busy machine is never taken as
+    agreement."""
+    outcomes = []
     for attempt in (1, 2):
         if attempt == 1:
             ours = measure_ours()
@@ -207,11 +212,16 @@ def compare(measure_ours, measure_theirs, name):
             theirs = measure_theirs()
             ours = measure_ours()
         outcome = verdict(ours, theirs)
+        outcomes.append(outcome)
         print(f"{name} {attempt}: {ours.text()}; {theirs.text()}: {outcome}", flush=True)
         if outcome == "agree":
             return 0
-    print(f"{name}: the two figures did not agree in two comparisons", file=sys.stderr)
-    return 1
+    if "disagree" in outcomes:
+        print(f"{name}: the two figures disagree", file=sys.stderr)
+        return 1
+    print(f"{name}: every interval wider than +-{NOISIEST:.0%} of its figure: the machine is too busy to judge,"
+          " skipped", file=sys.stderr)
+    return 77
 
 
 def main():
