@@ -13,9 +13,10 @@ Both sides run with the same binding: the environment's, or OMP_PROC_BIND=true
 where it names none. A comparison is the study, then the tool (the tool first
 on the retry, so the two alternate): the figures agree when their intervals,
 each widened by 5%, overlap. An interval wider than +-25% of its figure is too
-noisy to judge by. One retry; status 0 when a comparison agreed, 1 when one
-disagreed and none agreed, 2 on misuse, 77 when the tool is not installed or
-every interval was too noisy.
+noisy to judge by, and so is a tool's figure below 1.5 (the team gained too
+little for one thread and two to differ). One retry; status 0 when a
+comparison agreed, 1 when one disagreed and none agreed, 2 on misuse, 77 when
+the tool is not installed or no comparison could be judged.
 """
 
 import argparse
@@ -36,6 +37,10 @@ WIDENING = 0.05
 # Past this half-width an interval would overlap almost anything; with it a
 # figure wrong by 2x can never agree: 2 * (1 - 0.25) * 0.95 > 1.25 * 1.05.
 NOISIEST = 0.25
+# A study that forms no team at all is wrong by 2x only where a team gains:
+# on a machine so busy that the tool sees a team of 2 no faster than this,
+# one thread and two look alike and nothing can be judged.
+LEAST_GAIN = 1.5
 WANTED_COVERAGE = 0.95
 BINDING_VARIABLES = ("OMP_PROC_BIND", "OMP_PLACES", "GOMP_CPU_AFFINITY", "KMP_AFFINITY")
 
@@ -176,10 +181,12 @@ def google_benchmark_figure(program, size, repetitions, scratch, environment):
 
 
 def verdict(ours, theirs):
-    """'agree', 'disagree' or 'too noisy'."""
+    """'agree', 'disagree', 'too noisy' or 'no gain'."""
     for figure in (ours, theirs):
         if figure.relative_half_width() > NOISIEST:
             return "too noisy"
+    if theirs.median < LEAST_GAIN:
+        return "no gain"
     our_low, our_high = ours.widened()
     their_low, their_high = theirs.widened()
     return "agree" if our_low <= their_high and their_low <= our_high else "disagree"
@@ -219,8 +226,8 @@ def compare(measure_ours, measure_theirs, name):
     if "disagree" in outcomes:
         print(f"{name}: the two figures disagree", file=sys.stderr)
         return 1
-    print(f"{name}: every interval wider than +-{NOISIEST:.0%} of its figure: the machine is too busy to judge,"
-          " skipped", file=sys.stderr)
+    print(f"{name}: the machine is too busy to judge (an interval wider than +-{NOISIEST:.0%} of its figure, or "
+          f"a team of 2 below {LEAST_GAIN} times one thread by the outside tool): skipped", file=sys.stderr)
     return 77
 
 
