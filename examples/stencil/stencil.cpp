@@ -24,7 +24,9 @@ public:
     }
 
     // Both forms write into out, a member: what they compute stays observable.
-    void runSerial() override { threePointStencil(in.data(), out.data(), static_cast<int>(in.size())); }
+    void runSerial() override {
+        threePointStencil(in.data(), out.data(), static_cast<int>(in.size()));
+    }
 
     int runParallel(int nbThreads) override {
         return threePointStencilTeam(in.data(), out.data(), static_cast<int>(in.size()), nbThreads);
