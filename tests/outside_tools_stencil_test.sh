@@ -33,8 +33,8 @@ sweep=$scratch/stencil/stencil-sweep
 # A small sweep: the team's cells are checked bit for bit against the serial
 # form's before they are timed, and every run is filed under the kernel.
 mkdir "$scratch/run"
-(cd "$scratch/run" && "$sweep" --benchmark stencil --sizes 1000,20000 --threads 2:3 --runs 3 2>/dev/null) ||
-    { echo "the stencil's sweep failed" >&2; exit 1; }
+(cd "$scratch/run" && "$sweep" --benchmark stencil --sizes 1000,20000 --threads 2:3 --runs 3 2>stderr.txt) ||
+    { echo "the stencil's sweep failed: $(cat "$scratch/run/stderr.txt")" >&2; exit 1; }
 [ "$(wc -l <"$scratch/run/out_stencil.csv")" -eq 5 ] || { echo "out_stencil.csv: not 4 rows" >&2; exit 1; }
 [ "$(grep -c '^stencil,' "$scratch/run/out_runs.csv")" -eq 18 ] ||
     { echo "out_runs.csv: not 18 stencil runs" >&2; exit 1; }
