@@ -25,6 +25,7 @@ import json
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -244,6 +245,11 @@ def main():
     if arguments.tool == "hyperfine" and shutil.which("hyperfine") is None:
         print("outside_check: hyperfine is not installed (Debian: hyperfine): skipped", file=sys.stderr)
         return 77
+    # Ended by a signal, the script still ends the program it started and
+    # removes its scratch directory: subprocess.run kills its child on the way
+    # out of an exception.
+    for ending in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(ending, lambda number, _: sys.exit(128 + number))
     environment = measurement_environment()
     print(f"binding: {binding_text(environment)}", flush=True)
     with tempfile.TemporaryDirectory() as scratch:
