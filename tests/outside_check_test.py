@@ -9,8 +9,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import outside_check  # noqa: E402
 
 
-def figure(median, lower, upper):
-    return outside_check.Figure("test", median, lower, upper, "")
+def figure(median, lower, upper, stalled=False):
+    return outside_check.Figure("test", median, lower, upper, "", stalled)
 
 
 class Verdicts(unittest.TestCase):
@@ -27,6 +27,8 @@ class Verdicts(unittest.TestCase):
             ((0.95, 0.72, 1.18), (1.90, 1.43, 2.37), "disagree"),
             ((1.90, 1.30, 2.50), (1.90, 1.80, 2.00), "too noisy"),
             ((1.90, 1.80, 2.00), (1.90, 1.80, 2.60), "too noisy"),
+            # A run that waited for a processor: the two statistics part.
+            ((1.95, 1.85, 2.05, True), (1.45, 1.40, 1.50), "stalled"),
             # Nothing to tell one thread from two by.
             ((0.90, 0.85, 0.95), (0.92, 0.85, 0.99), "no gain"),
         ]
@@ -41,6 +43,11 @@ class MedianIntervals(unittest.TestCase):
         self.assertEqual(outside_check.median_interval([5, 1, 4, 2, 3]), (1, 3, 5))
         self.assertEqual(outside_check.median_interval(list(range(1, 10))), (2, 5, 8))
         self.assertEqual(outside_check.median_interval([4, 1, 3, 2]), (1, 2.5, 4))
+
+    def test_a_run_at_twice_the_median_is_a_stall(self):
+        self.assertFalse(outside_check.speedup_figure("test", [2.0] * 5, [1.0, 1.0, 1.0, 1.0, 1.9]).stalled)
+        self.assertTrue(outside_check.speedup_figure("test", [2.0] * 5, [1.0, 1.0, 1.0, 1.0, 2.0]).stalled)
+        self.assertTrue(outside_check.speedup_figure("test", [2.0, 2.0, 2.0, 4.1, 2.0], [1.0] * 5).stalled)
 
     def test_speedup_interval_takes_the_far_ends(self):
         result = outside_check.speedup_figure("test", [2.0, 2.2, 2.4], [1.0, 1.1, 1.2])

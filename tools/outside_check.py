@@ -14,7 +14,9 @@ where it names none. A comparison is the study, then the tool (the tool first
 on the retry, so the two alternate): the figures agree when their intervals,
 each widened by 5%, overlap. An interval wider than +-25% of its figure is too
 noisy to judge by, and so is a tool's figure below 1.5 (the team gained too
-little for one thread and two to differ). One retry; status 0 when a
+little for one thread and two to differ) and a study one of whose runs took
+twice its median or more (it waited for a processor: the study's median passes
+over such a run, Google Benchmark's mean of many iterations takes it in). One retry; status 0 when a
 comparison agreed, 1 when one disagreed and none agreed, 2 on misuse, 77 when
 the tool is not installed or no comparison could be judged.
 """
@@ -49,12 +51,13 @@ BINDING_VARIABLES = ("OMP_PROC_BIND", "OMP_PLACES", "GOMP_CPU_AFFINITY", "KMP_AF
 class Figure:
     """A speed-up with its interval, and what measured it."""
 
-    def __init__(self, source, median, lower, upper, spread_text):
+    def __init__(self, source, median, lower, upper, spread_text, stalled=False):
         self.source = source
         self.median = median
         self.lower = lower
         self.upper = upper
         self.spread_text = spread_text
+        self.stalled = stalled
 
     def text(self):
         return f"{self.source}: {self.median:.2f} {self.spread_text}"
@@ -97,7 +100,11 @@ def speedup_figure(source, serial_seconds, team_seconds):
     serial_low, serial_median, serial_high = median_interval(serial_seconds)
     team_low, team_median, team_high = median_interval(team_seconds)
     lower, upper = serial_low / team_high, serial_high / team_low
-    return Figure(source, serial_median / team_median, lower, upper, f"[{lower:.2f}, {upper:.2f}]")
+    # A run at twice its median or more waited for a processor: the median
+    # passes over such runs, a tool that averages many iterations does not.
+    stalled = max(serial_seconds) >= 2 * serial_median or max(team_seconds) >= 2 * team_median
+    text = f"[{lower:.2f}, {upper:.2f}]" + (" (a run stalled)" if stalled else "")
+    return Figure(source, serial_median / team_median, lower, upper, text, stalled)
 
 
 def study_runs(directory, benchmark, size):
@@ -182,10 +189,12 @@ def google_benchmark_figure(program, size, repetitions, scratch, environment):
 
 
 def verdict(ours, theirs):
-    """'agree', 'disagree', 'too noisy' or 'no gain'."""
+    """'agree', 'disagree', 'too noisy', 'stalled' or 'no gain'."""
     for figure in (ours, theirs):
         if figure.relative_half_width() > NOISIEST:
             return "too noisy"
+    if ours.stalled or theirs.stalled:
+        return "stalled"
     if theirs.median < LEAST_GAIN:
         return "no gain"
     our_low, our_high = ours.widened()
@@ -227,8 +236,9 @@ def compare(measure_ours, measure_theirs, name):
     if "disagree" in outcomes:
         print(f"{name}: the two figures disagree", file=sys.stderr)
         return 1
-    print(f"{name}: the machine is too busy to judge (an interval wider than +-{NOISIEST:.0%} of its figure, or "
-          f"a team of 2 below {LEAST_GAIN} times one thread by the outside tool): skipped", file=sys.stderr)
+    print(f"{name}: the machine is too busy to judge (an interval wider than +-{NOISIEST:.0%} of its figure, "
+          f"a run at twice its median or more, or a team of 2 below {LEAST_GAIN} times one thread by the outside "
+          "tool): skipped", file=sys.stderr)
     return 77
 
 
