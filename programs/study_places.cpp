@@ -80,6 +80,7 @@ void checkJsonApartFromResults(const SweepCommand& command) {
                                        mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName};
     std::vector<std::string> names(std::begin(resultFiles), std::end(resultFiles));
     for (const std::string& kernel : command.kernels) names.push_back(kernelFileName(kernel));
+    if (command.command) names.push_back(commandFileName(*command.command));
     for (const std::string& name : names) {
         if (sameFile(command.jsonFile, directory / name)) {
             throw SweepUsageError(
