@@ -400,6 +400,8 @@ TEST(CommandStudy, ARequestToEndEndsTheCommandsWholeGroup) {
         const ProcessOutcome outcome = sweep.wait(std::chrono::seconds(20));
         EXPECT_TRUE(endsWithin(first, std::chrono::seconds(5)));
         EXPECT_TRUE(endsWithin(second, std::chrono::seconds(5)));
+        for (const long pid : {first, second})
+            if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
         EXPECT_EQ(outcome.exitStatus, 128 + c.signal);
         const std::vector<std::string> lines = programMessages(outcome.err);
         ASSERT_EQ(lines.size(), 2u) << outcome.err;
@@ -413,8 +415,6 @@ TEST(CommandStudy, ARequestToEndEndsTheCommandsWholeGroup) {
         expectWholeRows(scratch / "out_hang.csv", 6);
         EXPECT_EQ(runKeys(scratch / "out_runs.csv"),
                   (std::vector<std::string>{"hang,1,1,1", "hang,1,2,1"}));
-        for (const long pid : {first, second})
-            if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
     }
 }
 
@@ -457,6 +457,10 @@ TEST(CommandStudy, AStoppedCommandIsAFailureNamedAsSuch) {
                         {},
                         {}},
             std::chrono::seconds(20));
+        const long pid = pidIn(scratch / "stopped.pid");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(5)));
+        if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitStatus, 1);
         const std::vector<std::string> lines = programMessages(outcome.err);
@@ -467,10 +471,6 @@ TEST(CommandStudy, AStoppedCommandIsAFailureNamedAsSuch) {
             << lines[0];
         EXPECT_TRUE(contains(lines[0], "and was ended with its process group")) << lines[0];
         EXPECT_EQ(lines[1], "omp-speedup-sweep: the study stopped before the first measurement");
-        const long pid = pidIn(scratch / "stopped.pid");
-        ASSERT_GT(pid, 0);
-        EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(5)));
-        if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
     }
 }
 
