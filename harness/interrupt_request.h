@@ -19,10 +19,12 @@ bool interruptRequested();
 // the commands with the program, however it ends.
 void catchEndRequests();
 
-// The process group a second request must end before the process ends
-// (the running command's, which no signal to the study reaches); 0 for
-// none. Nothing on Windows, whose job object does it.
-void endGroupOnSecondRequest(long processGroup);
+// The process group a request ends at once, from the signal's handler (the
+// running command's, which no signal to the study reaches): the wait for it
+// then ends however late the request came, and a second request, which ends
+// the process, leaves nothing of it running. 0 for none. Nothing on Windows,
+// whose job objects do it.
+void endGroupOnInterrupt(long processGroup);
 
 // The exit status a shell gives a program ended by the request's signal
 // (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP), and the words that name

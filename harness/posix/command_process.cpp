@@ -170,10 +170,12 @@ struct SpawnSetup {
 // Ends the child's whole group and reaps the child. The group's number
 // cannot have passed to anyone else: the child, unreaped until here, still
 // holds it, so the kill reaches only what the command started (background
-// processes that outlived it, too).
+// processes that outlived it, too). Nothing may kill the group once the
+// child is reaped.
 int endGroup(pid_t child, rusage& usage) {
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    endGroupOnInterrupt(0);
     int status = 0;
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
@@ -197,6 +199,7 @@ int childChanged(pid_t child, bool block, siginfo_t& info) {
     const std::string reason = std::strerror(errno);
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    endGroupOnInterrupt(0);
     throw CommandStartError("cannot wait for " + program + ": " + reason);
 }
 
@@ -233,7 +236,7 @@ CommandEnd CommandProcess::run(int nbThreads) {
         posix_spawnp(&child, argv[0], &setup.files, &setup.attributes, argv.data(), environment);
     if (error != 0)
         throw CommandStartError("cannot start " + words[0] + ": " + std::strerror(error));
-    endGroupOnSecondRequest(child);
+    endGroupOnInterrupt(child);
 
     CommandEnd end;
     rusage usage{};
@@ -279,7 +282,9 @@ CommandEnd CommandProcess::run(int nbThreads) {
     if (descriptor >= 0) close(descriptor);
     // However it ended, nothing of it outlives the run.
     const int status = endGroup(child, usage);
-    endGroupOnSecondRequest(0);
+    // A request may have ended the command itself, from its handler.
+    if (end.kind == CommandEnd::Kind::exited && interruptRequested())
+        end.kind = CommandEnd::Kind::interrupted;
     if (end.kind == CommandEnd::Kind::exited && info.si_code == CLD_STOPPED) {
         end.kind = CommandEnd::Kind::stopped;
         end.value = info.si_status;

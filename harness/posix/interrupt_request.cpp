@@ -16,14 +16,16 @@ volatile sig_atomic_t lineWidth = 0;
 volatile sig_atomic_t groupToEnd = 0;
 
 // Only kill(), signal() and raise() are called here, all safe in a handler.
+// Ending the command here rather than after the handler returns: a request
+// that comes just before the wait for it begins would not break that wait.
 void noteInterrupt(int signal) {
+    if (groupToEnd > 0) kill(-static_cast<pid_t>(groupToEnd), SIGKILL);
     if (interrupted == 0) {
         interrupted = signal;
         return;
     }
     // The second request ends the process at once, as if nothing had been
-    // caught, and what it started with it.
-    if (groupToEnd > 0) kill(-static_cast<pid_t>(groupToEnd), SIGKILL);
+    // caught.
     ::signal(signal, SIG_DFL);
     raise(signal);
 }
@@ -72,7 +74,7 @@ void catchEndRequests() {
     }
 }
 
-void endGroupOnSecondRequest(long processGroup) {
+void endGroupOnInterrupt(long processGroup) {
     groupToEnd = static_cast<sig_atomic_t>(processGroup);
 }
 

@@ -48,7 +48,7 @@ bool interruptRequested() { return interrupted.load(); }
 // does; the job object of each command ends it with the process.
 void catchEndRequests() { catchInterrupts(); }
 
-void endGroupOnSecondRequest(long) {}
+void endGroupOnInterrupt(long) {}
 
 int interruptExitStatus() { return interruptedExitStatus; }
 
