@@ -8,6 +8,7 @@
 #include "benchmarks/run_recorder.h"
 #include "harness/command_process.h"
 #include "harness/command_words.h"
+#include "harness/interrupt_request.h"
 #include "harness/result_files.h"
 #include "harness/stopwatch.h"
 
@@ -26,6 +27,11 @@ std::string howItEnded(const CommandEnd& end, double timeoutSeconds) {
         case CommandEnd::Kind::signalled:
             return "was killed by signal " + std::to_string(end.value) + " (" +
                    signalDescription(end.value) + ")";
+        case CommandEnd::Kind::stopped:
+            return "was stopped by signal " + std::to_string(end.value) + " (" +
+                   signalDescription(end.value) +
+                   "), which waits for someone to continue it, and was ended with its process "
+                   "group";
         case CommandEnd::Kind::timedOut: {
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", timeoutSeconds);
@@ -33,7 +39,7 @@ std::string howItEnded(const CommandEnd& end, double timeoutSeconds) {
                    " s and was ended with its process group";
         }
         case CommandEnd::Kind::interrupted:
-            return "was ended by Ctrl-C";
+            return "was ended by " + interruptCause();
     }
     return "";
 }

@@ -13,9 +13,9 @@
 
 // How one run of the command ended.
 struct CommandEnd {
-    enum class Kind { exited, signalled, timedOut, interrupted };
+    enum class Kind { exited, signalled, stopped, timedOut, interrupted };
     Kind kind = Kind::exited;
-    int value = 0;  // the exit status, or the signal that ended it
+    int value = 0;  // the exit status, or the signal that ended or stopped it
     // The processor time of the command and whatever it waited for (user and
     // system), and its involuntary context switches; negative where the
     // system does not say.
@@ -66,10 +66,12 @@ public:
     void setWords(std::vector<std::string> words);
 
     // Runs the words with OMP_NUM_THREADS=nbThreads and waits for the end:
-    // on a timeout or Ctrl-C (once catchInterrupts() has run) the command is
-    // ended with everything in its process group, and reaped. The
-    // environment of a team is built on its first run, which a study makes
-    // untimed. Throws CommandStartError.
+    // on a timeout, Ctrl-C (once catchInterrupts() has run) or a stop (a
+    // signal such as SIGTTIN that waits for someone to continue it) the
+    // command is ended. Whatever it started in its process group (on Windows,
+    // its job) is ended with it, even when it exits by itself, and it is
+    // reaped. The environment of a team is built on its first run, which a
+    // study makes untimed. Throws CommandStartError.
     CommandEnd run(int nbThreads);
 
 private:

@@ -80,6 +80,7 @@ void checkJsonApartFromResults(const SweepCommand& command) {
                                        mpiPiFileFormat.fileName,  mpiRunsFileFormat.fileName};
     std::vector<std::string> names(std::begin(resultFiles), std::end(resultFiles));
     for (const std::string& kernel : command.kernels) names.push_back(kernelFileName(kernel));
+    if (command.command) names.push_back(commandFileName(*command.command));
     for (const std::string& name : names) {
         if (sameFile(command.jsonFile, directory / name)) {
             throw SweepUsageError(
@@ -93,6 +94,14 @@ void checkJsonApartFromResults(const SweepCommand& command) {
 void checkCommandOutputApart(const SweepCommand& command) {
     if (!command.command || command.command->outputFile.empty()) return;
     const std::string& output = command.command->outputFile;
+    // Opening a named pipe for writing waits for a reader, and a command's
+    // output in one is not kept: only a file or a device will do.
+    std::error_code unknown;
+    const fs::file_type type = fs::status(output, unknown).type();
+    if (type == fs::file_type::fifo || type == fs::file_type::socket)
+        throw SweepUsageError("--command-output: " + escapedControls(output) + " is a " +
+                              (type == fs::file_type::fifo ? "named pipe" : "socket") +
+                              ", not a file");
     const fs::path directory =
         command.outDirectory.empty() ? fs::path(".") : fs::path(command.outDirectory);
     const std::string commandFile = commandFileName(*command.command);

@@ -25,7 +25,8 @@ std::unique_ptr<WholeFile> jsonFileFor(const SweepCommand& command);
 void checkJsonApartFromResults(const SweepCommand& command);
 
 // The same for --command-output, which must not be a result file either,
-// the command's own included, nor the --json file. Throws SweepUsageError.
+// the command's own included, nor the --json file, nor a named pipe or a
+// socket. Throws SweepUsageError.
 void checkCommandOutputApart(const SweepCommand& command);
 
 // Locks the directory that will receive the JSON file against a second run,

@@ -22,7 +22,6 @@ const char* const sweepUsage =
     "       omp-speedup-sweep --command 'PROGRAM ARGS...' [--shell] [--name NAME]\n"
     "                         [--command-output FILE] [--timeout SECONDS] [the options above\n"
     "                         but --benchmark]\n"
-    "  --benchmark NAME  vector, pi or all (default all)\n"
     "  --benchmark NAME  vector, pi, a kernel registered in this program (listed below),\n"
     "                    or all of them (default all)\n"
     "  --sizes LIST      sizes or ranges FIRST:LAST:STEP, comma-separated\n"
@@ -168,6 +167,9 @@ CommandOptions takeCommandOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
+// Its rows and runs would be filed under the kernel's, in one file.
+constexpr const char* takenByKernel = "is taken by a kernel registered in this program";
+
 double timeoutSeconds(const std::string& text) {
     char* end = nullptr;
     const double seconds = std::strtod(text.c_str(), &end);
@@ -196,16 +198,26 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
     if (words.empty() && !plan.shell) misuse("--command: an empty command");
     if (plan.shell && plan.text.find_first_not_of(" \t\n\r") == std::string::npos)
         misuse("--command: an empty command");
+    // '' or "" is a word with nothing in it: no program is named that, and the
+    // study would find out only after rewriting its files.
+    if (!words.empty() && std::all_of(words.begin(), words.end(),
+                                      [](const std::string& word) { return word.empty(); }))
+        misuse("--command: " + quotedText(plan.text) + " holds only empty words");
+    if (!plan.shell && !words.empty() && words[0].empty())
+        misuse("--command: " + quotedText(plan.text) + " names no program: its first word is empty");
     plan.words = plan.shell ? shellWords(plan.text) : words;
 
     const std::string name = valueOf("--name");
     if (options.values.count("--name") != 0) {
         const std::string problem = kernelNameProblem(name);
         if (!problem.empty()) misuse("--name: " + quotedText(name) + ": " + problem);
+        if (findRegisteredKernel(name) != nullptr)
+            misuse("--name: " + quotedText(name) + ": " + takenByKernel);
         plan.name = name;
     } else {
         plan.name = defaultCommandName(words.empty() ? std::string() : words[0]);
-        const std::string problem = kernelNameProblem(plan.name);
+        std::string problem = kernelNameProblem(plan.name);
+        if (problem.empty() && findRegisteredKernel(plan.name) != nullptr) problem = takenByKernel;
         if (!problem.empty())
             misuse("the command's name " + quotedText(plan.name) + ", from its program: " + problem +
                    "; give it another with --name");
@@ -248,8 +260,11 @@ SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nb
     if (command.help) return command;
     const std::string unavailable = commandsUnavailableReason();
     if (!unavailable.empty()) misuse("--command: " + unavailable);
+    // A command study measures the command alone: the kernels registered in
+    // the program are no part of it.
     command.vector = false;
     command.pi = false;
+    command.kernels.clear();
     command.command = std::move(plan);
     return command;
 }

@@ -20,6 +20,7 @@
 #include "harness/memory_limit.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
+#include "harness/printable_text.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
@@ -70,22 +71,29 @@ CommandOutcome runCommandStudy(const SweepCommand& command, SweepWatcher& watche
                    : CommandOutcome::stopped;
     } catch (const CommandStartError& error) {
         watcher.beforeConsoleLine();
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        std::fprintf(stderr, "%s: %s\n", programName, escapedControls(error.what()).c_str());
         return CommandOutcome::failed;
     } catch (const CommandFailed& error) {
         watcher.beforeConsoleLine();
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        std::fprintf(stderr, "%s: %s\n", programName, escapedControls(error.what()).c_str());
         return CommandOutcome::failed;
     } catch (const CommandInterrupted& error) {
         watcher.beforeConsoleLine();
-        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        std::fprintf(stderr, "%s: %s\n", programName, escapedControls(error.what()).c_str());
         return CommandOutcome::interrupted;
     }
 }
 
-// Returns the exit status: 0, or 130 when Ctrl-C cut the study short.
+// Returns the exit status: 0, or 128 and the signal (130 for Ctrl-C) when a
+// request to end cut the study short.
 int runSweepStudy(const SweepCommand& command) {
-    catchInterrupts();
+    // A command runs in a process group of its own, which a signal to ours
+    // does not reach: the study ends it, whatever asks the study to end.
+    if (command.command) {
+        catchEndRequests();
+    } else {
+        catchInterrupts();
+    }
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = studyConditionsOf(command);
     checkConsoleAtStart();
@@ -142,8 +150,9 @@ int runSweepStudy(const SweepCommand& command) {
         sayWhereItStopped(watcher, "the study stopped");
         return 1;
     }
-    sayWhereItStopped(watcher);
-    return interruptedExitStatus;
+    const std::string cause = interruptCause();
+    sayWhereItStopped(watcher, cause == "Ctrl-C" ? "interrupted" : ("interrupted by " + cause).c_str());
+    return interruptExitStatus();
 }
 
 }  // namespace

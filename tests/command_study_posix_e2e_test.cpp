@@ -2,10 +2,12 @@
 // processes, and the ways a user's program can fail a study.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <thread>
@@ -326,6 +328,13 @@ TEST(CommandStudy, MisuseWritesNothing) {
         {"--command", subject, "--command-output", "res/out_runs.csv"},
         {"--command", subject, "--name", "x", "--command-output", "res/out_x.csv"},
         {"--command", subject, "--json", "r.json", "--command-output", "r.json"},
+        // --json must not take the command's own file, under any spelling.
+        {"--command", subject, "--name", "x", "--json", "res/out_x.csv"},
+        {"--command", subject, "--name", "x", "--json", "res/./sub/../out_x.csv"},
+        {"--command", subject, "--json", "res/out_command_study_subject.csv"},
+        {"--command", "\"\""},
+        {"--command", "'' --size 3"},
+        {"--shell", "--command", "'' \"\""},
         {"--timeout", "3"},
     };
     for (std::vector<std::string> arguments : cases) {
@@ -337,6 +346,210 @@ TEST(CommandStudy, MisuseWritesNothing) {
         EXPECT_TRUE(contains(outcome.err, "usage: omp-speedup-sweep"));
         EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
     }
+}
+
+
+// The pids in every file of the directory whose name starts with prefix.
+std::vector<long> pidsInFiles(const std::filesystem::path& directory, const std::string& prefix) {
+    std::vector<long> pids;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().filename().string().compare(0, prefix.size(), prefix) == 0)
+            pids.push_back(pidIn(entry.path()));
+    return pids;
+}
+
+// Waits until the file holds a pid; 0 when it does not within the limit.
+long pidOnceWritten(const std::filesystem::path& file, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pidIn(file) <= 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return pidIn(file);
+}
+
+// Whatever ends the study (Ctrl-C, kill's SIGTERM, a closed terminal's
+// SIGHUP) ends the command's whole group, the shell's children too, while
+// the rows measured before stay whole; the status is the shell's for the
+// signal.
+TEST(CommandStudy, ARequestToEndEndsTheCommandsWholeGroup) {
+    struct Case {
+        int signal;
+        std::string cause;  // as the messages name it
+        std::string stopped;
+    };
+    const Case cases[] = {{SIGINT, "Ctrl-C", "interrupted"},
+                          {SIGTERM, "SIGTERM", "interrupted by SIGTERM"},
+                          {SIGHUP, "SIGHUP", "interrupted by SIGHUP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        ScratchDirectory scratch;
+        // Size 1 is measured; at size 2 the shell starts two programs that
+        // never end and waits for them.
+        const std::string command = "test {size} = 1 || { " + subject + " --hang first.pid & " +
+                                    subject + " --hang second.pid; wait; }";
+        Subprocess sweep(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                                     {"--shell", "--command", command, "--sizes", "1,2",
+                                      "--threads", "2", "--runs", "1", "--name", "hang"},
+                                     scratch.path(),
+                                     {},
+                                     {}});
+        const long first = pidOnceWritten(scratch / "first.pid", std::chrono::seconds(20));
+        const long second = pidOnceWritten(scratch / "second.pid", std::chrono::seconds(20));
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        sweep.kill(c.signal);
+        const ProcessOutcome outcome = sweep.wait(std::chrono::seconds(20));
+        EXPECT_TRUE(endsWithin(first, std::chrono::seconds(5)));
+        EXPECT_TRUE(endsWithin(second, std::chrono::seconds(5)));
+        for (const long pid : {first, second})
+            if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_EQ(outcome.exitStatus, 128 + c.signal);
+        const std::vector<std::string> lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 2u) << outcome.err;
+        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 2) was ended by " +
+                                           c.cause))
+            << lines[0];
+        EXPECT_EQ(lines[1], "omp-speedup-sweep: " + c.stopped +
+                                ": the files hold 2 of the 4 measurements, up to "
+                                "hang/size:1/threads:2");
+        EXPECT_EQ(readLines(scratch / "out_hang.csv").size(), 2u);
+        expectWholeRows(scratch / "out_hang.csv", 6);
+        EXPECT_EQ(runKeys(scratch / "out_runs.csv"),
+                  (std::vector<std::string>{"hang,1,1,1", "hang,1,2,1"}));
+    }
+}
+
+// A run that leaves a background process behind: the process is ended with
+// the run, not left to run into the next runs and past the study.
+TEST(CommandStudy, WhatARunLeavesInItsGroupEndsWithIt) {
+    ScratchDirectory scratch;
+    // Each run's shell waits until its background program has said who it is.
+    const std::string command = "(" + subject +
+                                " --hang left.$$.pid &) ; while [ ! -s left.$$.pid ]; do sleep "
+                                "0.01; done; echo x";
+    const ProcessOutcome outcome =
+        sweepIn(scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs", "1",
+                                 "--name", "leaves"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::vector<long> pids = pidsInFiles(scratch.path(), "left.");
+    // The serial runs and the team's, each after an untimed one.
+    EXPECT_EQ(pids.size(), 4u);
+    for (const long pid : pids) {
+        SCOPED_TRACE(pid);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(5)));
+        if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+// A command that stops (SIGSTOP, or the terminal's SIGTSTP) would wait for
+// ever for someone to continue it: it is a failure, named as such, and ended.
+TEST(CommandStudy, AStoppedCommandIsAFailureNamedAsSuch) {
+    for (const int signal : {SIGSTOP, SIGTSTP}) {
+        const std::string name = signal == SIGSTOP ? "STOP" : "TSTP";
+        SCOPED_TRACE(name);
+        ScratchDirectory scratch;
+        const std::string command = "echo $$ > stopped.pid; kill -" + name + " $$";
+        const ProcessOutcome outcome = runProcess(
+            ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                        {"--shell", "--command", command, "--threads", "2", "--runs", "1",
+                         "--name", "stops"},
+                        scratch.path(),
+                        {},
+                        {}},
+            std::chrono::seconds(20));
+        const long pid = pidIn(scratch / "stopped.pid");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(5)));
+        if (!processEnded(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const std::vector<std::string> lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 2u) << outcome.err;
+        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 1) was stopped by "
+                                       "signal " +
+                                           std::to_string(signal) + " ("))
+            << lines[0];
+        EXPECT_TRUE(contains(lines[0], "and was ended with its process group")) << lines[0];
+        EXPECT_EQ(lines[1], "omp-speedup-sweep: the study stopped before the first measurement");
+    }
+}
+
+// A command killed by a signal (a crash, the memory killer) failed: its time
+// never goes into a median.
+TEST(CommandStudy, ACommandKilledByASignalIsAFailedRun) {
+    for (const int signal : {SIGKILL, SIGSEGV}) {
+        SCOPED_TRACE(signal);
+        ScratchDirectory scratch;
+        const std::string command = "kill -" + std::to_string(signal) + " $$";
+        const ProcessOutcome outcome =
+            sweepIn(scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs",
+                                     "1", "--name", "crash"});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const std::vector<std::string> lines = programMessages(outcome.err);
+        ASSERT_EQ(lines.size(), 2u) << outcome.err;
+        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 1) was killed by "
+                                       "signal " +
+                                           std::to_string(signal) + " ("))
+            << lines[0];
+        EXPECT_EQ(readLines(scratch / "out_crash.csv").size(), 1u);
+        EXPECT_EQ(readLines(scratch / "out_runs.csv").size(), 1u);
+    }
+}
+
+// An OMP_NUM_THREADS the user exported is replaced, not joined: the command
+// sees the team's, once.
+TEST(CommandStudy, AnExportedTeamSizeGivesWayToTheTeams) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runProcess(
+        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                    {"--command", "env", "--threads", "2", "--runs", "1", "--name", "env",
+                     "--command-output", "env.txt"},
+                    scratch.path(),
+                    {{"OMP_NUM_THREADS", "7"}},
+                    {}},
+        std::chrono::minutes(1));
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    std::vector<std::string> teams;
+    for (const std::string& line : readLines(scratch / "env.txt"))
+        if (line.compare(0, 16, "OMP_NUM_THREADS=") == 0) teams.push_back(line);
+    EXPECT_EQ(teams, (std::vector<std::string>{"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=1",
+                                               "OMP_NUM_THREADS=2", "OMP_NUM_THREADS=2"}));
+}
+
+// A named pipe as the command's output would block the study, before its
+// first run, until someone reads it: refused before anything is written.
+TEST(CommandStudy, ANamedPipeForTheOutputIsRefused) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
+    const ProcessOutcome outcome = runProcess(
+        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                    {"--command", subject, "--threads", "2", "--runs", "1", "--command-output",
+                     "pipe", "--out", "res"},
+                    scratch.path(),
+                    {},
+                    {}},
+        std::chrono::seconds(20));
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_TRUE(contains(outcome.err, "--command-output: " + (scratch / "pipe").string() +
+                                          " is a named pipe, not a file"))
+        << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "res"));
+}
+
+// A failing command's text reaches the terminal escaped, as in the record:
+// no escape sequence or bell of its own.
+TEST(CommandStudy, AFailingCommandIsNamedEscaped) {
+    ScratchDirectory scratch;
+    const std::string command = "exit 3 # \x1b[2J\a";
+    const ProcessOutcome outcome = sweepIn(
+        scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs", "1",
+                         "--name", "hostile"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\a'), std::string::npos) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "the command \"exit 3 # \\x1b[2J\\x07\" (serial runs"))
+        << outcome.err;
 }
 
 }  // namespace

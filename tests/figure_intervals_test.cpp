@@ -172,4 +172,48 @@ TEST(SummaryOfIntervals, JudgesUnsettledAgainstTheRecordedPrecision) {
     }
 }
 
+// The advice fits the study: one without a precision is told of --precision;
+// one that measured under it, however fine, stopped at its --max-runs, which
+// is what to raise.
+TEST(SummaryOfIntervals, AdvisesWhatTheStudyDidNotTry) {
+    struct Case {
+        const char* name;
+        double recordedPrecision;
+        int maxRuns;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"no precision", 0.0, 0,
+         "their figures may move on another run: omp-speedup-sweep --precision measures until "
+         "they settle\n"},
+        {"--precision 1", 0.01, 20,
+         "their figures may move on another run: they stopped at --max-runs 20; a larger "
+         "--max-runs, or a quieter machine, lets them settle\n"},
+        {"a precision without its cap on record", 0.05, 0,
+         "their figures may move on another run: a larger --max-runs, or a quieter machine, lets "
+         "them settle\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchmarkResults results = twoCells();
+        results.name = "pi";
+        results.title = "pi";
+        Machine machine;
+        machine.nbProcessors = 2;
+        RunConditions conditions;
+        conditions.study = StudyConditions{{"pi"}, "1000,2000", "2", 5};
+        conditions.study->precision = c.recordedPrecision;
+        conditions.study->maxRuns = c.maxRuns;
+        machine.conditions = conditions;
+        std::ostringstream out;
+        writeSummary(out, {results}, machine, std::filesystem::path("out_runs.csv"), {});
+        const std::string text = out.str();
+        ASSERT_NE(text.find("unsettled:"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.advice), std::string::npos) << text;
+        if (c.recordedPrecision > 0) {
+            EXPECT_EQ(text.find("--precision"), std::string::npos) << text;
+        }
+    }
+}
+
 }  // namespace

@@ -54,6 +54,25 @@ if command -v gnuplot >/dev/null; then
     grep -q "size (elements)" dot_speedup.svg || { echo "dot_speedup.svg: no size words" >&2; exit 1; }
 fi
 
+# A command study in a program with a kernel of its own measures the command
+# alone, and refuses the kernel's name, under which its rows would be filed.
+mkdir "$scratch/command-run"
+cd "$scratch/command-run"
+"$sweep" --command true --name cmd --threads 2 --runs 1 2>/dev/null
+grep -qx "benchmarks: cmd" out_environment.txt ||
+    { echo "a command study: $(grep '^benchmarks:' out_environment.txt)" >&2; exit 1; }
+[ ! -e out_dot.csv ] || { echo "a command study measured the kernel dot" >&2; exit 1; }
+[ "$(grep -vc '^cmd,' out_runs.csv)" -eq 1 ] || { echo "out_runs.csv: runs other than cmd's" >&2; exit 1; }
+for name in "--name dot" "--name=dot"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$sweep" --command true $name --threads 2 --runs 1 --out by-name 2>stderr.txt || status=$?
+    [ "$status" -eq 2 ] || { echo "--command with $name: status $status" >&2; exit 1; }
+    grep -qx 'omp-speedup-sweep: --name: "dot": is taken by a kernel registered in this program' stderr.txt ||
+        { echo "--command with $name: $(head -n 1 stderr.txt)" >&2; exit 1; }
+    [ ! -e by-name ] || { echo "--command with $name wrote by-name/" >&2; exit 1; }
+done
+
 # A kernel whose parallel form leaves an element out: named as wrong on
 # standard error, status 1, and its file holds no row of a team it never timed.
 mkdir "$scratch/wrong" "$scratch/wrong-run"

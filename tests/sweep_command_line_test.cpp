@@ -614,6 +614,22 @@ TEST(SweepCommandLine, ACommandComesToItsPlan) {
     EXPECT_FALSE(parseSweepCommand({}, 2).command.has_value());
 }
 
+// Each option is described once.
+TEST(SweepCommandLine, HelpDescribesEachOptionOnce) {
+    const std::string help = sweepHelp();
+    for (const char* option : {"--benchmark", "--sizes", "--threads", "--runs", "--precision",
+                               "--max-runs", "--out", "--json", "--command", "--shell", "--name",
+                               "--command-output", "--timeout", "--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const std::string line = std::string("\n  ") + option + " ";
+        std::size_t nbLines = 0;
+        for (std::size_t at = help.find(line); at != std::string::npos;
+             at = help.find(line, at + 1))
+            ++nbLines;
+        EXPECT_EQ(nbLines, 1u) << help;
+    }
+}
+
 TEST(SweepCommandLine, MisuseOfACommandIsNamed) {
     struct Case {
         std::vector<std::string> arguments;
@@ -622,6 +638,9 @@ TEST(SweepCommandLine, MisuseOfACommandIsNamed) {
     const Case cases[] = {
         {{"--command", "  "}, "--command: an empty command"},
         {{"--shell", "--command", " "}, "--command: an empty command"},
+        {{"--command", "\"\""}, "--command: \"\"\"\" holds only empty words"},
+        {{"--shell", "--command", "'' \"\""}, "--command: \"'' \"\"\" holds only empty words"},
+        {{"--command", "'' -v"}, "--command: \"'' -v\" names no program: its first word is empty"},
         {{"--command", "prog 'a"}, "--command: a single quote without its closing quote in \"prog 'a\""},
         {{"--command", "prog", "--benchmark", "pi"},
          "--benchmark: not with --command, which measures the command in place of our loops"},

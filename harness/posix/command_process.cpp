@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -20,6 +21,7 @@
 
 #include "harness/interrupt_request.h"
 #include "harness/output_error.h"
+#include "harness/printable_text.h"
 
 extern char** environ;
 
@@ -121,11 +123,25 @@ CommandProcess::CommandProcess(const std::string& outputFile, double timeoutSeco
       workingDirectory(workingDirectory) {
     const std::string file = outputFile.empty() ? "/dev/null" : outputFile;
     // Appending: the runs follow one another in the file, whatever a command
-    // does with its own offset.
-    platform->output = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    // does with its own offset. O_NONBLOCK: opening a named pipe for writing
+    // would wait, past any Ctrl-C, for a reader that may never come.
+    platform->output =
+        open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int error = errno;
+    struct stat status {};
+    const bool opened = platform->output >= 0;
+    const bool statusRead =
+        opened ? fstat(platform->output, &status) == 0 : stat(file.c_str(), &status) == 0;
+    if (statusRead && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+        if (platform->output >= 0) close(platform->output);
+        throw OutputError("cannot use " + escapedControls(file) +
+                          " for the command's output: a named pipe or socket, not a file");
+    }
     if (platform->output < 0)
-        throw OutputError("cannot open " + file + " for the command's output: " +
-                          std::strerror(errno));
+        throw OutputError("cannot open " + escapedControls(file) + " for the command's output: " +
+                          std::strerror(error));
+    // The command writes as to any file, waiting where a device makes it.
+    fcntl(platform->output, F_SETFL, fcntl(platform->output, F_GETFL) & ~O_NONBLOCK);
     letCommandsUseEveryProcessor();
 }
 
@@ -151,13 +167,30 @@ struct SpawnSetup {
     posix_spawnattr_t attributes;
 };
 
-// Ends the child's whole group and reaps the child.
-void endGroup(pid_t child, rusage& usage) {
+// Ends the child's whole group and reaps the child. The group's number
+// cannot have passed to anyone else: the child, unreaped until here, still
+// holds it, so the kill reaches only what the command started (background
+// processes that outlived it, too). Nothing may kill the group once the
+// child is reaped.
+int endGroup(pid_t child, rusage& usage) {
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    endGroupOnInterrupt(0);
     int status = 0;
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+// The child has ended or stopped (left unreaped: WNOWAIT), or not yet
+// (false); -1 with errno when it cannot be waited for. WSTOPPED: a command
+// stopped by the terminal (SIGTTIN, SIGTTOU, SIGTSTP) or SIGSTOP would
+// otherwise be waited for for ever, since nobody continues it.
+int childChanged(pid_t child, bool block, siginfo_t& info) {
+    info = siginfo_t{};
+    const int options = WEXITED | WSTOPPED | WNOWAIT | (block ? 0 : WNOHANG);
+    if (waitid(P_PID, static_cast<id_t>(child), &info, options) != 0) return -1;
+    return info.si_pid == child ? 1 : 0;
 }
 
 // The child cannot be waited for (SIGCHLD ignored, say): ended rather than
@@ -166,6 +199,7 @@ void endGroup(pid_t child, rusage& usage) {
     const std::string reason = std::strerror(errno);
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
+    endGroupOnInterrupt(0);
     throw CommandStartError("cannot wait for " + program + ": " + reason);
 }
 
@@ -202,10 +236,11 @@ CommandEnd CommandProcess::run(int nbThreads) {
         posix_spawnp(&child, argv[0], &setup.files, &setup.attributes, argv.data(), environment);
     if (error != 0)
         throw CommandStartError("cannot start " + words[0] + ": " + std::strerror(error));
+    endGroupOnInterrupt(child);
 
     CommandEnd end;
     rusage usage{};
-    int status = 0;
+    siginfo_t info{};
     const bool timeLimited = timeoutSeconds > 0;
     const auto deadline =
         started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -213,13 +248,11 @@ CommandEnd CommandProcess::run(int nbThreads) {
     const int descriptor = timeLimited ? childDescriptor(child) : -1;
     for (;;) {
         if (interruptRequested()) {
-            endGroup(child, usage);
             end.kind = CommandEnd::Kind::interrupted;
             break;
         }
         const auto now = std::chrono::steady_clock::now();
         if (timeLimited && now >= deadline) {
-            endGroup(child, usage);
             end.kind = CommandEnd::Kind::timedOut;
             break;
         }
@@ -232,9 +265,9 @@ CommandEnd CommandProcess::run(int nbThreads) {
                 pollfd ready{descriptor, POLLIN, 0};
                 poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
             }
-            const pid_t ended = wait4(child, &status, WNOHANG, &usage);
-            if (ended == child) break;
-            if (ended < 0 && errno != EINTR) failedWait(child, words[0]);
+            const int changed = childChanged(child, false, info);
+            if (changed > 0) break;
+            if (changed < 0 && errno != EINTR) failedWait(child, words[0]);
             if (descriptor < 0) {
                 const timespec step{0, 1000000};
                 nanosleep(&step, nullptr);
@@ -242,12 +275,20 @@ CommandEnd CommandProcess::run(int nbThreads) {
             continue;
         }
         // Ctrl-C breaks the wait (the study's handler does not restart it).
-        const pid_t ended = wait4(child, &status, 0, &usage);
-        if (ended == child) break;
-        if (ended < 0 && errno != EINTR) failedWait(child, words[0]);
+        const int changed = childChanged(child, true, info);
+        if (changed > 0) break;
+        if (changed < 0 && errno != EINTR) failedWait(child, words[0]);
     }
     if (descriptor >= 0) close(descriptor);
-    if (end.kind == CommandEnd::Kind::exited) {
+    // However it ended, nothing of it outlives the run.
+    const int status = endGroup(child, usage);
+    // A request may have ended the command itself, from its handler.
+    if (end.kind == CommandEnd::Kind::exited && interruptRequested())
+        end.kind = CommandEnd::Kind::interrupted;
+    if (end.kind == CommandEnd::Kind::exited && info.si_code == CLD_STOPPED) {
+        end.kind = CommandEnd::Kind::stopped;
+        end.value = info.si_status;
+    } else if (end.kind == CommandEnd::Kind::exited) {
         if (WIFSIGNALED(status)) {
             end.kind = CommandEnd::Kind::signalled;
             end.value = WTERMSIG(status);

@@ -4,12 +4,40 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace {
 
+// The signal of the first request, 0 before one.
 volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t lineWidth = 0;
+// The process group of the command running now, 0 when none: it is in a
+// group of its own, which no signal to ours reaches.
+volatile sig_atomic_t groupToEnd = 0;
 
-void noteInterrupt(int) { interrupted = 1; }
+// Only kill(), signal() and raise() are called here, all safe in a handler.
+// Ending the command here rather than after the handler returns: a request
+// that comes just before the wait for it begins would not break that wait.
+void noteInterrupt(int signal) {
+    if (groupToEnd > 0) kill(-static_cast<pid_t>(groupToEnd), SIGKILL);
+    if (interrupted == 0) {
+        interrupted = signal;
+        return;
+    }
+    // The second request ends the process at once, as if nothing had been
+    // caught.
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void catchSignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait for a command must break to answer the request.
+    action.sa_flags = 0;
+    sigaction(signal, &action, nullptr);
+}
 
 // Only write() is safe here. SA_RESETHAND has put back the default action,
 // which the signal raised again meets once this returns.
@@ -33,14 +61,34 @@ void blankLineAndEnd(int signal) {
 
 }  // namespace
 
-void catchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the second SIGINT meets the default action and ends the
-    // process. No SA_RESTART is needed: nothing waits on a slow call.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+void catchInterrupts() { catchSignal(SIGINT); }
+
+void catchEndRequests() {
+    catchSignal(SIGINT);
+    // A request to end that nobody may answer (ignored when the program was
+    // started, as nohup does) stays ignored.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN) catchSignal(signal);
+    }
+}
+
+void endGroupOnInterrupt(long processGroup) {
+    groupToEnd = static_cast<sig_atomic_t>(processGroup);
+}
+
+int interruptExitStatus() { return 128 + (interrupted != 0 ? interrupted : SIGINT); }
+
+std::string interruptCause() {
+    switch (interrupted) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "Ctrl-C";
+    }
 }
 
 void blankLineWhenInterrupted() {

@@ -44,6 +44,16 @@ void catchInterrupts() { SetConsoleCtrlHandler(noteInterrupt, TRUE); }
 
 bool interruptRequested() { return interrupted.load(); }
 
+// The console's close and log-off events end the process whatever a handler
+// does; the job object of each command ends it with the process.
+void catchEndRequests() { catchInterrupts(); }
+
+void endGroupOnInterrupt(long) {}
+
+int interruptExitStatus() { return interruptedExitStatus; }
+
+std::string interruptCause() { return "Ctrl-C"; }
+
 bool standardErrorIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -85,8 +85,11 @@ void writeIntervals(std::ostream& out, const BenchmarkResults& results,
 }
 
 // Figures whose interval is wide may move on another run: the summary names
-// how many, and the first.
-void writeUnsettled(std::ostream& out, const BenchmarkResults& results, double bound) {
+// how many, and the first, and what would help. A study that measured under
+// --precision (its conditions in study) stopped them at its --max-runs: the
+// cap held them back, not a missing option.
+void writeUnsettled(std::ostream& out, const BenchmarkResults& results, double bound,
+                    const std::optional<StudyConditions>& study) {
     const std::vector<WideMeasurement> wide = unsettledMeasurements(results, bound);
     if (wide.empty()) return;
     const WideMeasurement& first = wide.front();
@@ -98,8 +101,13 @@ void writeUnsettled(std::ostream& out, const BenchmarkResults& results, double b
         << " measurements have an interval wider than +-" << printed("%g", bound * 100)
         << "% of their median (first at size " << first.size << ", " << side << ": +-"
         << fixed(first.relativeHalfWidth * 100, 1) << "% over " << first.nbRuns
-        << " runs); their figures may move on another run: omp-speedup-sweep --precision "
-           "measures until they settle\n";
+        << " runs); their figures may move on another run: ";
+    if (study && study->precision > 0) {
+        if (study->maxRuns > 0) out << "they stopped at --max-runs " << study->maxRuns << "; ";
+        out << "a larger --max-runs, or a quieter machine, lets them settle\n";
+    } else {
+        out << "omp-speedup-sweep --precision measures until they settle\n";
+    }
 }
 
 void writeLimits(std::ostream& out, const BenchmarkResults& results,
@@ -132,7 +140,8 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
                    fixed(s.serialFractionAtBest, 2));
     }
     writeIntervals(out, results, summaries);
-    writeUnsettled(out, results, unsettledBoundOf(machine.conditions));
+    writeUnsettled(out, results, unsettledBoundOf(machine.conditions),
+                   machine.conditions ? machine.conditions->study : std::nullopt);
     writeLimits(out, results, summaries, context);
     for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
     out << "reading: " << readingOf(results, nbProcessors) << "\n";
