@@ -1,8 +1,10 @@
 #include "benchmarks/kernel_registry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "harness/kernel_name.h"
+#include "harness/text_format.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
                              "line of 1 to " + std::to_string(longestSizeWords) + " characters");
         return;
     }
+    const double tolerance = kernel->tolerance();
+    const std::string toleranceWrong = toleranceProblem(tolerance);
+    if (!toleranceWrong.empty()) {
+        problems().push_back("kernel \"" + name + "\": its tolerance() is " +
+                             printed("%g", tolerance) + ": " + toleranceWrong);
+        return;
+    }
     std::vector<RegisteredKernel>& registered = kernels();
     if (findRegisteredKernel(name) != nullptr) {
         problems().push_back("kernel name \"" + name + "\" registered twice");
@@ -44,6 +53,13 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
     const auto at = std::find_if(registered.begin(), registered.end(),
                                  [&](const RegisteredKernel& other) { return other.name > name; });
     registered.insert(at, RegisteredKernel{name, sizeWords, make});
+}
+
+std::string toleranceProblem(double tolerance) {
+    if (tolerance == Kernel::noResultCheck || (tolerance >= 0 && std::isfinite(tolerance)))
+        return {};
+    return "a tolerance is a relative difference of 0 or more, or Kernel::noResultCheck to "
+           "leave the kernel unchecked";
 }
 
 const std::vector<RegisteredKernel>& registeredKernels() { return kernels(); }

@@ -18,6 +18,11 @@ struct RegisteredKernel {
 // the charts' axes: one short line.
 inline constexpr std::size_t longestSizeWords = 40;
 
+// Why a kernel's tolerance() is no tolerance (NaN, infinite, negative but
+// Kernel::noResultCheck), in words that follow "its tolerance() is <value>: ";
+// empty when it is one. A NaN would let every result pass the check.
+std::string toleranceProblem(double tolerance);
+
 // By name, whatever order the program's files registered them in.
 const std::vector<RegisteredKernel>& registeredKernels();
 

@@ -44,7 +44,8 @@
 // study, whole and in study order, for up to maxRuns more runs: noise comes in
 // spells, and a later spell may be quiet. A revisited serial measurement
 // changes the speed-up of every cell of its size, so the cells of that size
-// are finished again from their parallel medians (Cell::runsTaken false).
+// are finished again at once from their parallel medians (Cell::runsTaken
+// false); a cell revisited later is finished once more on its new runs.
 
 inline constexpr int firstSize = 100000;
 inline constexpr int sizeStep = 100000;
@@ -66,7 +67,7 @@ struct CellFigures {
 // that counts as settled; 0 keeps every measurement at its first runs.
 struct SettlingRule {
     double precision = 0;
-    int maxRuns = 0;       // at least nbRuns when precision is set
+    int maxRuns = 0;  // at least nbRuns when precision is set
     // Unsettled measurements get one more turn at the end of the study, and
     // those still unsettled are named to the recorder. Without it the study
     // ends with its last measurement and the report judges what settled.
@@ -218,8 +219,8 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
                       [&] { return benchmark.runParallel(nbThreads); }))
             return false;
         const double medianTime = medianSeconds(runs);
-        benchmark.finishCell(Cell{nbThreads, size, medianTime,
-                                  deriveFigures(serialTime, medianTime, nbThreads)});
+        benchmark.finishCell(
+            Cell{nbThreads, size, medianTime, deriveFigures(serialTime, medianTime, nbThreads)});
         recorder.parallelRuns(size, nbThreads, runs, nbFiled);
         return true;
     };
@@ -259,30 +260,24 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
             if (measurement.nbThreads == 0) {
                 if (!measureSerial(measurement.size, measurement.runs)) return false;
                 sizeMedians.serialTime = medianSeconds(measurement.runs);
+                // Every cell of the size at once, those still to be revisited
+                // too: a study stopped before their revisit must not leave
+                // rows on the serial median the runs file no longer gives.
                 for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
                     const double medianTime = sizeMedians.parallelTimes[t];
                     const int nbThreads = study.teamSizes[t];
-                    // A cell about to be revisited is finished then.
-                    const bool cellRevisited =
-                        std::any_of(unsettled.begin() + static_cast<std::ptrdiff_t>(i),
-                                    unsettled.end(), [&](const Unsettled& other) {
-                                        return other.size == measurement.size &&
-                                               other.nbThreads == nbThreads;
-                                    });
-                    if (cellRevisited) continue;
                     benchmark.finishCell(
                         Cell{nbThreads, measurement.size, medianTime,
-                             deriveFigures(sizeMedians.serialTime, medianTime, nbThreads),
-                             false});
+                             deriveFigures(sizeMedians.serialTime, medianTime, nbThreads), false});
                 }
             } else {
                 if (!measureCell(measurement.size, measurement.nbThreads, sizeMedians.serialTime,
                                  measurement.runs))
                     return false;
-                const auto teamIndex = static_cast<std::size_t>(
-                    std::find(study.teamSizes.begin(), study.teamSizes.end(),
-                              measurement.nbThreads) -
-                    study.teamSizes.begin());
+                const auto teamIndex = static_cast<std::size_t>(std::find(study.teamSizes.begin(),
+                                                                          study.teamSizes.end(),
+                                                                          measurement.nbThreads) -
+                                                                study.teamSizes.begin());
                 sizeMedians.parallelTimes[teamIndex] = medianSeconds(measurement.runs);
             }
             if (i + 1 == unsettled.size() || unsettled[i + 1].size != measurement.size)

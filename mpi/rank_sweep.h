@@ -42,8 +42,8 @@
 // the end of the study as runSweep takes them up (whole, in study order, for
 // up to maxRuns more runs): the root sends every rank the list first, so that
 // each prepares the same sizes and meets the same barriers. A revisited serial
-// measurement finishes every cell of its size again (RankCell::runsTaken
-// false) but those still to be revisited themselves.
+// measurement finishes every cell of its size again at once (RankCell::runsTaken
+// false); a cell revisited later is finished once more on its new runs.
 
 // A result the study computed is wrong: the figures beside it mean nothing.
 // Every rank throws it together; seenHere tells the ranks whose own part was
@@ -209,16 +209,11 @@ void runRankSweep(const World& world, Benchmark& benchmark, Timer& timer, Record
                 measureSerial(measurement.size, measurement.runs);
                 if (world.isRoot()) {
                     sizeMedians.serialTime = medianSeconds(measurement.runs);
+                    // Every cell of the size at once, as in runSweep: a study
+                    // stopped before a cell's own revisit keeps no row on the
+                    // old serial median.
                     for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
                         const int nbThreads = study.teamSizes[t];
-                        // A cell about to be revisited is finished then.
-                        const bool cellRevisited =
-                            std::any_of(unsettled.begin() + static_cast<std::ptrdiff_t>(i),
-                                        unsettled.end(), [&](const Unsettled& other) {
-                                            return other.size == measurement.size &&
-                                                   other.nbThreads == nbThreads;
-                                        });
-                        if (cellRevisited) continue;
                         RankCell cell =
                             rankCellOf(world.nbRanks(), nbThreads, measurement.size,
                                        sizeMedians.serialTime, sizeMedians.parallelTimes[t]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "benchmarks/keep_observable.h"
@@ -11,12 +12,22 @@
 #include "harness/median.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
+#include "harness/printable_text.h"
 #include "harness/stopwatch.h"
 #include "kernel_bench/reference_loops.h"
 #include "kernel_bench/vector_alignment.h"
 #include "programs/version_option.h"
 
 namespace {
+
+constexpr const char* programName = "omp-speedup-kernel-bench";
+
+const char* const kernelBenchUsage =
+    "usage: omp-speedup-kernel-bench\n"
+    "       omp-speedup-kernel-bench --version\n"
+    "Measures the pi kernel's serial cost of a step against the loops it replaces, a reference\n"
+    "2-thread speed-up per size, and the vector addition on and off a cache line, and prints\n"
+    "them on standard output. It writes no files.";
 
 constexpr int stepCostSize = 1000000;
 // Rounds of interleaved runs: every form meets the same moments of a noisy
@@ -158,12 +169,31 @@ void printVectorAlignment(Stopwatch& timer) {
 
 }  // namespace
 
-int runKernelBench() {
+int runKernelBench(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     Stopwatch timer;
     try {
-        // It takes no options, so no --version: its figures say which version made them.
-        printVersion("omp-speedup-kernel-bench");
+        if (asksForVersion(arguments)) {
+            printVersion(programName);
+            return 0;
+        }
+        // Its figures are its whole output: an argument it does not know is
+        // refused before a minute of measuring, not ignored.
+        const bool help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
+            return a == "--help" || a == "-h";
+        });
+        if (help) {
+            std::printf("%s\n", kernelBenchUsage);
+            flushConsole();
+            return 0;
+        }
+        if (!arguments.empty()) {
+            std::fprintf(stderr, "%s: unknown argument \"%s\"\n%s\n", programName,
+                         escapedControls(arguments[0]).c_str(), kernelBenchUsage);
+            return 2;
+        }
+        // Its figures say which version made them.
+        printVersion(programName);
         if (!measureStepCost(timer)) return 1;
         flushConsole();
         measureReferenceSpeedUp(timer);
@@ -171,7 +201,7 @@ int runKernelBench() {
         printVectorAlignment(timer);
         flushConsole();
     } catch (const OutputError& error) {
-        std::fprintf(stderr, "omp-speedup-kernel-bench: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
         return 1;
     }
     return 0;

@@ -91,7 +91,7 @@ int runOmpSpeedup() {
         describeEnvironment(stderr, conditions, study.teamSizes);
         try {
             runBothBenchmarks(conditions, study);
-        } catch (const WrongResult& wrong) {
+        } catch (const KernelFailure& wrong) {
             // A team that computes another result than the serial loop: a
             // broken OpenMP runtime or build, whose timings would mean nothing.
             std::fprintf(stderr, "%s: %s\n", programName, wrong.what());

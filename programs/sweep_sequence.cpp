@@ -188,7 +188,7 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
         }
         try {
             return runSweepStudy(command);
-        } catch (const WrongResult& wrong) {
+        } catch (const KernelFailure& wrong) {
             // The rows of the cells measured before it are whole in the files.
             std::fprintf(stderr, "%s: %s\n", programName, wrong.what());
             return 1;

@@ -76,6 +76,18 @@ TEST(UnsettledMeasurements, AreThoseWiderThanTheBoundInSizeThenTeamOrder) {
     EXPECT_EQ(wide[1].nbRuns, 20);
 }
 
+// Both sides of one size unsettled: the serial runs come before its teams.
+TEST(UnsettledMeasurements, NameTheSerialRunsOfASizeBeforeItsTeams) {
+    BenchmarkResults results = twoCells();
+    results.runs[{1000, 2}] = spreadOf(0.4, 0.5, 0.6, 20, 0.9586);
+    const auto wide = unsettledMeasurements(results);
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide[0].size, 1000);
+    EXPECT_EQ(wide[0].nbThreads, runsFileSerialThreads);
+    EXPECT_EQ(wide[1].size, 1000);
+    EXPECT_EQ(wide[1].nbThreads, 2);
+}
+
 struct DisturbedCase {
     int nbFar;
     int nbRuns;

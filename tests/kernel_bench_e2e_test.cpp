@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/csv_lines.h"
 #include "tests/support/scratch_directory.h"
@@ -106,6 +108,36 @@ TEST(KernelBench, AStandardOutputPipeWithoutAReaderIsAFailure) {
     ASSERT_EQ(lines.size(), 1u) << outcome.err;
     EXPECT_EQ(lines[0].rfind("omp-speedup-kernel-bench: cannot write standard output: ", 0), 0u)
         << lines[0];
+}
+
+// Asked for help it says what it measures and measures nothing; an argument
+// it does not know is named, its controls escaped, before any figure.
+TEST(KernelBench, AnswersHelpAndRefusesAnyOtherArgument) {
+    ScratchDirectory scratch;
+    const ProcessOutcome help =
+        runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, {"--help"}, scratch.path(), {}, {}},
+                   std::chrono::minutes(1));
+    ASSERT_TRUE(help.exited);
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: omp-speedup-kernel-bench\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.find("steps"), std::string::npos) << help.out;
+
+    const std::vector<std::string> strays[] = {{"--runs", "3"}, {"-v"}, {"bell\a"}};
+    for (const std::vector<std::string>& arguments : strays) {
+        SCOPED_TRACE(arguments[0]);
+        const ProcessOutcome outcome =
+            runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, arguments, scratch.path(), {}, {}},
+                       std::chrono::minutes(1));
+        ASSERT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_EQ(outcome.out, "");
+        const auto lines = splitLines(outcome.err);
+        ASSERT_FALSE(lines.empty());
+        const std::string named = arguments[0] == "bell\a" ? "bell\\x07" : arguments[0];
+        EXPECT_EQ(lines[0], "omp-speedup-kernel-bench: unknown argument \"" + named + "\"");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 }  // namespace

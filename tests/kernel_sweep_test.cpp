@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,82 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"unchecked, however wrong", true, 0.5, Kernel::noResultCheck,
                                 false}));
 
+// A tolerance that is none would let any result pass (NaN) or none: the
+// kernel is not measured, whatever its results.
+TEST(KernelSweep, AToleranceThatIsNoneIsRefusedBeforeAnyRun) {
+    for (const double tolerance : {std::numeric_limits<double>::quiet_NaN(), -0.5,
+                                   std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(tolerance);
+        ScratchDirectory scratch;
+        WorkingDirectory inScratch(scratch.path());
+        writeRunsHeader(runsFileFormat.fileName);
+        Doubling kernel(false, 12345, tolerance);  // 12345 times off: must never pass
+        CountingWriter writer;
+        std::string message;
+        try {
+            runKernelSweep(kernel, writer, Study{{100}, {2}, 1, {}}, "test", nullptr);
+        } catch (const KernelFailure& failure) {
+            message = failure.what();
+        }
+        EXPECT_EQ(message.rfind("doubling: its tolerance() is ", 0), 0u) << message;
+        EXPECT_NE(message.find(": a tolerance is a relative difference of 0 or more"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(kernel.nbParallelRuns, 0);
+        EXPECT_EQ(writer.nbCells, 0);
+        EXPECT_EQ(readLines(runsFileFormat.fileName).size(), 1u);
+    }
+}
+
+// A kernel whose call throws (outside a parallel region) ends the study with
+// its name and the cell it was in.
+class Throwing final : public Kernel {
+public:
+    explicit Throwing(int throwingTeam) : throwingTeam(throwingTeam) {}
+    std::string name() const override { return "throwing"; }
+    std::string sizeWords() const override { return "elements"; }
+    void prepare(int) override {}
+    void runSerial() override {
+        if (throwingTeam == 0) throw std::runtime_error("no serial form\a");
+    }
+    int runParallel(int nbThreads) override {
+        if (nbThreads == throwingTeam)
+            throw std::runtime_error("no halo for " + std::to_string(nbThreads));
+        return nbThreads;
+    }
+
+private:
+    int throwingTeam;
+};
+
+TEST(KernelSweep, ACallThatThrowsIsNamedWithItsCell) {
+    struct Case {
+        int throwingTeam;
+        const char* message;
+        int nbCells;
+    };
+    const Case cases[] = {
+        {3, "throwing: runParallel() threw at size 100 with a team of 3: no halo for 3", 1},
+        {0, "throwing: runSerial() threw at size 100 in its serial form: no serial form\\x07", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScratchDirectory scratch;
+        WorkingDirectory inScratch(scratch.path());
+        writeRunsHeader(runsFileFormat.fileName);
+        Throwing kernel(c.throwingTeam);
+        CountingWriter writer;
+        std::string message;
+        try {
+            runKernelSweep(kernel, writer, Study{{100}, {2, 3}, 1, {}}, "test", nullptr);
+        } catch (const KernelFailure& failure) {
+            message = failure.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(writer.nbCells, c.nbCells);
+    }
+}
+
 TEST(KernelRegistry, KeepsAProblemForANameThatCannotNameAFile) {
     const std::size_t before = kernelRegistrationProblems().size();
     const KernelRegistration registration{[]() -> std::unique_ptr<Kernel> {
@@ -161,6 +239,69 @@ TEST(KernelRegistry, KeepsAProblemForANameThatCannotNameAFile) {
 }
 
 }  // namespace
+
+// The documented bound holds to the character: 40 are one short line, 41 not.
+TEST(KernelRegistry, TakesSizeWordsOfFortyCharactersAndNoMore) {
+    const std::size_t before = kernelRegistrationProblems().size();
+    const KernelRegistration forty{[]() -> std::unique_ptr<Kernel> {
+        struct Forty final : public Kernel {
+            std::string name() const override { return "forty-words"; }
+            std::string sizeWords() const override { return std::string(40, 'w'); }
+            void prepare(int) override {}
+            void runSerial() override {}
+            int runParallel(int nbThreads) override { return nbThreads; }
+        };
+        return std::make_unique<Forty>();
+    }};
+    EXPECT_EQ(kernelRegistrationProblems().size(), before);
+    ASSERT_NE(findRegisteredKernel("forty-words"), nullptr);
+    EXPECT_EQ(findRegisteredKernel("forty-words")->sizeWords, std::string(40, 'w'));
+    const KernelRegistration fortyOne{[]() -> std::unique_ptr<Kernel> {
+        struct FortyOne final : public Kernel {
+            std::string name() const override { return "forty-one-words"; }
+            std::string sizeWords() const override { return std::string(41, 'w'); }
+            void prepare(int) override {}
+            void runSerial() override {}
+            int runParallel(int nbThreads) override { return nbThreads; }
+        };
+        return std::make_unique<FortyOne>();
+    }};
+    EXPECT_EQ(kernelRegistrationProblems().size(), before + 1);
+    EXPECT_EQ(findRegisteredKernel("forty-one-words"), nullptr);
+}
+
+// A tolerance that is none keeps the program from starting, as a bad name does.
+double toleranceToRegister = 0;
+
+TEST(KernelRegistry, KeepsAProblemForAToleranceThatIsNone) {
+    struct Case {
+        double tolerance;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "kernel \"loose\": its tolerance() is nan: "},
+        {-0.5, "kernel \"loose\": its tolerance() is -0.5: "},
+    };
+    for (const Case& c : cases) {
+        toleranceToRegister = c.tolerance;
+        const std::size_t before = kernelRegistrationProblems().size();
+        const KernelRegistration registration{[]() -> std::unique_ptr<Kernel> {
+            struct Loose final : public Kernel {
+                std::string name() const override { return "loose"; }
+                std::string sizeWords() const override { return "elements"; }
+                void prepare(int) override {}
+                void runSerial() override {}
+                int runParallel(int nbThreads) override { return nbThreads; }
+                double tolerance() const override { return toleranceToRegister; }
+            };
+            return std::make_unique<Loose>();
+        }};
+        ASSERT_EQ(kernelRegistrationProblems().size(), before + 1);
+        EXPECT_EQ(kernelRegistrationProblems().back().rfind(c.problem, 0), 0u)
+            << kernelRegistrationProblems().back();
+        EXPECT_EQ(findRegisteredKernel("loose"), nullptr);
+    }
+}
 
 TEST(KernelRegistry, KeepsAProblemForSizeWordsThatAreNotOneShortLine) {
     const std::size_t before = kernelRegistrationProblems().size();

@@ -384,11 +384,12 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
               0u);
 
     const fs::path results = scratch / "results";
-    // The first turn's four rows, then each cell again after its revisit.
+    // The first turn's four rows; then per size, each cell again on the
+    // revisited serial median at once, and again after its own revisit.
     const auto rows = readLines(results / "out_mpi_pi.csv");
-    ASSERT_EQ(rows.size(), 1u + 4u + 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto first = splitFields(rows[1 + i]);
+    ASSERT_EQ(rows.size(), 1u + 4u + 2u * (2u + 2u));
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto first = splitFields(rows[1 + (i / 4) * 2 + i % 2]);
         const auto again = splitFields(rows[5 + i]);
         EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 3),
                   std::vector<std::string>(again.begin(), again.begin() + 3));

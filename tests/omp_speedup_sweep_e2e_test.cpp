@@ -458,4 +458,31 @@ TEST(OmpSpeedupSweep, AJsonFileInsideItsOwnDirectoryIsWritten) {
     EXPECT_TRUE(fs::is_regular_file(scratch / "results" / "study.json"));
 }
 
+// A kernel that throws inside its parallel region ends in the runtime, where
+// nothing can catch it: the sweep still names the kernel, the size and the
+// team, ends with status 1, and the rows measured before it stay whole.
+TEST(OmpSpeedupSweep, AKernelThatThrowsInItsTeamIsNamedWithItsCell) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome = runProcess(
+        ProcessSpec{
+            FAILING_KERNEL_SUBJECT_EXE,
+            {"--benchmark", "throws-in-team", "--sizes", "1000", "--threads", "2:3", "--runs", "1"},
+            scratch.path(),
+            {},
+            {}},
+        std::chrono::minutes(1));
+    ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto lines = splitLines(outcome.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "omp-speedup-sweep: throws-in-team: an exception left a parallel region at size "
+              "1000 with a team of 3: no scratch for the team")
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("terminate called"), std::string::npos) << outcome.err;
+    const auto rows = readLines(scratch.path() / "out_throws-in-team.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].rfind("2,1000,", 0), 0u) << rows[1];
+}
+
 }  // namespace

@@ -168,12 +168,15 @@ TEST_F(RankSettling, AMeasurementThatSettlesOnTheRevisitIsNotNamed) {
 }
 
 // A serial measurement taken up again moves the speed-up of every cell of its
-// size: each is filed again on its own parallel runs, unless it is to be
-// revisited itself; the revisits go in study order, over two sizes.
+// size: each is filed again at once on its own parallel runs, and once more
+// after its own revisit; the revisits go in study order, over two sizes. The
+// first turn's serial median (150) is not the revisit's (100), so a row on the
+// stale one shows, and a study killed before a cell's own revisit leaves no
+// row on it.
 TEST_F(RankSettling, ARevisitedSerialMeasurementFinishesEveryCellOfItsSizeAgain) {
     study.sizes = {1000, 2000};
     study.teamSizes = {2, 3, 4};
-    benchmark.scripts[{1000, 0}] = then(seesaw(20), 100);
+    benchmark.scripts[{1000, 0}] = then(seesaw(20, 250), 100);
     benchmark.scripts[{1000, 2}] = {100};
     benchmark.scripts[{1000, 3}] = then(seesaw(20), 50);
     benchmark.scripts[{1000, 4}] = {50};
@@ -182,17 +185,17 @@ TEST_F(RankSettling, ARevisitedSerialMeasurementFinishesEveryCellOfItsSizeAgain)
     benchmark.scripts[{2000, 3}] = {100};
     benchmark.scripts[{2000, 4}] = {100};
     run();
-    ASSERT_EQ(benchmark.cells.size(), 6u + 4u);
-    const RankCell& team2 = benchmark.cells[6];
-    const RankCell& team4 = benchmark.cells[7];
-    const RankCell& team3 = benchmark.cells[8];  // after its own revisit
-    const RankCell& larger = benchmark.cells[9];
-    EXPECT_EQ(team2.nbThreads, 2);
-    EXPECT_FALSE(team2.runsTaken);
-    EXPECT_FLOAT_EQ(team2.speedUp, 1.0f);
-    EXPECT_EQ(team4.nbThreads, 4);
-    EXPECT_FALSE(team4.runsTaken);
-    EXPECT_FLOAT_EQ(team4.speedUp, 2.0f);
+    ASSERT_EQ(benchmark.cells.size(), 6u + 3u + 1u + 1u);
+    EXPECT_FLOAT_EQ(benchmark.cells[0].speedUp, 1.5f);  // the first turn's
+    const float refinished[] = {1.0f, 1.0f, 2.0f};      // teams 2, 3, 4 on their first runs
+    for (std::size_t t = 0; t < 3; ++t) {
+        const RankCell& cell = benchmark.cells[6 + t];
+        EXPECT_EQ(cell.nbThreads, study.teamSizes[t]);
+        EXPECT_FALSE(cell.runsTaken);
+        EXPECT_FLOAT_EQ(cell.speedUp, refinished[t]) << "team " << cell.nbThreads;
+    }
+    const RankCell& team3 = benchmark.cells[9];  // after its own revisit
+    const RankCell& larger = benchmark.cells[10];
     EXPECT_EQ(team3.nbThreads, 3);
     EXPECT_TRUE(team3.runsTaken);
     EXPECT_FLOAT_EQ(team3.speedUp, 2.0f);

@@ -9,6 +9,7 @@
 #include "harness/child_process.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
+#include "tests/support/platform_expectations.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -99,6 +100,76 @@ TEST(ReportPage, ReplacesALinkAtItsNameRatherThanWritingThroughIt) {
     EXPECT_EQ(readFile(scratch / "elsewhere.txt"), "not the page");
     EXPECT_FALSE(std::filesystem::is_symlink(scratch / "index.html"));
     EXPECT_NE(readFile(scratch / "index.html").find("<!DOCTYPE html>"), std::string::npos);
+}
+
+// A gnuplot that writes hostile charts: the page takes what a chart may hold
+// and nothing of the chart runs, loads or reaches past it.
+TEST(ReportPage, TakesNothingFromAChartButWhatAChartMayHold) {
+    if (!scriptsRunAsPrograms()) GTEST_SKIP() << "the fake gnuplot is a shell script";
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    const auto bin = scratch / "bin";
+    std::filesystem::create_directory(bin);
+    {
+        std::ofstream chart(scratch / "hostile.svg");
+        chart << "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                 "onload=\"alert(1)\" viewBox=\"0 0 9 9\">\n"
+                 "<script>alert(2)</script>\n<g id=\"canvas\" onclick=\"alert(3)\">"
+                 "<a href=\"javascript:alert(4)\"><text>link</text></a>"
+                 "<use href=\"https://example.org/x.svg#a\"/><use href=\"#canvas\"/>"
+                 "<foreignObject><div><script>alert(5)</script></div></foreignObject>"
+                 "<text>drawn</text></g>\n"
+                 "</svg></figure></body><script>alert(6)</script><!--\n";
+        std::ofstream fake(bin / "gnuplot");
+        fake << "#!/bin/sh\n"
+                "sed -n \"s/^set output '\\(.*\\)'\\$/\\1/p\" \"$1\" | while read -r file; do\n"
+                "  case \"$file\" in\n"
+                "    *.svg) cat '"
+             << (scratch / "hostile.svg").string()
+             << "' > \"$file\" ;;\n"
+                "    *) echo png > \"$file\" ;;\n"
+                "  esac\n"
+                "done\n";
+    }
+    std::filesystem::permissions(bin / "gnuplot", std::filesystem::perms::owner_all);
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::string page = readFile(scratch / "index.html");
+    ASSERT_NE(page.find("<text>drawn</text>"), std::string::npos) << page;
+    for (const char* absent : {"<script", "alert", "javascript:", "onload", "onclick",
+                               "foreignObject", "example.org", "<!--", "link</text>"}) {
+        EXPECT_EQ(page.find(absent), std::string::npos) << absent;
+    }
+    // The page goes on after each chart: every figure closed, the page whole.
+    EXPECT_EQ(occurrences(page, "<figure"), occurrences(page, "</figure>"));
+    EXPECT_EQ(occurrences(page, "<svg"), occurrences(page, "</svg>"));
+    EXPECT_EQ(occurrences(page, "</body>"), 1u);
+    EXPECT_NE(page.find("</html>"), std::string::npos);
+}
+
+// What a kernel's sizes count is the user's text: it goes on the page as text.
+TEST(ReportPage, ShowsAKernelsSizeWordsAsText) {
+    ScratchDirectory scratch;
+    copyReportFixture(scratch.path());
+    copyEnvironmentFixture(scratch.path());
+    std::filesystem::copy_file(scratch / "out_vector.csv", scratch / "out_dot.csv");
+    std::string runs = readFile(scratch / "out_runs.csv");
+    for (const std::string& line : readLines(scratch / "out_runs.csv"))
+        if (line.rfind("vector,", 0) == 0) runs += "dot," + line.substr(7) + "\n";
+    std::ofstream(scratch / "out_runs.csv", std::ios::binary | std::ios::trunc) << runs;
+    std::ofstream(scratch / "out_environment.txt", std::ios::binary | std::ios::app)
+        << "benchmarks: vector pi dot\nsizes: 100000:300000:100000\nteams: 2:4\nruns: 5\n"
+           "size of dot: rows & cols <double>\n";
+    std::filesystem::create_directory(scratch / "bin");
+    const ProcessOutcome outcome =
+        runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::string page = readFile(scratch / "index.html");
+    EXPECT_NE(page.find("id=\"benchmark-dot\""), std::string::npos);
+    EXPECT_NE(page.find("size (rows &amp; cols &lt;double&gt;)"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<double>"), std::string::npos);
+    EXPECT_EQ(page.find("rows & cols"), std::string::npos);
 }
 
 }  // namespace

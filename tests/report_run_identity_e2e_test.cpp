@@ -152,6 +152,22 @@ INSTANTIATE_TEST_SUITE_P(
                            "runs of 1 other run appended to it",
                        vectorTable, piTable},
                       {}},
+        // Appended A, B, A: the run that comes back is still one run.
+        DirectoryCase{"SeriesAppendedAroundAnother",
+                      true,
+                      [](const fs::path& d) {
+                          rewrite(d / "out_runs.csv", [](std::size_t, const std::string& l) {
+                              return l.rfind("pi,200000,", 0) == 0
+                                         ? renamed(l, fixtureRun, otherRun)
+                                         : l;
+                          });
+                      },
+                      0,
+                      {"run: " + fixtureRun +
+                           ", named by out_environment.txt and out_runs.csv, which also holds "
+                           "runs of 1 other run appended to it",
+                       vectorTable, piTable},
+                      {}},
         // Without an environment file to name it, the run is the last one
         // the runs file holds: the one that added its runs most recently.
         DirectoryCase{"SeveralRunsAndNoEnvironmentFile",
@@ -295,9 +311,9 @@ TEST(RunIdentity, AfterARunKilledInItsVectorSweepThePiFileIsSetAside) {
         const int lastSize = 100000 * static_cast<int>(1 + nbVectorRows / 8);
         // The kill may also land between a row and its runs, which the line
         // then goes on to say.
-        const std::string cutShort = "cut short: out_vector.csv: size " +
-                                     std::to_string(lastSize) + " has " +
-                                     std::to_string(nbVectorRows % 8) + " of the 8 team sizes";
+        const std::string cutShort = "cut short: out_vector.csv: size " + std::to_string(lastSize) +
+                                     " has " + std::to_string(nbVectorRows % 8) +
+                                     " of the 8 team sizes";
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line == cutShort || line.rfind(cutShort + "; its last row", 0) == 0;
         })) << outcome.out;

@@ -66,6 +66,10 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     RunConditions settled = sampleSweepConditions();
     settled.study->precision = 0.05;
     settled.study->maxRuns = 40;
+    // Six digits would lose this one: the record keeps every digit given.
+    RunConditions settledFinely = sampleSweepConditions();
+    settledFinely.study->precision = 0.0987654321;
+    settledFinely.study->maxRuns = 20;
     RunConditions settledRanks = rankRun;
     settledRanks.study->precision = 0.003;
     settledRanks.study->maxRuns = 9;
@@ -93,6 +97,7 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
                           {"the program's version", versioned},
                           {"a rank study on the scheduler's nodes", scheduledRun},
                           {"a study settled to +-5% in at most 40 runs", settled},
+                          {"a study settled to +-9.87654321%", settledFinely},
                           {"a rank study settled to +-0.3%", settledRanks}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +284,8 @@ TEST(RunConditions, RefuseALineTheWriterNeverWrites) {
          "2: benchmarks: expected \"vector\", \"pi\" or kernel or command names (letters, "
          "digits, '-', '_'), each once, a blank between, found \"vector stream.csv\""},
         {"a shell that is not the one commands run through",
-         "benchmarks: solver\nsizes: 1\nteams: 2\nruns: 5\ncommand: ./solver\ncommand shell: bash\n",
+         "benchmarks: solver\nsizes: 1\nteams: 2\nruns: 5\ncommand: ./solver\ncommand shell: "
+         "bash\n",
          "7: command shell: expected \"/bin/sh -c\" or \"cmd.exe /d /s /c\", found \"bash\""},
         {"no runs", "benchmarks: pi\nsizes: 1000\nteams: 2\nruns: 0\n",
          "5: runs: expected a whole number of at least 1, found \"0\""},

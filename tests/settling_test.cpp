@@ -151,30 +151,47 @@ TEST_F(Settling, AMeasurementThatSettlesOnTheRevisitIsNotNamed) {
 }
 
 // A serial measurement taken up again moves the speed-up of every cell of its
-// size: each is finished again on its own parallel runs, which stay as they
-// were, unless it is to be revisited itself.
+// size: each is finished again at once on its own parallel runs, which stay as
+// they were, and once more after its own revisit. The first turn's serial
+// median (150) is not the revisit's (100), so a row on the stale one shows.
 TEST_F(Settling, ARevisitedSerialMeasurementFinishesEveryCellOfItsSizeAgain) {
     study.teamSizes = {2, 3, 4};
-    benchmark.scripts[{1000, 0}] = then(seesaw(20), 100);
+    benchmark.scripts[{1000, 0}] = then(seesaw(20, 250), 100);
     benchmark.scripts[{1000, 2}] = {100};
     benchmark.scripts[{1000, 3}] = then(seesaw(20), 50);
     benchmark.scripts[{1000, 4}] = {50};
     EXPECT_TRUE(run());
-    ASSERT_EQ(benchmark.cells.size(), 3u + 3u);
-    const Cell& team2 = benchmark.cells[3];
-    const Cell& team4 = benchmark.cells[4];
-    const Cell& team3 = benchmark.cells[5];  // after its own revisit
-    EXPECT_EQ(team2.nbThreads, 2);
-    EXPECT_FALSE(team2.runsTaken);
-    EXPECT_FLOAT_EQ(team2.figures.speedUp, 1.0f);
-    EXPECT_EQ(team4.nbThreads, 4);
-    EXPECT_FALSE(team4.runsTaken);
-    EXPECT_FLOAT_EQ(team4.figures.speedUp, 2.0f);
+    ASSERT_EQ(benchmark.cells.size(), 3u + 3u + 1u);
+    EXPECT_FLOAT_EQ(benchmark.cells[0].figures.speedUp, 1.5f);  // the first turn's
+    const float refinished[] = {1.0f, 1.0f, 2.0f};              // teams 2, 3, 4 on their first runs
+    for (std::size_t t = 0; t < 3; ++t) {
+        const Cell& cell = benchmark.cells[3 + t];
+        EXPECT_EQ(cell.nbThreads, study.teamSizes[t]);
+        EXPECT_FALSE(cell.runsTaken);
+        EXPECT_FLOAT_EQ(cell.figures.speedUp, refinished[t]) << "team " << cell.nbThreads;
+    }
+    const Cell& team3 = benchmark.cells[6];  // after its own revisit
     EXPECT_EQ(team3.nbThreads, 3);
     EXPECT_TRUE(team3.runsTaken);
     EXPECT_FLOAT_EQ(team3.figures.speedUp, 2.0f);
     EXPECT_TRUE(recorder.named.empty());
     EXPECT_EQ(benchmark.nbPrepared, 2);  // one preparation for both revisits of the size
+}
+
+// Stopped after the serial revisit, before a cell's own: the last row of every
+// cell of the size already stands on the new serial median, as the runs do.
+TEST_F(Settling, AStopAfterASerialRevisitLeavesNoRowOnTheOldSerialMedian) {
+    study.teamSizes = {2, 3};
+    benchmark.scripts[{1000, 0}] = then(seesaw(20, 250), 100);
+    benchmark.scripts[{1000, 2}] = {100};
+    benchmark.scripts[{1000, 3}] = seesaw(1000);
+    recorder.stopOnceFiled = 3 + 1;  // the first turn, then the serial revisit
+    EXPECT_FALSE(run());
+    std::map<int, float> lastSpeedUps;
+    for (const Cell& cell : benchmark.cells) lastSpeedUps[cell.nbThreads] = cell.figures.speedUp;
+    ASSERT_EQ(lastSpeedUps.size(), 2u);
+    EXPECT_FLOAT_EQ(lastSpeedUps[2], 1.0f);
+    EXPECT_FLOAT_EQ(lastSpeedUps[3], 1.0f);
 }
 
 // Ctrl-C during the revisit: the study reports that it stopped.

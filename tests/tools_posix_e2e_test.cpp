@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +323,79 @@ TEST(Tools, CtrlCEndsTheRoundsWithOneLine) {
     EXPECT_EQ(lines[0].rfind("tools/stability-rounds: interrupted in round ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" of 1000; nothing is kept"), std::string::npos) << lines[0];
     EXPECT_TRUE(fs::is_empty(scratch / "tmp"));
+}
+
+// The local cluster clears and sets the mode of its directory: it takes only
+// one it makes, or one it made before, and leaves a user's as it found it.
+TEST(Tools, TheLocalClusterRefusesADirectoryItDidNotMake) {
+    ScratchDirectory scratch;
+    const fs::path mine = scratch / "mine";
+    fs::create_directories(mine / "tmp");
+    writeFile(mine / "tmp" / "thesis.tex", "chapter 1\n");
+    writeFile(mine / "notes.log", "notes\n");
+    fs::permissions(mine, fs::perms::owner_all);
+    writeFile(scratch / "a-file", "text\n");
+    for (const char* given : {"mine", "a-file"}) {
+        SCOPED_TRACE(given);
+        const ProcessOutcome outcome =
+            runTool("local-slurm-cluster", {given, "true"}, scratch.path());
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        const auto lines = splitLines(outcome.err);
+        ASSERT_EQ(lines.size(), 2u) << outcome.err;
+        EXPECT_EQ(lines[0], std::string("tools/local-slurm-cluster: ") + given +
+                                ": not a directory this script made (no .local-slurm-cluster in "
+                                "it): give one that does not exist yet");
+        EXPECT_EQ(lines[1], "usage: tools/local-slurm-cluster DIR COMMAND [ARGUMENTS...]");
+    }
+    EXPECT_EQ(readLines(mine / "tmp" / "thesis.tex"), std::vector<std::string>{"chapter 1"});
+    EXPECT_EQ(readLines(mine / "notes.log"), std::vector<std::string>{"notes"});
+    EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(readLines(scratch / "a-file"), std::vector<std::string>{"text"});
+}
+
+// A fresh local cluster numbers its jobs from 1 again: the study of a second
+// job 1 goes into a directory of its own, and the first one's stays.
+TEST(Tools, ASlurmStudyNeverReplacesAnEarlierStudysDirectory) {
+    ScratchDirectory scratch;
+    fs::create_directories(scratch / "bin");
+    fs::create_directories(scratch / "programs");
+    fs::create_directories(scratch / "submit");
+    // srun as far as the study sees it: the ranks write their turn into --out.
+    writeFile(scratch / "bin" / "srun",
+              "#!/bin/sh\n"
+              "while [ $# -gt 0 ]; do\n"
+              "    [ \"$1\" = --out ] && out=$2\n"
+              "    shift\n"
+              "done\n"
+              "echo \"$STUDY_TURN\" >>\"$out/out_mpi_runs.csv\"\n",
+              true);
+    writeFile(scratch / "programs" / "omp-speedup-report", "#!/bin/sh\nexit 0\n", true);
+    const std::vector<std::string> turns = {"first", "second", "third"};
+    for (const std::string& turn : turns) {
+        const ProcessOutcome outcome =
+            runTool("slurm-study", {}, scratch.path(),
+                    {{"PATH", (scratch / "bin").string() + ":/usr/bin:/bin"},
+                     {"SLURM_JOB_ID", "1"},
+                     {"SLURM_JOB_NAME", "omp-speedup-mpi"},
+                     {"SLURM_SUBMIT_DIR", (scratch / "submit").string()},
+                     {"SPEEDUP_PROGRAMS", (scratch / "programs").string()},
+                     {"STUDY_TURN", turn}});
+        ASSERT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitStatus, 0) << turn << ": " << outcome.err;
+    }
+    const std::vector<std::string> directories = {"omp-speedup-mpi-1", "omp-speedup-mpi-1.2",
+                                                  "omp-speedup-mpi-1.3"};
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(scratch / "submit"))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, directories);
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        EXPECT_EQ(readLines(scratch / "submit" / directories[i] / "out_mpi_runs.csv"),
+                  std::vector<std::string>{turns[i]})
+            << directories[i];
+    }
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"omp-speedup-sweep", OMP_SPEEDUP_SWEEP_EXE, {"--runs", "1", "--version"}},
         VersionCase{"omp-speedup-limits", OMP_SPEEDUP_LIMITS_EXE, {"--version", "--threads", "2"}},
         VersionCase{"omp-speedup-report", OMP_SPEEDUP_REPORT_EXE, {"--version", "results"}},
-        VersionCase{"omp-demos", OMP_DEMOS_EXE, {"helloTeam", "--version"}}),
+        VersionCase{"omp-demos", OMP_DEMOS_EXE, {"helloTeam", "--version"}},
+        VersionCase{
+            "omp-speedup-kernel-bench", OMP_SPEEDUP_KERNEL_BENCH_EXE, {"--version", "--verbose"}}),
     [](const ::testing::TestParamInfo<VersionCase>& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c)

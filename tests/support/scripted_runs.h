@@ -34,10 +34,11 @@ private:
     std::map<std::pair<int, int>, std::size_t> positions;
 };
 
-// Alternating 50 and 150 never narrows: half the runs on each side.
-inline RunScripts::Script seesaw(std::size_t nbRuns) {
+// Alternating 50 and 150 never narrows: half the runs on each side. Another
+// high side moves the median of an even count away from 100.
+inline RunScripts::Script seesaw(std::size_t nbRuns, std::int64_t high = 150) {
     RunScripts::Script script;
-    for (std::size_t i = 0; i < nbRuns; ++i) script.push_back(i % 2 == 0 ? 50 : 150);
+    for (std::size_t i = 0; i < nbRuns; ++i) script.push_back(i % 2 == 0 ? 50 : high);
     return script;
 }
 
@@ -63,9 +64,10 @@ struct KeepingRecorder {
     void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule&) {
         named.push_back({size, nbThreads, runs.size(), 0});
     }
-    bool stopRequested() { return ++nbAsked > stopAfter; }
+    bool stopRequested() { return ++nbAsked > stopAfter || filed.size() >= stopOnceFiled; }
     std::vector<Filed> filed;
     std::vector<Filed> named;
     int nbAsked = 0;
     int stopAfter = 1 << 30;
+    std::size_t stopOnceFiled = SIZE_MAX;
 };
