@@ -1,4 +1,8 @@
 #include "harness/process_end.h"
+#include "harness/thread_binding.h"
 #include "programs/kernel_bench_sequence.h"
 
-int main() { endProcess(runKernelBench()); }
+int main(int, char** argv) {
+    bindTeamsByDefault("omp-speedup-kernel-bench", argv);
+    endProcess(runKernelBench());
+}

@@ -88,6 +88,10 @@ int runSweepStudy(const SweepCommand& command) {
     catchInterrupts();
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = studyConditionsOf(command);
+    // A study of a command alone measures a program this one did not build:
+    // our compiler and flags would describe nothing it measured.
+    if (command.command && conditions.study->benchmarks.size() == 1)
+        conditions.compiler = conditions.buildType = conditions.buildFlags = commandBuildValue;
     checkConsoleAtStart();
     // Checked before anything is created, so that a JSON file that cannot be
     // written stops the run before it starts rather than after its last run.
