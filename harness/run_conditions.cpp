@@ -83,10 +83,10 @@ bool operator==(const RankConditions& a, const RankConditions& b) {
 bool operator==(const RunConditions& a, const RunConditions& b) {
     return std::tie(a.startTime, a.runId, a.programVersion, a.nbProcessors, a.processorModel,
                     a.caches, a.openmpVersion, a.openmpDate, a.openmpRuntime, a.ompVariables,
-                    a.binding, a.bindingChoice, a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
+                    a.binding, a.bindingChoice, a.teamLimits, a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
            std::tie(b.startTime, b.runId, b.programVersion, b.nbProcessors, b.processorModel,
                     b.caches, b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables,
-                    b.binding, b.bindingChoice, b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
+                    b.binding, b.bindingChoice, b.teamLimits, b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
 }
 
 EnvironmentFact cacheFact(const CacheLevel& cache) {
@@ -122,6 +122,7 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
     facts.emplace_back(bindingFact, conditions.binding);
     if (!conditions.bindingChoice.empty())
         facts.emplace_back(bindingChoiceFact, conditions.bindingChoice);
+    for (const std::string& limit : conditions.teamLimits) facts.emplace_back(teamLimitFact, limit);
     facts.emplace_back(compilerFact, conditions.compiler);
     facts.emplace_back(buildTypeFact, conditions.buildType);
     facts.emplace_back(buildFlagsFact, conditions.buildFlags);

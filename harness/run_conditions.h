@@ -53,6 +53,9 @@ inline constexpr const char* openmpRuntimeFact = "openmp runtime";
 inline constexpr const char* ompVariableFact = "omp variable";
 inline constexpr const char* bindingFact = "binding";
 inline constexpr const char* bindingChoiceFact = "binding choice";
+// "team limit: affinity mask: ...": what let a command's team use fewer
+// processors than it has threads; one line each.
+inline constexpr const char* teamLimitFact = "team limit";
 inline constexpr const char* compilerFact = "compiler";
 inline constexpr const char* buildTypeFact = "build type";
 inline constexpr const char* buildFlagsFact = "build flags";
@@ -140,6 +143,9 @@ struct RunConditions {
     // Whose binding that is: "ours (...)", "the user's (...)" or "none: why";
     // empty in files of older runs, which bound only when the user did.
     std::string bindingChoice;
+    // What narrowed the processors of a command's largest team, one line each;
+    // empty for our own loops and in files of older runs.
+    std::vector<std::string> teamLimits;
     std::string compiler;
     std::string buildType;
     std::string buildFlags;

@@ -43,6 +43,10 @@ public:
             conditions.ompVariables.push_back(value);
             return;
         }
+        if (name == teamLimitFact) {
+            conditions.teamLimits.push_back(value);
+            return;
+        }
         if (name == runIdFact) {
             if (firstLineOf.count(name) > 0)
                 throw InputError(fileName, line,

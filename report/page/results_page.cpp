@@ -92,6 +92,7 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
     }
     if (!c.binding.empty()) rows.emplace_back("binding", c.binding);
     if (!c.bindingChoice.empty()) rows.emplace_back("binding chosen by", c.bindingChoice);
+    for (const std::string& limit : c.teamLimits) rows.emplace_back("team limit", limit);
     if (!c.openmpRuntime.empty()) rows.emplace_back("OpenMP runtime", c.openmpRuntime);
     if (!c.openmpVersion.empty()) {
         rows.emplace_back(
