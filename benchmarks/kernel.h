@@ -64,11 +64,36 @@ public:
 
 using KernelFactory = std::unique_ptr<Kernel> (*)();
 
+// How the file that registers a kernel was compiled, as far as that file
+// knows: its compiler from the compiler's own macros, its build type and
+// flags when the build hands them over (omp_speedup_record_build() of the
+// CMake package, or OMP_SPEEDUP_KERNEL_BUILD_TYPE and
+// OMP_SPEEDUP_KERNEL_BUILD_FLAGS defined by hand); "" where unknown.
+struct KernelBuild {
+    const char* compiler;
+    const char* buildType;
+    const char* buildFlags;
+};
+
+#if defined(__clang__)
+#define OMP_SPEEDUP_KERNEL_COMPILER_ "Clang " __clang_version__
+#elif defined(__GNUC__)
+#define OMP_SPEEDUP_KERNEL_COMPILER_ "GCC " __VERSION__
+#else
+#define OMP_SPEEDUP_KERNEL_COMPILER_ ""
+#endif
+#ifndef OMP_SPEEDUP_KERNEL_BUILD_TYPE
+#define OMP_SPEEDUP_KERNEL_BUILD_TYPE ""
+#endif
+#ifndef OMP_SPEEDUP_KERNEL_BUILD_FLAGS
+#define OMP_SPEEDUP_KERNEL_BUILD_FLAGS ""
+#endif
+
 // Adds a kernel to the registry when the program starts: what
 // OMP_SPEEDUP_REGISTER_KERNEL expands to.
 class KernelRegistration {
 public:
-    explicit KernelRegistration(KernelFactory make);
+    KernelRegistration(KernelFactory make, KernelBuild build);
 };
 
 #define OMP_SPEEDUP_KERNEL_CONCAT_(a, b) a##b
@@ -81,5 +106,9 @@ public:
 // omp-speedup-sweep --benchmark dot then measures it.
 #define OMP_SPEEDUP_REGISTER_KERNEL(Type)                                    \
     static const KernelRegistration OMP_SPEEDUP_KERNEL_NAME_(__LINE__) {     \
-        []() -> std::unique_ptr<Kernel> { return std::make_unique<Type>(); } \
+        []() -> std::unique_ptr<Kernel> { return std::make_unique<Type>(); }, \
+        KernelBuild {                                                        \
+            OMP_SPEEDUP_KERNEL_COMPILER_, OMP_SPEEDUP_KERNEL_BUILD_TYPE,     \
+                OMP_SPEEDUP_KERNEL_BUILD_FLAGS                               \
+        }                                                                    \
     }

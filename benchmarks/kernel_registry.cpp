@@ -22,7 +22,19 @@ std::vector<std::string>& problems() {
 
 }  // namespace
 
-KernelRegistration::KernelRegistration(KernelFactory make) {
+namespace {
+
+std::string buildDescription(const KernelBuild& build) {
+    const auto known = [](const char* text) {
+        return text != nullptr && *text != '\0' ? std::string(text) : std::string("unknown");
+    };
+    return "compiler " + known(build.compiler) + ", build type " + known(build.buildType) +
+           ", flags " + known(build.buildFlags);
+}
+
+}  // namespace
+
+KernelRegistration::KernelRegistration(KernelFactory make, KernelBuild build) {
     const std::unique_ptr<Kernel> kernel = make();
     const std::string name = kernel->name();
     const std::string problem = kernelNameProblem(name);
@@ -52,7 +64,7 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
     }
     const auto at = std::find_if(registered.begin(), registered.end(),
                                  [&](const RegisteredKernel& other) { return other.name > name; });
-    registered.insert(at, RegisteredKernel{name, sizeWords, make});
+    registered.insert(at, RegisteredKernel{name, sizeWords, make, buildDescription(build)});
 }
 
 std::string toleranceProblem(double tolerance) {

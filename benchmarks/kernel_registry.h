@@ -12,6 +12,9 @@ struct RegisteredKernel {
     std::string name;
     std::string sizeWords;
     KernelFactory make;
+    // "compiler GCC 12.2.0, build type Release, flags -O3 -DNDEBUG": as the
+    // file that registered it says, "unknown" for what it does not.
+    std::string build;
 };
 
 // What a kernel's sizes count is recorded in out_environment.txt and shown on

@@ -62,4 +62,5 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfi
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfig.cmake
               ${PROJECT_BINARY_DIR}/installed/OmpSpeedupConfigVersion.cmake
+              cmake/KernelBuildRecord.cmake
         DESTINATION ${OMP_SPEEDUP_CMAKE_DIR} COMPONENT development)

@@ -70,9 +70,9 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
     return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns, a.command,
-                    a.commandShell, a.kernelSizeWords) ==
+                    a.commandShell, a.kernelSizeWords, a.kernelBuilds) ==
            std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns, b.command,
-                    b.commandShell, b.kernelSizeWords);
+                    b.commandShell, b.kernelSizeWords, b.kernelBuilds);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -83,10 +83,10 @@ bool operator==(const RankConditions& a, const RankConditions& b) {
 bool operator==(const RunConditions& a, const RunConditions& b) {
     return std::tie(a.startTime, a.runId, a.programVersion, a.nbProcessors, a.processorModel,
                     a.caches, a.openmpVersion, a.openmpDate, a.openmpRuntime, a.ompVariables,
-                    a.binding, a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
+                    a.binding, a.bindingChoice, a.teamLimits, a.compiler, a.buildType, a.buildFlags, a.ranks, a.study) ==
            std::tie(b.startTime, b.runId, b.programVersion, b.nbProcessors, b.processorModel,
                     b.caches, b.openmpVersion, b.openmpDate, b.openmpRuntime, b.ompVariables,
-                    b.binding, b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
+                    b.binding, b.bindingChoice, b.teamLimits, b.compiler, b.buildType, b.buildFlags, b.ranks, b.study);
 }
 
 EnvironmentFact cacheFact(const CacheLevel& cache) {
@@ -120,6 +120,9 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
     for (const std::string& variable : conditions.ompVariables)
         facts.emplace_back(ompVariableFact, variable);
     facts.emplace_back(bindingFact, conditions.binding);
+    if (!conditions.bindingChoice.empty())
+        facts.emplace_back(bindingChoiceFact, conditions.bindingChoice);
+    for (const std::string& limit : conditions.teamLimits) facts.emplace_back(teamLimitFact, limit);
     facts.emplace_back(compilerFact, conditions.compiler);
     facts.emplace_back(buildTypeFact, conditions.buildType);
     facts.emplace_back(buildFlagsFact, conditions.buildFlags);
@@ -151,6 +154,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         }
         for (const auto& [kernel, words] : study.kernelSizeWords)
             facts.emplace_back(kernelSizeFactPrefix + kernel, words);
+        for (const auto& [kernel, build] : study.kernelBuilds)
+            facts.emplace_back(kernelBuildFactPrefix + kernel, build);
     }
     return facts;
 }

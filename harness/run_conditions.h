@@ -52,6 +52,10 @@ inline constexpr const char* openmpDateFact = "openmp date";
 inline constexpr const char* openmpRuntimeFact = "openmp runtime";
 inline constexpr const char* ompVariableFact = "omp variable";
 inline constexpr const char* bindingFact = "binding";
+inline constexpr const char* bindingChoiceFact = "binding choice";
+// "team limit: affinity mask: ...": what let a command's team use fewer
+// processors than it has threads; one line each.
+inline constexpr const char* teamLimitFact = "team limit";
 inline constexpr const char* compilerFact = "compiler";
 inline constexpr const char* buildTypeFact = "build type";
 inline constexpr const char* buildFlagsFact = "build flags";
@@ -75,6 +79,12 @@ inline constexpr const char* commandShellValue = "/bin/sh -c";
 inline constexpr const char* windowsCommandShellValue = "cmd.exe /d /s /c";
 // "size of dot: elements": what a kernel of one's own counts in its sizes.
 inline constexpr const char* kernelSizeFactPrefix = "size of ";
+// "build of dot: compiler GCC 12.2.0, build type Release, flags -O3": how a
+// kernel of one's own was compiled, which need not be how this program was.
+inline constexpr const char* kernelBuildFactPrefix = "build of ";
+// The compiler and build lines of a command's study: its program was built
+// by whoever built it.
+inline constexpr const char* commandBuildValue = "unknown (the command's own)";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -96,6 +106,9 @@ struct StudyConditions {
     // What each kernel of one's own among the benchmarks counts in its
     // sizes, by its name ("elements"); vector and pi say so in their names.
     std::map<std::string, std::string> kernelSizeWords{};
+    // How each kernel of one's own among the benchmarks was compiled, by its
+    // name; nothing in files of older runs.
+    std::map<std::string, std::string> kernelBuilds{};
 };
 
 // What a study over several processes adds: its ranks, and what a barrier
@@ -123,8 +136,16 @@ struct RunConditions {
     std::string openmpVersion;  // "4.5", or "unknown"
     int openmpDate = 0;         // _OPENMP
     std::string openmpRuntime;
-    std::vector<std::string> ompVariables;  // NAME=value
-    std::string binding;                    // as the runtime binds its next team
+    // NAME=value of every variable an OpenMP runtime reads (OMP_*, GOMP_*,
+    // KMP_*); files of older runs kept only OMP_*.
+    std::vector<std::string> ompVariables;
+    std::string binding;  // as the runtime binds its next team
+    // Whose binding that is: "ours (...)", "the user's (...)" or "none: why";
+    // empty in files of older runs, which bound only when the user did.
+    std::string bindingChoice;
+    // What narrowed the processors of a command's largest team, one line each;
+    // empty for our own loops and in files of older runs.
+    std::vector<std::string> teamLimits;
     std::string compiler;
     std::string buildType;
     std::string buildFlags;

@@ -8,6 +8,7 @@
 #include "harness/platform_info.h"
 #include "harness/process_cpu_time.h"
 #include "harness/run_identity.h"
+#include "harness/thread_binding.h"
 #include "programs/build_info.h"
 
 namespace {
@@ -94,9 +95,9 @@ RunConditions gatherRunConditions(std::time_t startTime) {
     conditions.openmpDate = _OPENMP;
     conditions.openmpRuntime = oneLineText(openmpRuntimeName());
     for (const std::string& variable : environmentVariables())
-        if (variable.compare(0, 4, "OMP_") == 0)
-            conditions.ompVariables.push_back(oneLineText(variable));
+        if (isOpenmpVariable(variable)) conditions.ompVariables.push_back(oneLineText(variable));
     conditions.binding = bindingInForce();
+    conditions.bindingChoice = oneLineText(bindingChoiceText(threadBinding()));
 
     conditions.compiler = oneLineText(compilerDescription());
     conditions.buildType = oneLineText(buildType);
@@ -112,12 +113,9 @@ void describeEnvironment(std::FILE* out, const RunConditions& conditions,
     std::fprintf(out, "  OpenMP: %s (_OPENMP %d), runtime %s\n", conditions.openmpVersion.c_str(),
                  conditions.openmpDate, conditions.openmpRuntime.c_str());
 
-    bool procBindSet = false;
-    for (const std::string& variable : conditions.ompVariables) {
+    for (const std::string& variable : conditions.ompVariables)
         std::fprintf(out, "  %s\n", variable.c_str());
-        if (variable.compare(0, 14, "OMP_PROC_BIND=") == 0) procBindSet = true;
-    }
-    if (conditions.ompVariables.empty()) std::fprintf(out, "  no OMP_* variables set\n");
+    if (conditions.ompVariables.empty()) std::fprintf(out, "  no OpenMP variables set\n");
 
     std::fprintf(out, "  compiler: %s\n", conditions.compiler.c_str());
     std::fprintf(out, "  build: %s, flags: %s\n", conditions.buildType.c_str(),
@@ -140,11 +138,6 @@ void describeEnvironment(std::FILE* out, const RunConditions& conditions,
                      "(oversubscribed): their speed-ups cannot reach the team size\n",
                      *std::min_element(oversubscribed.begin(), oversubscribed.end()),
                      *std::max_element(oversubscribed.begin(), oversubscribed.end()), processors);
-    }
-    if (!procBindSet) {
-        std::fprintf(out,
-                     "  hint: OMP_PROC_BIND is not set; OMP_PROC_BIND=true keeps each thread on "
-                     "its processor and steadies short regions\n");
     }
 }
 

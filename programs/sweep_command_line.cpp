@@ -387,10 +387,13 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
         study.benchmarks.push_back(command.command->name);
         study.command = command.command->text;
         study.commandShell = command.command->shell;
+        study.kernelBuilds[command.command->name] = commandBuildValue;
     }
     study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
-    for (const std::string& kernel : command.kernels)
+    for (const std::string& kernel : command.kernels) {
         study.kernelSizeWords[kernel] = findRegisteredKernel(kernel)->sizeWords;
+        study.kernelBuilds[kernel] = findRegisteredKernel(kernel)->build;
+    }
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "harness/result_files.h"
 #include "harness/thread_limit.h"
 #include "harness/whole_file.h"
+#include "programs/command_team.h"
 #include "programs/failure_status.h"
 #include "programs/run_environment.h"
 #include "programs/study_places.h"
@@ -35,6 +37,11 @@
 namespace {
 
 constexpr const char* programName = "omp-speedup-sweep";
+
+int largestTeam(const SweepCommand& command) {
+    const std::vector<int>& teams = command.study.teamSizes;
+    return teams.empty() ? 1 : *std::max_element(teams.begin(), teams.end());
+}
 
 // kernelFiles (the files of kernels of one's own, or of a command's study)
 // holds the names the list points into.
@@ -96,6 +103,12 @@ int runSweepStudy(const SweepCommand& command) {
     }
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = studyConditionsOf(command);
+    // A study of a command alone measures a program this one did not build:
+    // our compiler and flags would describe nothing it measured.
+    if (command.command && conditions.study->benchmarks.size() == 1)
+        conditions.compiler = conditions.buildType = conditions.buildFlags = commandBuildValue;
+    if (command.command)
+        conditions.teamLimits = commandTeamLimits(commandTeamConditions(), largestTeam(command));
     checkConsoleAtStart();
     // Checked before anything is created, so that a JSON file that cannot be
     // written stops the run before it starts rather than after its last run.
@@ -185,6 +198,14 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             std::printf("%s\n", sweepHelp().c_str());
             flushConsole();
             return 0;
+        }
+        if (command.command) {
+            const std::string misuse =
+                commandTeamMisuse(commandTeamConditions(), largestTeam(command));
+            if (!misuse.empty()) {
+                std::fprintf(stderr, "%s: %s\n", programName, misuse.c_str());
+                return 2;
+            }
         }
         try {
             return runSweepStudy(command);

@@ -43,6 +43,10 @@ public:
             conditions.ompVariables.push_back(value);
             return;
         }
+        if (name == teamLimitFact) {
+            conditions.teamLimits.push_back(value);
+            return;
+        }
         if (name == runIdFact) {
             if (firstLineOf.count(name) > 0)
                 throw InputError(fileName, line,
@@ -94,8 +98,9 @@ private:
             ranksFact,         rankHostsFact,     mpiLibraryFact,     barrierCostFact,
             reduceCostFact,    benchmarksFact,    sizesFact,          teamsFact,
             runsFact,          rankNodesFact,     programVersionFact, precisionFact,
-            maxRunsFact,       commandFact,       commandShellFact};
+            maxRunsFact,       commandFact,       commandShellFact,   bindingChoiceFact};
         return name.rfind(cacheFactPrefix, 0) == 0 || name.rfind(kernelSizeFactPrefix, 0) == 0 ||
+               name.rfind(kernelBuildFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
 
@@ -165,6 +170,8 @@ private:
             c.openmpRuntime = value;
         } else if (name == bindingFact) {
             c.binding = value;
+        } else if (name == bindingChoiceFact) {
+            c.bindingChoice = value;
         } else if (name == compilerFact) {
             c.compiler = value;
         } else if (name == buildTypeFact) {
@@ -276,6 +283,8 @@ private:
                      printableExcerpt(kernel) + "\"");
             if (value.empty()) failValue(name, "what the kernel's sizes count", value);
             s.kernelSizeWords[kernel] = value;
+        } else if (name.rfind(kernelBuildFactPrefix, 0) == 0) {
+            s.kernelBuilds[name.substr(std::string(kernelBuildFactPrefix).size())] = value;
         }
     }
 

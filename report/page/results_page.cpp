@@ -91,13 +91,15 @@ std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditio
         }
     }
     if (!c.binding.empty()) rows.emplace_back("binding", c.binding);
+    if (!c.bindingChoice.empty()) rows.emplace_back("binding chosen by", c.bindingChoice);
+    for (const std::string& limit : c.teamLimits) rows.emplace_back("team limit", limit);
     if (!c.openmpRuntime.empty()) rows.emplace_back("OpenMP runtime", c.openmpRuntime);
     if (!c.openmpVersion.empty()) {
         rows.emplace_back(
             "OpenMP version",
             c.openmpVersion + (c.openmpDate > 0 ? " (" + std::to_string(c.openmpDate) + ")" : ""));
     }
-    for (const std::string& variable : c.ompVariables) rows.emplace_back("OMP variable", variable);
+    for (const std::string& variable : c.ompVariables) rows.emplace_back("OpenMP variable", variable);
     if (!c.compiler.empty()) rows.emplace_back("compiler", c.compiler);
     if (!c.buildType.empty()) rows.emplace_back("build type", c.buildType);
     if (!c.buildFlags.empty()) rows.emplace_back("build flags", c.buildFlags);

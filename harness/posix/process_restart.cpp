@@ -1,0 +1,40 @@
+#include "harness/process_restart.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+std::vector<int> allowedProcessors() {
+    std::vector<int> processors;
+#if defined(__linux__)
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return processors;
+    for (int id = 0; id < CPU_SETSIZE; ++id)
+        if (CPU_ISSET(id, &mask)) processors.push_back(id);
+#endif
+    return processors;
+}
+
+// /proc/self/exe is the file this process runs, whatever argv[0] and PATH say
+// and even after it was renamed; exec keeps the process id, so a launcher or
+// a shell waiting for it sees one process from start to end.
+std::string restartOwnExecutable(char** argv) {
+    execv("/proc/self/exe", argv);
+    return std::string("/proc/self/exe: ") + std::strerror(errno);
+}
+
+const char* defaultBindingUnavailableReason() {
+#if defined(__linux__)
+    return "";
+#else
+    return "this system gives no /proc/self/exe to start the program again";
+#endif
+}
+
+bool setEnvironmentVariable(const char* name, const char* value) {
+    return setenv(name, value, 1) == 0;
+}
