@@ -57,7 +57,7 @@ public:
             kernel.resetRun();
             kernel.runParallel(nbThreads);
         }
-        writer.beginCell();
+        writer.beginCell(nbThreads);
     }
 
     void runSerial() { kernel.runSerial(); }
