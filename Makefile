@@ -11,7 +11,7 @@ BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
 .PHONY: all configure build run run-mpi test sanitize clang valgrind clean windows stability \
-	kernel-bench package windows-zip noise-trial
+	kernel-bench package windows-zip noise-trial coverage
 
 all: build
 
@@ -82,6 +82,14 @@ ROUNDS ?= 3
 stability: configure
 	$(call build_targets,omp-speedup omp-speedup-kernel-bench)
 	tools/stability-rounds $(BUILD_DIR) $(ROUNDS)
+
+# CALLS calls of omp-speedup in fresh directories: how often each call's
+# speed-up intervals hold the median of all calls' figures, against the share
+# they promise (tools/coverage-study). Run it on a quiet machine.
+CALLS ?= 10
+coverage: configure
+	$(call build_targets,omp-speedup omp-speedup-coverage)
+	tools/coverage-study $(BUILD_DIR) $(CALLS)
 
 # The fixed study alone, with a busy loop taking processor 0 in spells, and
 # alone again: how far noise moves the figures (tools/noise-trial).

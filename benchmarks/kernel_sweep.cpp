@@ -147,7 +147,7 @@ public:
                 kernel.runParallel(nbThreads);
             });
         }
-        writer.beginCell();
+        writer.beginCell(nbThreads);
     }
 
     // The one store in the timed interval: the team for the terminate

@@ -28,7 +28,7 @@ class CellWriter {
 public:
     virtual ~CellWriter() = default;
     // Untimed, after the untimed run at a team size, before its timed runs.
-    virtual void beginCell() {}
+    virtual void beginCell(int nbThreads) { (void)nbThreads; }
     virtual void finishCell(const Cell& cell) = 0;
 };
 

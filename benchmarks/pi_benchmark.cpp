@@ -39,8 +39,9 @@ public:
 
     int runParallel(int nbThreads) override {
         const int grantedThreads = sumPiTermsParallel(nbPas, step, nbThreads, som);
-        sumOfEstimates += step * som;
-        ++nbEstimates;
+        Estimates& estimates = teamEstimates[nbThreads];
+        estimates.sum += step * som;
+        ++estimates.count;
         return grantedThreads;
     }
 
@@ -49,16 +50,17 @@ public:
     double tolerance() const override { return 1e-12; }
     double result() const override { return step * som; }
 
-    void beginCell() override {
-        sumOfEstimates = 0.0;
-        nbEstimates = 0;
-    }
+    // The teams of a size may take their runs in turn: each keeps its own.
+    void beginCell(int nbThreads) override { teamEstimates[nbThreads] = Estimates{}; }
 
     void finishCell(const Cell& cell) override {
         // A cell finished again for a new serial median keeps the estimate of
         // its own runs.
         const std::pair<int, int> key{cell.size, cell.nbThreads};
-        if (cell.runsTaken) meanEstimates[key] = sumOfEstimates / nbEstimates;
+        if (cell.runsTaken) {
+            const Estimates& estimates = teamEstimates[cell.nbThreads];
+            meanEstimates[key] = estimates.sum / estimates.count;
+        }
         const double meanEstimate = meanEstimates[key];
         const CellFigures& figures = cell.figures;
         appendPiRow(piFileFormat.fileName, cell.nbThreads, cell.size, figures.executionTime,
@@ -75,8 +77,11 @@ private:
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
-    double sumOfEstimates = 0.0;
-    int nbEstimates = 0;
+    struct Estimates {
+        double sum = 0.0;
+        int count = 0;
+    };
+    std::map<int, Estimates> teamEstimates;
     std::map<std::pair<int, int>, double> meanEstimates;
 };
 

@@ -87,7 +87,23 @@ struct Study {
     std::vector<int> teamSizes;
     int nbRuns = 1;
     SettlingRule settling;
+    // The measurements of a size take their runs in rounds, one run of each
+    // a round (TRIAL: switchable while measured).
+    bool inRounds = false;
+    // An untimed run before each timed run of a round (TRIAL).
+    bool warmEachRun = false;
+    // Processors the teams run on: under a settling rule, a cell whose speed-up
+    // lies more than aboveIdealBy over its team's ideal on them is not settled
+    // by its own runs. 0: no such check.
+    int nbProcessors = 0;
 };
+
+inline constexpr double aboveIdealBy = 0.05;
+
+// The best a team of nbThreads threads can do on nbProcessors processors with
+// blocks of equal work: nbThreads up to nbProcessors, then nbThreads over the
+// threads the busiest processor holds.
+double idealSpeedUp(int nbThreads, int nbProcessors);
 
 // The design's study, five runs a measurement, which omp-speedup-sweep defaults
 // to for its sizes and runs.
@@ -225,9 +241,84 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
         return true;
     };
 
+    // Every measurement of a size in rounds, one run of each a round, until
+    // each holds its first runs and has settled (or holds cap runs): a spell
+    // of noise touches every measurement a little rather than one wholly, and
+    // a cell's runs stand beside the serial runs they are divided into.
+    const auto measureSizeInRounds = [&](int size, SizeMedians& sizeMedians) {
+        benchmark.resetRun();
+        benchmark.runSerial();
+        for (const int nbThreads : study.teamSizes) {
+            benchmark.resetRun();
+            benchmark.runParallel(nbThreads);
+            benchmark.beginCell(nbThreads);
+        }
+        CellRuns serialRuns;
+        std::vector<CellRuns> cellRuns(study.teamSizes.size());
+        serialRuns.reserve(cap);
+        for (CellRuns& runs : cellRuns) runs.reserve(cap);
+        const auto wantsRun = [&](const CellRuns& runs, int nbThreads) {
+            if (runs.size() < nbFirst) return true;
+            if (runs.size() >= cap) return false;
+            if (!hasSettled(runs, rule)) return true;
+            return nbThreads > 0 && study.nbProcessors > 0 && rule.precision > 0 &&
+                   medianSeconds(serialRuns) / medianSeconds(runs) >
+                       (1 + aboveIdealBy) * idealSpeedUp(nbThreads, study.nbProcessors);
+        };
+        for (bool more = true; more;) {
+            more = false;
+            if (wantsRun(serialRuns, 0)) {
+                if (recorder.stopRequested()) return false;
+                if (study.warmEachRun) {
+                    reset();
+                    benchmark.runSerial();
+                }
+                reset();
+                serialRuns.push_back(timedRun(timer, [&] {
+                    benchmark.runSerial();
+                    return 1;
+                }));
+                more = true;
+            }
+            for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+                const int nbThreads = study.teamSizes[t];
+                if (!wantsRun(cellRuns[t], nbThreads)) continue;
+                if (recorder.stopRequested()) return false;
+                if (study.warmEachRun) {
+                    reset();
+                    benchmark.runParallel(nbThreads);
+                }
+                reset();
+                cellRuns[t].push_back(
+                    timedRun(timer, [&] { return benchmark.runParallel(nbThreads); }));
+                more = true;
+            }
+        }
+        recorder.serialRuns(size, serialRuns, 0);
+        sizeMedians.serialTime = medianSeconds(serialRuns);
+        if (!hasSettled(serialRuns, rule)) unsettled.push_back({size, 0, serialRuns});
+        for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+            const int nbThreads = study.teamSizes[t];
+            const double medianTime = medianSeconds(cellRuns[t]);
+            benchmark.finishCell(Cell{nbThreads, size, medianTime,
+                                      deriveFigures(sizeMedians.serialTime, medianTime, nbThreads)});
+            recorder.parallelRuns(size, nbThreads, cellRuns[t], 0);
+            sizeMedians.parallelTimes.push_back(medianTime);
+            if (!hasSettled(cellRuns[t], rule)) unsettled.push_back({size, nbThreads, cellRuns[t]});
+        }
+        return true;
+    };
+
     for (const int size : study.sizes) {
         if (recorder.stopRequested()) return false;
         benchmark.prepare(size);
+        if (study.inRounds) {
+            SizeMedians sizeMedians{0, {}};
+            if (!measureSizeInRounds(size, sizeMedians)) return false;
+            medians.push_back(sizeMedians);
+            benchmark.release();
+            continue;
+        }
         CellRuns serialRuns;
         if (!measureSerial(size, serialRuns)) return false;
         SizeMedians sizeMedians{medianSeconds(serialRuns), {}};

@@ -15,6 +15,7 @@
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/printable_text.h"
+#include "harness/processor_count.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
 #include "harness/run_conditions.h"
@@ -87,7 +88,14 @@ int runOmpSpeedup() {
             claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
                                                vectorFileFormat.fileName, piFileFormat.fileName});
         checkConditionsAreOfKind(environmentFileName, false);
-        const Study study = fixedStudy(maxRuns);
+        Study study = fixedStudy(maxRuns);
+        // TRIAL: candidates measured side by side; removed once one is kept.
+        if (const char* trial = std::getenv("OMP_SPEEDUP_TRIAL")) {
+            const std::string candidate = trial;
+            study.inRounds = candidate.find("rounds") != std::string::npos;
+            study.warmEachRun = candidate.find("warm") != std::string::npos;
+            if (candidate.find("ideal") != std::string::npos) study.nbProcessors = processorCount();
+        }
         describeEnvironment(stderr, conditions, study.teamSizes);
         try {
             runBothBenchmarks(conditions, study);

@@ -1,0 +1,103 @@
+#include "programs/coverage_sequence.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "harness/console_output.h"
+#include "harness/output_error.h"
+#include "harness/output_signals.h"
+#include "harness/printable_text.h"
+#include "harness/processor_count.h"
+#include "programs/failure_status.h"
+#include "programs/version_option.h"
+#include "report/analysis/figure_intervals.h"
+#include "report/analysis/interval_coverage.h"
+#include "report/input/report_inputs.h"
+
+namespace {
+
+constexpr const char* programName = "omp-speedup-coverage";
+
+const char* const coverageUsage =
+    "usage: omp-speedup-coverage DIR DIR [DIR...]\n"
+    "       omp-speedup-coverage --version\n"
+    "Reads the results of several calls of one study on one machine (each DIR holds one\n"
+    "call's out_*.csv, out_runs.csv and out_environment.txt) and says, per benchmark, for\n"
+    "all cells and for the 2-thread cells, how many of the calls' speed-up intervals hold\n"
+    "the median of all calls' speed-ups, against the share those intervals promise, and\n"
+    "how many cells were settled more than 5% above their ideal. Status 1 when a promise\n"
+    "is not kept or such a cell is found.";
+
+void complain(const std::string& message) {
+    std::cerr << programName << ": " << escapedControls(message) << "\n";
+}
+
+}  // namespace
+
+int runCoverage(const std::vector<std::string>& arguments) {
+    reportOutputFailuresAsErrors();
+    return withFailuresReported(programName, "the results", [&] {
+        if (asksForVersion(arguments)) {
+            printVersion(programName);
+            return 0;
+        }
+        std::vector<std::filesystem::path> directories;
+        for (const std::string& argument : arguments) {
+            if (argument == "-h" || argument == "--help") {
+                std::printf("%s\n", coverageUsage);
+                flushConsole();
+                return 0;
+            }
+            if (argument.rfind("-", 0) == 0) {
+                complain("unknown option " + argument);
+                std::cerr << coverageUsage << "\n";
+                return 2;
+            }
+            directories.emplace_back(argument);
+        }
+        if (directories.size() < 2) {
+            complain("needs the results of at least two calls");
+            std::cerr << coverageUsage << "\n";
+            return 2;
+        }
+
+        std::map<std::string, std::vector<CallResults>> calls;  // by benchmark, in file order
+        std::vector<std::string> names;
+        for (const auto& directory : directories) {
+            if (!std::filesystem::is_directory(directory)) {
+                complain(directory.string() + ": not a directory");
+                return 2;
+            }
+            ReportInputs inputs = readReportInputs(directory);
+            for (const auto& problem : inputs.problems) complain(problem);
+            if (!inputs.problems.empty()) return 2;
+            if (inputs.benchmarks.empty()) {
+                complain(directory.string() + ": no results of a study");
+                return 2;
+            }
+            const int nbProcessors =
+                inputs.recordedMachine ? inputs.recordedMachine->nbProcessors : processorCount();
+            const double settledWithin = unsettledBoundOf(
+                inputs.recordedMachine ? inputs.recordedMachine->conditions : std::nullopt);
+            for (auto& results : inputs.benchmarks) {
+                if (calls.find(results.name) == calls.end()) names.push_back(results.name);
+                calls[results.name].push_back({std::move(results), nbProcessors, settledWithin});
+            }
+        }
+
+        bool kept = true;
+        for (const auto& name : names) {
+            const BenchmarkCoverage coverage = intervalCoverage(calls[name]);
+            std::cout << coverageText(coverage);
+            for (const CoverageCount* count : {&coverage.allCells, &coverage.twoThreadCells})
+                if (count->nbIntervals > 0 &&
+                    (!count->keepsPromise() || count->nbSettledAboveIdeal > 0))
+                    kept = false;
+        }
+        flushConsole();
+        return kept ? 0 : 1;
+    });
+}
