@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +80,8 @@ struct UserBinding {
     const char* expectedBinding;
 };
 
+void PrintTo(const UserBinding& c, std::ostream* out) { *out << c.name; }
+
 class KeptBinding : public ::testing::TestWithParam<UserBinding> {};
 
 // Whatever the user set is theirs: kept as it is, recorded as theirs, and
@@ -152,6 +154,8 @@ struct TeamMisuse {
     const char* value;
     const char* messageStart;
 };
+
+void PrintTo(const TeamMisuse& c, std::ostream* out) { *out << c.name; }
 
 class RefusedTeam : public ::testing::TestWithParam<TeamMisuse> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ChoiceCase {
     std::string unavailableReason;
     std::string expected;  // bindingChoiceText
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class BindingChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -84,6 +87,8 @@ struct TeamCase {
     std::string misuse;               // "" when none; otherwise its start
     std::vector<std::string> limits;  // the start of each
 };
+
+void PrintTo(const TeamCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandTeam : public ::testing::TestWithParam<TeamCase> {};
 
