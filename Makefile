@@ -25,8 +25,9 @@ build: configure
 # Builds only the targets named in $(1).
 build_targets = cmake --build --preset $(PRESET) --parallel $(JOBS) --target $(1)
 
-# Threads are bound to processors unless OMP_PROC_BIND says otherwise: an
-# unbound worker can start on the master's core and stall a short region.
+# The programs bind their threads themselves unless a binding variable says
+# otherwise (docs/method.md): an unbound worker can start on the master's
+# core and stall a short region.
 # The charts need gnuplot; without it the report still prints its summary.
 # The limits probe follows with the study's teams (2..9, and 1 as the
 # reference), bound the same way.
@@ -34,8 +35,8 @@ run: configure
 	$(call build_targets,omp-speedup omp-speedup-limits omp-speedup-report)
 	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
-	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
-	cd results && OMP_PROC_BIND="$${OMP_PROC_BIND-true}" "$(CURDIR)/$(BUILD_DIR)/omp-speedup-limits" --threads 2:9
+	cd results && "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
+	cd results && "$(CURDIR)/$(BUILD_DIR)/omp-speedup-limits" --threads 2:9
 	@echo "Results: $(CURDIR)/results/out_vector.csv, out_pi.csv, out_runs.csv, out_environment.txt and out_limits.csv"
 	$(BUILD_DIR)/omp-speedup-report results
 	@echo "Open $(CURDIR)/results/index.html: the whole run on one page"
@@ -74,7 +75,7 @@ test:
 # 2-thread speed-up of the same loop.
 kernel-bench: configure
 	$(call build_targets,omp-speedup-kernel-bench)
-	OMP_PROC_BIND="$${OMP_PROC_BIND-true}" $(BUILD_DIR)/omp-speedup-kernel-bench
+	$(BUILD_DIR)/omp-speedup-kernel-bench
 
 # ROUNDS complete runs, each followed at once by the reference speed-up: do the
 # pi cells hold still between runs, and agree with the reference?

@@ -93,7 +93,7 @@ struct KernelBuild {
 // OMP_SPEEDUP_REGISTER_KERNEL expands to.
 class KernelRegistration {
 public:
-    KernelRegistration(KernelFactory make, KernelBuild build);
+    explicit KernelRegistration(KernelFactory make, KernelBuild build = {});
 };
 
 #define OMP_SPEEDUP_KERNEL_CONCAT_(a, b) a##b

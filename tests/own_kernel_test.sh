@@ -20,7 +20,7 @@ flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
 linker_flags=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
 cmake -S "$source/examples/dot_product" -B "$scratch/example" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$compiler" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_FLAGS="$flags -DOWN_KERNEL_FLAG" \
     -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
 cmake --build "$scratch/example" >/dev/null
 sweep=$scratch/example/dot-sweep
@@ -49,6 +49,10 @@ printf '%s\n' "$report" | grep -q "dot is a kernel of its own" ||
     { echo "index.html: no section for dot" >&2; exit 1; }
 grep -qx "size of dot: elements" out_environment.txt ||
     { echo "out_environment.txt: what dot's sizes count is not recorded" >&2; exit 1; }
+# The kernel's build as the example's own configuration gave it, not the
+# library's: its compiler, type and the flag only the example was given.
+grep -q "^build of dot: compiler [^,]*[0-9], build type Release, flags .*-DOWN_KERNEL_FLAG.* -O3" out_environment.txt ||
+    { echo "out_environment.txt: dot's build: $(grep '^build of' out_environment.txt)" >&2; exit 1; }
 # The axes say what the kernel counts, where gnuplot drew the charts.
 if command -v gnuplot >/dev/null; then
     grep -q "size (elements)" dot_speedup.svg || { echo "dot_speedup.svg: no size words" >&2; exit 1; }

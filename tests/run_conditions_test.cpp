@@ -83,12 +83,27 @@ TEST(RunConditions, ComeBackWholeFromTheFile) {
     RunConditions commandRun = sampleSweepConditions();
     commandRun.study = StudyConditions{{"my-solver_2"}, "1", "2:4", 3};
     commandRun.study->command = "./solver -n '{size}' \"a b\"";
+    commandRun.compiler = commandRun.buildType = commandRun.buildFlags = commandBuildValue;
+    commandRun.study->kernelBuilds["my-solver_2"] = commandBuildValue;
+    commandRun.teamLimits = {"affinity mask: processor 3 only, for a team of 4 threads",
+                             "processor quota (cgroup cpu.max): 1.5 processors' worth of time, "
+                             "for a team of 4 threads"};
+    RunConditions bound = sampleSweepConditions();
+    bound.bindingChoice = "ours (OMP_PROC_BIND=true by default)";
+    bound.ompVariables = {"OMP_PROC_BIND=true", "GOMP_CPU_AFFINITY=0 1", "KMP_AFFINITY=compact"};
+    RunConditions ownKernel = sampleSweepConditions();
+    ownKernel.study = StudyConditions{{"vector", "dot"}, "1000", "2:4", 3};
+    ownKernel.study->kernelSizeWords["dot"] = "elements";
+    ownKernel.study->kernelBuilds["dot"] =
+        "compiler GCC 13.1.0, build type RelWithDebInfo, flags -O2 -g -DNDEBUG";
     RunConditions shellRun = commandRun;
     shellRun.study->command = "./solver | tee log";
     shellRun.study->commandShell = true;
     const Case cases[] = {{"a sweep", sampleSweepConditions()},
                           {"a command's study", commandRun},
                           {"a command's study through a shell", shellRun},
+                          {"bound by default, every runtime's variables", bound},
+                          {"a kernel of one's own and its build", ownKernel},
                           {"no caches described, no OMP_* variables", noCaches},
                           {"no study, as older runs", olderRun},
                           {"a rank study", rankRun},

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "harness/process_restart.h"
 #include "benchmarks/sweep.h"
 #include "harness/median.h"
 #include "tests/support/csv_lines.h"
@@ -256,20 +257,27 @@ TEST_F(RunRecord, EnvironmentFileDescribesEachCacheOrSaysItCannot) {
 
 // The block is the one omp-speedup prints, before its first measurement: a
 // small sweep shows it as well as the whole study.
-TEST(RunEnvironment, HintsAtBindingWhenOmpProcBindIsUnset) {
+TEST(RunEnvironment, ShowsWhoseBindingItIs) {
+    if (*defaultBindingUnavailableReason() != '\0' || allowedProcessors().size() < 2)
+        GTEST_SKIP() << "threads are not bound by default here";
     ScratchDirectory scratch;
     ProcessSpec spec = smallSweepIn(scratch.path());
-    spec.unsetEnvironment.push_back("OMP_PROC_BIND");
+    spec.unsetEnvironment = {"OMP_PROC_BIND", "OMP_PLACES", "GOMP_CPU_AFFINITY", "KMP_AFFINITY"};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(2));
     ASSERT_EQ(outcome.exitStatus, 0);
-    EXPECT_NE(outcome.err.find("  hint: OMP_PROC_BIND is not set"), std::string::npos)
+    const std::vector<std::string> block = environmentBlock(outcome.err);
+    EXPECT_NE(std::find(block.begin(), block.end(),
+                        "binding choice: ours (OMP_PROC_BIND=true by default)"),
+              block.end())
         << outcome.err;
+    EXPECT_EQ(outcome.err.find("hint:"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("environment"), std::string::npos) << "the block belongs on stderr";
 }
 
 struct BindingCase {
     const char* procBind;  // nullptr: OMP_PROC_BIND unset
     const char* expectedBinding;
+    const char* expectedChoice;
 };
 
 void PrintTo(const BindingCase& c, std::ostream* out) {
@@ -282,6 +290,9 @@ class RecordedBinding : public ::testing::TestWithParam<BindingCase> {};
 // is on record before the first measurement, by the code omp-speedup shares
 // with the sweep: a small sweep records it as the whole study does.
 TEST_P(RecordedBinding, IsTheOneTheRuntimeApplies) {
+    if (!GetParam().procBind && (*defaultBindingUnavailableReason() != '\0' ||
+                                 allowedProcessors().size() < 2))
+        GTEST_SKIP() << "threads are not bound by default here";
     ScratchDirectory scratch;
     ProcessSpec spec = smallSweepIn(scratch.path());
     // Places set without a binding would make the runtime bind.
@@ -295,13 +306,18 @@ TEST_P(RecordedBinding, IsTheOneTheRuntimeApplies) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto facts = readFacts(scratch / "out_environment.txt");
     EXPECT_EQ(valuesNamed(facts, "binding"), std::vector<std::string>{GetParam().expectedBinding});
+    EXPECT_EQ(valuesNamed(facts, "binding choice"),
+              std::vector<std::string>{GetParam().expectedChoice});
 }
 
 INSTANTIATE_TEST_SUITE_P(OmpSpeedup, RecordedBinding,
-                         ::testing::Values(BindingCase{nullptr, "false"},
-                                           BindingCase{"close", "close"},
-                                           BindingCase{"spread,close", "spread"},
-                                           BindingCase{"master", "primary"}),
+                         ::testing::Values(
+                             BindingCase{nullptr, "true", "ours (OMP_PROC_BIND=true by default)"},
+                             BindingCase{"false", "false", "the user's (OMP_PROC_BIND=false)"},
+                             BindingCase{"close", "close", "the user's (OMP_PROC_BIND=close)"},
+                             BindingCase{"spread,close", "spread",
+                                         "the user's (OMP_PROC_BIND=spread,close)"},
+                             BindingCase{"master", "primary", "the user's (OMP_PROC_BIND=master)"}),
                          [](const auto& info) {
                              std::string name = info.param.procBind ? info.param.procBind : "unset";
                              for (char& c : name)
