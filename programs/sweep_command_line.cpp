@@ -202,9 +202,9 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
     // study would find out only after rewriting its files.
     if (!words.empty() && std::all_of(words.begin(), words.end(),
                                       [](const std::string& word) { return word.empty(); }))
-        misuse("--command: " + quotedText(plan.text) + " holds only empty words");
+        misuse("--command: an empty command (every word of it is empty)");
     if (!plan.shell && !words.empty() && words[0].empty())
-        misuse("--command: " + quotedText(plan.text) + " names no program: its first word is empty");
+        misuse("--command: an empty program name (the first word is empty)");
     plan.words = plan.shell ? shellWords(plan.text) : words;
 
     const std::string name = valueOf("--name");
