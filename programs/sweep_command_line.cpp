@@ -219,8 +219,8 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
         std::string problem = kernelNameProblem(plan.name);
         if (problem.empty() && findRegisteredKernel(plan.name) != nullptr) problem = takenByKernel;
         if (!problem.empty())
-            misuse("the command's name " + quotedText(plan.name) + ", from its program: " + problem +
-                   "; give it another with --name");
+            misuse("the command's name " + quotedText(plan.name) +
+                   ", from its program: " + problem + "; give it another with --name");
     }
     if (options.values.count("--command-output") != 0) {
         const std::string file = valueOf("--command-output");
