@@ -202,9 +202,9 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
     // study would find out only after rewriting its files.
     if (!words.empty() && std::all_of(words.begin(), words.end(),
                                       [](const std::string& word) { return word.empty(); }))
-        misuse("--command: " + quotedText(plan.text) + " holds only empty words");
+        misuse("--command: an empty command (every word of it is empty)");
     if (!plan.shell && !words.empty() && words[0].empty())
-        misuse("--command: " + quotedText(plan.text) + " names no program: its first word is empty");
+        misuse("--command: an empty program name (the first word is empty)");
     plan.words = plan.shell ? shellWords(plan.text) : words;
 
     const std::string name = valueOf("--name");
@@ -219,8 +219,8 @@ CommandStudyPlan commandPlan(const CommandOptions& options) {
         std::string problem = kernelNameProblem(plan.name);
         if (problem.empty() && findRegisteredKernel(plan.name) != nullptr) problem = takenByKernel;
         if (!problem.empty())
-            misuse("the command's name " + quotedText(plan.name) + ", from its program: " + problem +
-                   "; give it another with --name");
+            misuse("the command's name " + quotedText(plan.name) +
+                   ", from its program: " + problem + "; give it another with --name");
     }
     if (options.values.count("--command-output") != 0) {
         const std::string file = valueOf("--command-output");

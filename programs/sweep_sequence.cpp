@@ -12,9 +12,9 @@
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/command_benchmark.h"
-#include "harness/command_process.h"
 #include "benchmarks/kernel_registry.h"
 #include "benchmarks/kernel_sweep.h"
+#include "harness/command_process.h"
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
 #include "harness/kernel_name.h"
@@ -164,7 +164,8 @@ int runSweepStudy(const SweepCommand& command) {
         return 1;
     }
     const std::string cause = interruptCause();
-    sayWhereItStopped(watcher, cause == "Ctrl-C" ? "interrupted" : ("interrupted by " + cause).c_str());
+    sayWhereItStopped(watcher,
+                      cause == "Ctrl-C" ? "interrupted" : ("interrupted by " + cause).c_str());
     return interruptExitStatus();
 }
 

@@ -348,7 +348,6 @@ TEST(CommandStudy, MisuseWritesNothing) {
     }
 }
 
-
 // The pids in every file of the directory whose name starts with prefix.
 std::vector<long> pidsInFiles(const std::filesystem::path& directory, const std::string& prefix) {
     std::vector<long> pids;
@@ -405,8 +404,8 @@ TEST(CommandStudy, ARequestToEndEndsTheCommandsWholeGroup) {
         EXPECT_EQ(outcome.exitStatus, 128 + c.signal);
         const std::vector<std::string> lines = programMessages(outcome.err);
         ASSERT_EQ(lines.size(), 2u) << outcome.err;
-        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 2) was ended by " +
-                                           c.cause))
+        EXPECT_TRUE(
+            contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 2) was ended by " + c.cause))
             << lines[0];
         EXPECT_EQ(lines[1], "omp-speedup-sweep: " + c.stopped +
                                 ": the files hold 2 of the 4 measurements, up to "
@@ -426,9 +425,9 @@ TEST(CommandStudy, WhatARunLeavesInItsGroupEndsWithIt) {
     const std::string command = "(" + subject +
                                 " --hang left.$$.pid &) ; while [ ! -s left.$$.pid ]; do sleep "
                                 "0.01; done; echo x";
-    const ProcessOutcome outcome =
-        sweepIn(scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs", "1",
-                                 "--name", "leaves"});
+    const ProcessOutcome outcome = sweepIn(
+        scratch.path(),
+        {"--shell", "--command", command, "--threads", "2", "--runs", "1", "--name", "leaves"});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::vector<long> pids = pidsInFiles(scratch.path(), "left.");
     // The serial runs and the team's, each after an untimed one.
@@ -449,14 +448,14 @@ TEST(CommandStudy, AStoppedCommandIsAFailureNamedAsSuch) {
         SCOPED_TRACE(name);
         ScratchDirectory scratch;
         const std::string command = "echo $$ > stopped.pid; kill -" + name + " $$";
-        const ProcessOutcome outcome = runProcess(
-            ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
-                        {"--shell", "--command", command, "--threads", "2", "--runs", "1",
-                         "--name", "stops"},
-                        scratch.path(),
-                        {},
-                        {}},
-            std::chrono::seconds(20));
+        const ProcessOutcome outcome =
+            runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                                   {"--shell", "--command", command, "--threads", "2", "--runs",
+                                    "1", "--name", "stops"},
+                                   scratch.path(),
+                                   {},
+                                   {}},
+                       std::chrono::seconds(20));
         const long pid = pidIn(scratch / "stopped.pid");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(5)));
@@ -465,9 +464,10 @@ TEST(CommandStudy, AStoppedCommandIsAFailureNamedAsSuch) {
         EXPECT_EQ(outcome.exitStatus, 1);
         const std::vector<std::string> lines = programMessages(outcome.err);
         ASSERT_EQ(lines.size(), 2u) << outcome.err;
-        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 1) was stopped by "
-                                       "signal " +
-                                           std::to_string(signal) + " ("))
+        EXPECT_TRUE(contains(lines[0],
+                             "(serial runs, OMP_NUM_THREADS=1, size 1) was stopped by "
+                             "signal " +
+                                 std::to_string(signal) + " ("))
             << lines[0];
         EXPECT_TRUE(contains(lines[0], "and was ended with its process group")) << lines[0];
         EXPECT_EQ(lines[1], "omp-speedup-sweep: the study stopped before the first measurement");
@@ -481,15 +481,16 @@ TEST(CommandStudy, ACommandKilledByASignalIsAFailedRun) {
         SCOPED_TRACE(signal);
         ScratchDirectory scratch;
         const std::string command = "kill -" + std::to_string(signal) + " $$";
-        const ProcessOutcome outcome =
-            sweepIn(scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs",
-                                     "1", "--name", "crash"});
+        const ProcessOutcome outcome = sweepIn(
+            scratch.path(),
+            {"--shell", "--command", command, "--threads", "2", "--runs", "1", "--name", "crash"});
         EXPECT_EQ(outcome.exitStatus, 1);
         const std::vector<std::string> lines = programMessages(outcome.err);
         ASSERT_EQ(lines.size(), 2u) << outcome.err;
-        EXPECT_TRUE(contains(lines[0], "(serial runs, OMP_NUM_THREADS=1, size 1) was killed by "
-                                       "signal " +
-                                           std::to_string(signal) + " ("))
+        EXPECT_TRUE(contains(lines[0],
+                             "(serial runs, OMP_NUM_THREADS=1, size 1) was killed by "
+                             "signal " +
+                                 std::to_string(signal) + " ("))
             << lines[0];
         EXPECT_EQ(readLines(scratch / "out_crash.csv").size(), 1u);
         EXPECT_EQ(readLines(scratch / "out_runs.csv").size(), 1u);
@@ -500,14 +501,14 @@ TEST(CommandStudy, ACommandKilledByASignalIsAFailedRun) {
 // sees the team's, once.
 TEST(CommandStudy, AnExportedTeamSizeGivesWayToTheTeams) {
     ScratchDirectory scratch;
-    const ProcessOutcome outcome = runProcess(
-        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
-                    {"--command", "env", "--threads", "2", "--runs", "1", "--name", "env",
-                     "--command-output", "env.txt"},
-                    scratch.path(),
-                    {{"OMP_NUM_THREADS", "7"}},
-                    {}},
-        std::chrono::minutes(1));
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                               {"--command", "env", "--threads", "2", "--runs", "1", "--name",
+                                "env", "--command-output", "env.txt"},
+                               scratch.path(),
+                               {{"OMP_NUM_THREADS", "7"}},
+                               {}},
+                   std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     std::vector<std::string> teams;
     for (const std::string& line : readLines(scratch / "env.txt"))
@@ -521,14 +522,14 @@ TEST(CommandStudy, AnExportedTeamSizeGivesWayToTheTeams) {
 TEST(CommandStudy, ANamedPipeForTheOutputIsRefused) {
     ScratchDirectory scratch;
     ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
-    const ProcessOutcome outcome = runProcess(
-        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
-                    {"--command", subject, "--threads", "2", "--runs", "1", "--command-output",
-                     "pipe", "--out", "res"},
-                    scratch.path(),
-                    {},
-                    {}},
-        std::chrono::seconds(20));
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                               {"--command", subject, "--threads", "2", "--runs", "1",
+                                "--command-output", "pipe", "--out", "res"},
+                               scratch.path(),
+                               {},
+                               {}},
+                   std::chrono::seconds(20));
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_TRUE(contains(outcome.err, "--command-output: " + (scratch / "pipe").string() +
@@ -543,8 +544,8 @@ TEST(CommandStudy, AFailingCommandIsNamedEscaped) {
     ScratchDirectory scratch;
     const std::string command = "exit 3 # \x1b[2J\a";
     const ProcessOutcome outcome = sweepIn(
-        scratch.path(), {"--shell", "--command", command, "--threads", "2", "--runs", "1",
-                         "--name", "hostile"});
+        scratch.path(),
+        {"--shell", "--command", command, "--threads", "2", "--runs", "1", "--name", "hostile"});
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find('\a'), std::string::npos) << outcome.err;

@@ -638,9 +638,10 @@ TEST(SweepCommandLine, MisuseOfACommandIsNamed) {
     const Case cases[] = {
         {{"--command", "  "}, "--command: an empty command"},
         {{"--shell", "--command", " "}, "--command: an empty command"},
-        {{"--command", "\"\""}, "--command: \"\"\"\" holds only empty words"},
-        {{"--shell", "--command", "'' \"\""}, "--command: \"'' \"\"\" holds only empty words"},
-        {{"--command", "'' -v"}, "--command: \"'' -v\" names no program: its first word is empty"},
+        {{"--command", "\"\""}, "--command: an empty command (every word of it is empty)"},
+        {{"--shell", "--command", "'' \"\""},
+         "--command: an empty command (every word of it is empty)"},
+        {{"--command", "'' -v"}, "--command: an empty program name (the first word is empty)"},
         {{"--command", "prog 'a"}, "--command: a single quote without its closing quote in \"prog 'a\""},
         {{"--command", "prog", "--benchmark", "pi"},
          "--benchmark: not with --command, which measures the command in place of our loops"},

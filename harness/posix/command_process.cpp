@@ -138,8 +138,8 @@ CommandProcess::CommandProcess(const std::string& outputFile, double timeoutSeco
                           " for the command's output: a named pipe or socket, not a file");
     }
     if (platform->output < 0)
-        throw OutputError("cannot open " + escapedControls(file) + " for the command's output: " +
-                          std::strerror(error));
+        throw OutputError("cannot open " + escapedControls(file) +
+                          " for the command's output: " + std::strerror(error));
     // The command writes as to any file, waiting where a device makes it.
     fcntl(platform->output, F_SETFL, fcntl(platform->output, F_GETFL) & ~O_NONBLOCK);
     letCommandsUseEveryProcessor();
@@ -182,8 +182,8 @@ int endGroup(pid_t child, rusage& usage) {
     return status;
 }
 
-// The child has ended or stopped (left unreaped: WNOWAIT), or not yet
-// (false); -1 with errno when it cannot be waited for. WSTOPPED: a command
+// 1 when the child has ended or stopped (left unreaped: WNOWAIT), 0 when not
+// yet, -1 with errno when it cannot be waited for. WSTOPPED: a command
 // stopped by the terminal (SIGTTIN, SIGTTOU, SIGTSTP) or SIGSTOP would
 // otherwise be waited for for ever, since nobody continues it.
 int childChanged(pid_t child, bool block, siginfo_t& info) {
@@ -274,7 +274,8 @@ CommandEnd CommandProcess::run(int nbThreads) {
             }
             continue;
         }
-        // Ctrl-C breaks the wait (the study's handler does not restart it).
+        // A request to end breaks the wait (the handler does not restart it,
+        // and ends the command).
         const int changed = childChanged(child, true, info);
         if (changed > 0) break;
         if (changed < 0 && errno != EINTR) failedWait(child, words[0]);
