@@ -14,9 +14,11 @@ Study designStudy() {
     return study;
 }
 
-Study fixedStudy(int maxRuns) {
+Study fixedStudy(int maxRuns, int nbProcessors) {
     Study study = designStudy();
     study.settling = SettlingRule{fixedStudyPrecision, maxRuns, false};
+    study.inRounds = true;
+    study.nbProcessors = nbProcessors;
     return study;
 }
 
@@ -26,7 +28,7 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
                        speedUp / static_cast<float>(nbThreads), speedUp / realEfficacityDivisor};
 }
 
-double idealSpeedUp(int nbThreads, int nbProcessors) {
+double teamIdealSpeedUp(int nbThreads, int nbProcessors) {
     const int processors = std::max(nbProcessors, 1);
     const int threadsOnTheBusiest = (nbThreads + processors - 1) / processors;
     return static_cast<double>(nbThreads) / threadsOnTheBusiest;

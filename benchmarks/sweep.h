@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/context_switches.h"
+#include "harness/measurement_bounds.h"
 #include "harness/median_interval.h"
 #include "harness/process_cpu_time.h"
 #include "harness/timed_run.h"
@@ -88,22 +89,18 @@ struct Study {
     int nbRuns = 1;
     SettlingRule settling;
     // The measurements of a size take their runs in rounds, one run of each
-    // a round (TRIAL: switchable while measured).
+    // a round, rather than one measurement's runs back to back.
     bool inRounds = false;
-    // An untimed run before each timed run of a round (TRIAL).
-    bool warmEachRun = false;
     // Processors the teams run on: under a settling rule, a cell whose speed-up
-    // lies more than aboveIdealBy over its team's ideal on them is not settled
-    // by its own runs. 0: no such check.
+    // lies beyond its team's ideal on them (beyondTheIdeal) is not settled by
+    // its own runs. 0: no such check.
     int nbProcessors = 0;
 };
-
-inline constexpr double aboveIdealBy = 0.05;
 
 // The best a team of nbThreads threads can do on nbProcessors processors with
 // blocks of equal work: nbThreads up to nbProcessors, then nbThreads over the
 // threads the busiest processor holds.
-double idealSpeedUp(int nbThreads, int nbProcessors);
+double teamIdealSpeedUp(int nbThreads, int nbProcessors);
 
 // The design's study, five runs a measurement, which omp-speedup-sweep defaults
 // to for its sizes and runs.
@@ -118,9 +115,14 @@ Study designStudy();
 // measurements at the cap, while +-15% costs about 1.3 times and leaves some
 // 24. A noisy spell that moves a figure by a quarter still leaves its runs
 // wider than that. No revisits: the files keep exactly one row per cell.
+// A size's measurements take their runs in rounds: back to back, a spell of
+// noise longer than a cell moved all its runs alike, and twenty calls' 2-thread
+// vector intervals held the calls' median in 75-88% of cases where they
+// promise 93.75%. A cell beyond its ideal on nbProcessors (0: not checked)
+// takes more runs.
 inline constexpr double fixedStudyPrecision = 0.15;
 inline constexpr int fixedStudyMaxRuns = 4 * nbRepetitions;
-Study fixedStudy(int maxRuns = fixedStudyMaxRuns);
+Study fixedStudy(int maxRuns = fixedStudyMaxRuns, int nbProcessors = 0);
 
 using CellRuns = std::vector<TimedRun>;
 
@@ -244,7 +246,10 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
     // Every measurement of a size in rounds, one run of each a round, until
     // each holds its first runs and has settled (or holds cap runs): a spell
     // of noise touches every measurement a little rather than one wholly, and
-    // a cell's runs stand beside the serial runs they are divided into.
+    // a cell's runs stand beside the serial runs they are divided into. Each
+    // timed run follows an untimed one of the same kind: the team before it
+    // was another size, and its idle threads still spin, or its caches hold
+    // the data where another placement left it.
     const auto measureSizeInRounds = [&](int size, SizeMedians& sizeMedians) {
         benchmark.resetRun();
         benchmark.runSerial();
@@ -263,16 +268,14 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
             if (!hasSettled(runs, rule)) return true;
             return nbThreads > 0 && study.nbProcessors > 0 && rule.precision > 0 &&
                    medianSeconds(serialRuns) / medianSeconds(runs) >
-                       (1 + aboveIdealBy) * idealSpeedUp(nbThreads, study.nbProcessors);
+                       beyondTheIdeal * teamIdealSpeedUp(nbThreads, study.nbProcessors);
         };
         for (bool more = true; more;) {
             more = false;
             if (wantsRun(serialRuns, 0)) {
                 if (recorder.stopRequested()) return false;
-                if (study.warmEachRun) {
-                    reset();
-                    benchmark.runSerial();
-                }
+                reset();
+                benchmark.runSerial();
                 reset();
                 serialRuns.push_back(timedRun(timer, [&] {
                     benchmark.runSerial();
@@ -284,10 +287,8 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
                 const int nbThreads = study.teamSizes[t];
                 if (!wantsRun(cellRuns[t], nbThreads)) continue;
                 if (recorder.stopRequested()) return false;
-                if (study.warmEachRun) {
-                    reset();
-                    benchmark.runParallel(nbThreads);
-                }
+                reset();
+                benchmark.runParallel(nbThreads);
                 reset();
                 cellRuns[t].push_back(
                     timedRun(timer, [&] { return benchmark.runParallel(nbThreads); }));
@@ -300,8 +301,9 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
         for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
             const int nbThreads = study.teamSizes[t];
             const double medianTime = medianSeconds(cellRuns[t]);
-            benchmark.finishCell(Cell{nbThreads, size, medianTime,
-                                      deriveFigures(sizeMedians.serialTime, medianTime, nbThreads)});
+            benchmark.finishCell(
+                Cell{nbThreads, size, medianTime,
+                     deriveFigures(sizeMedians.serialTime, medianTime, nbThreads)});
             recorder.parallelRuns(size, nbThreads, cellRuns[t], 0);
             sizeMedians.parallelTimes.push_back(medianTime);
             if (!hasSettled(cellRuns[t], rule)) unsettled.push_back({size, nbThreads, cellRuns[t]});

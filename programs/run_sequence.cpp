@@ -88,14 +88,7 @@ int runOmpSpeedup() {
             claimResultDirectory(programName, {environmentFileName, runsFileFormat.fileName,
                                                vectorFileFormat.fileName, piFileFormat.fileName});
         checkConditionsAreOfKind(environmentFileName, false);
-        Study study = fixedStudy(maxRuns);
-        // TRIAL: candidates measured side by side; removed once one is kept.
-        if (const char* trial = std::getenv("OMP_SPEEDUP_TRIAL")) {
-            const std::string candidate = trial;
-            study.inRounds = candidate.find("rounds") != std::string::npos;
-            study.warmEachRun = candidate.find("warm") != std::string::npos;
-            if (candidate.find("ideal") != std::string::npos) study.nbProcessors = processorCount();
-        }
+        const Study study = fixedStudy(maxRuns, processorCount());
         describeEnvironment(stderr, conditions, study.teamSizes);
         try {
             runBothBenchmarks(conditions, study);

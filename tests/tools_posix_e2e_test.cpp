@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,15 @@ TEST(Tools, MisuseIsNamedAboveTheUsageWithStatus2AndNothingRuns) {
         {"stability-rounds",
          {"build", ""},
          "tools/stability-rounds: ROUNDS: expected a whole number from 1 to 1000, found \"\""},
+        {"coverage-study", {}, "tools/coverage-study: expected BUILD_DIR and a number of calls"},
+        {"coverage-study", {"nowhere", "2"}, "tools/coverage-study: nowhere: no such directory"},
+        // One call has no median of calls to hold.
+        {"coverage-study",
+         {"build", "1"},
+         "tools/coverage-study: CALLS: expected a whole number from 2 to 1000, found \"1\""},
+        {"coverage-study",
+         {"build", "x"},
+         "tools/coverage-study: CALLS: expected a whole number from 2 to 1000, found \"x\""},
         {"cluster-model", {}, "tools/cluster-model: expected DIR and at most a latency"},
         {"cluster-model",
          {"study", "abc"},
@@ -396,6 +406,61 @@ TEST(Tools, ASlurmStudyNeverReplacesAnEarlierStudysDirectory) {
                   std::vector<std::string>{turns[i]})
             << directories[i];
     }
+}
+
+// Three small calls of a real sweep: the load around them, their wall time,
+// and per benchmark the count of intervals that hold the calls' median, for
+// all cells and the 2-thread ones. Whether the promise is kept depends on the
+// machine: either status is an answer.
+TEST(Tools, TheCoverageStudyCountsEachBenchmarksIntervalsOverItsCalls) {
+    ScratchDirectory scratch;
+    const std::string build = fs::path(OMP_SPEEDUP_EXE).parent_path().string();
+    const ProcessOutcome outcome = runTool(
+        "coverage-study",
+        {build, "3", "omp-speedup-sweep", "--sizes", "1000,2000", "--threads", "2,3", "--runs", "5"},
+        scratch.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.exitStatus == 0 || outcome.exitStatus == 1) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::vector<std::string> lines = splitLines(outcome.out);
+    ASSERT_EQ(lines.size(), 9u) << outcome.out;
+    EXPECT_EQ(lines[0].rfind("load average before: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("load average after: ", 0), 0u) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("3 calls in [0-9]+ s"))) << lines[2];
+    const std::regex count(
+        "  (all|2-thread) cells: ([0-9]+) of ([0-9]+) intervals hold the calls' median "
+        "\\([0-9.]+%, promised 93\\.75%: (kept|NOT kept)\\), median half-width [0-9.]+%, "
+        "[0-9]+ settled more than 5% above the ideal");
+    const char* const names[] = {"vector", "pi"};
+    for (int b = 0; b < 2; ++b) {
+        EXPECT_EQ(lines[3 + 3 * b], std::string(names[b]) + ", 3 calls");
+        std::smatch all;
+        std::smatch two;
+        ASSERT_TRUE(std::regex_match(lines[4 + 3 * b], all, count)) << lines[4 + 3 * b];
+        ASSERT_TRUE(std::regex_match(lines[5 + 3 * b], two, count)) << lines[5 + 3 * b];
+        // Three calls of two sizes: two teams, then the 2-thread team alone.
+        EXPECT_EQ(all[3], "12");
+        EXPECT_EQ(two[3], "6");
+        EXPECT_LE(std::stoi(two[2]), 6);
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "a call wrote outside its own directory";
+}
+
+TEST(Tools, AFailingCallOfTheCoverageStudyIsNamed) {
+    ScratchDirectory scratch;
+    const std::string build = fs::path(OMP_SPEEDUP_EXE).parent_path().string();
+    const ProcessOutcome outcome =
+        runTool("coverage-study", {build, "2", "omp-speedup-sweep", "--sizes", "0"},
+                scratch.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const std::vector<std::string> lines = splitLines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("tools/coverage-study: call 1: " + build + "/omp-speedup-sweep failed "
+                             "(status 2): omp-speedup-sweep: ",
+                             0),
+              0u)
+        << lines[0];
 }
 
 }  // namespace

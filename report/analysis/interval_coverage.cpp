@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "harness/measurement_bounds.h"
 #include "harness/median.h"
 #include "harness/text_format.h"
 #include "report/analysis/figure_intervals.h"
@@ -23,7 +24,7 @@ void countCell(CoverageCount& count, std::vector<double>& halfWidths, const Cell
     if (speedUp.lower <= callsMedian && callsMedian <= speedUp.upper) ++count.nbCovering;
     halfWidths.push_back(speedUp.relativeHalfWidth());
     if (call.nbProcessors > 0 &&
-        speedUp.median > (1 + aboveIdealBy) * idealSpeedUp(nbThreads, call.nbProcessors) &&
+        speedUp.median > beyondTheIdeal * idealSpeedUp(nbThreads, call.nbProcessors) &&
         cell.serialTime->relativeHalfWidth() <= call.settledWithin &&
         cell.parallelTime->relativeHalfWidth() <= call.settledWithin)
         ++count.nbSettledAboveIdeal;
@@ -37,7 +38,7 @@ std::string countLine(const char* what, const CoverageCount& count) {
            "%: " + (count.keepsPromise() ? "kept" : "NOT kept") + "), median half-width " +
            fixed(100 * count.medianRelativeHalfWidth, 1) + "%, " +
            std::to_string(count.nbSettledAboveIdeal) + " settled more than " +
-           fixed(100 * aboveIdealBy, 0) + "% above the ideal\n";
+           fixed(100 * (beyondTheIdeal - 1), 0) + "% above the ideal\n";
 }
 
 }  // namespace

@@ -27,16 +27,14 @@ struct CoverageCount {
     // (93.75% for five runs, 95% from six): the share the count must reach.
     double promised = 1;
     double medianRelativeHalfWidth = 0;  // of the speed-up intervals
-    // Cells whose speed-up lies more than aboveIdealBy over the ideal of
-    // their team while their own runs' interval is within the study's
+    // Cells whose speed-up lies beyond the ideal of their team
+    // (beyondTheIdeal) while their own runs' interval is within the study's
     // precision: called settled on the strength of runs that cannot be right.
     int nbSettledAboveIdeal = 0;
 
     double share() const { return nbIntervals == 0 ? 0 : double(nbCovering) / nbIntervals; }
     bool keepsPromise() const { return nbIntervals > 0 && share() >= promised; }
 };
-
-inline constexpr double aboveIdealBy = 0.05;
 
 struct BenchmarkCoverage {
     std::string name;  // as in out_runs.csv
