@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "harness/console_output.h"
@@ -80,11 +81,14 @@ int runCoverage(const std::vector<std::string>& arguments) {
             }
             const int nbProcessors =
                 inputs.recordedMachine ? inputs.recordedMachine->nbProcessors : processorCount();
-            const double settledWithin = unsettledBoundOf(
-                inputs.recordedMachine ? inputs.recordedMachine->conditions : std::nullopt);
+            const std::optional<RunConditions> conditions =
+                inputs.recordedMachine ? inputs.recordedMachine->conditions : std::nullopt;
+            const double settledWithin = unsettledBoundOf(conditions);
+            const int maxRuns = conditions && conditions->study ? conditions->study->maxRuns : 0;
             for (auto& results : inputs.benchmarks) {
                 if (calls.find(results.name) == calls.end()) names.push_back(results.name);
-                calls[results.name].push_back({std::move(results), nbProcessors, settledWithin});
+                calls[results.name].push_back(
+                    {std::move(results), nbProcessors, settledWithin, maxRuns});
             }
         }
 

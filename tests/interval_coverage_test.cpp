@@ -98,7 +98,14 @@ TEST(IntervalCoverage, CountsSettledCellsMoreThanFivePercentAboveTheIdeal) {
         const BenchmarkCoverage coverage =
             intervalCoverage({callOf({{2, 1 / c.speedUp, c.spread}}), callOf({{2, 0.5, 0.05}})});
         EXPECT_EQ(coverage.twoThreadCells.nbSettledAboveIdeal, c.nbAbove) << c.speedUp;
+        EXPECT_EQ(coverage.twoThreadCells.nbCappedAboveIdeal, 0) << c.speedUp;
     }
+    // Runs up to the cap: the study held the cell back, and it is counted apart.
+    CallResults capped = callOf({{2, 1 / 2.2, 0.05}});
+    capped.maxRuns = 5;
+    const BenchmarkCoverage coverage = intervalCoverage({capped, callOf({{2, 0.5, 0.05}})});
+    EXPECT_EQ(coverage.twoThreadCells.nbSettledAboveIdeal, 0);
+    EXPECT_EQ(coverage.twoThreadCells.nbCappedAboveIdeal, 2);
 }
 
 // Files written with means have no intervals to count; calls of two
@@ -122,9 +129,11 @@ TEST(IntervalCoverage, TextGivesTheCountTheShareAndThePromise) {
     EXPECT_EQ(coverageText(coverage),
               "pi, 3 calls\n"
               "  all cells: 2 of 6 intervals hold the calls' median (33.3%, promised 93.75%: NOT "
-              "kept), median half-width 6.3%, 0 settled more than 5% above the ideal\n"
+              "kept), median half-width 6.3%, 0 settled more than 5% above the ideal (0 more took "
+              "every run allowed)\n"
               "  2-thread cells: 2 of 6 intervals hold the calls' median (33.3%, promised 93.75%: "
-              "NOT kept), median half-width 6.3%, 0 settled more than 5% above the ideal\n");
+              "NOT kept), median half-width 6.3%, 0 settled more than 5% above the ideal (0 more "
+              "took every run allowed)\n");
 }
 
 }  // namespace

@@ -415,10 +415,10 @@ TEST(Tools, ASlurmStudyNeverReplacesAnEarlierStudysDirectory) {
 TEST(Tools, TheCoverageStudyCountsEachBenchmarksIntervalsOverItsCalls) {
     ScratchDirectory scratch;
     const std::string build = fs::path(OMP_SPEEDUP_EXE).parent_path().string();
-    const ProcessOutcome outcome = runTool(
-        "coverage-study",
-        {build, "3", "omp-speedup-sweep", "--sizes", "1000,2000", "--threads", "2,3", "--runs", "5"},
-        scratch.path());
+    const ProcessOutcome outcome = runTool("coverage-study",
+                                           {build, "3", "omp-speedup-sweep", "--sizes", "1000,2000",
+                                            "--threads", "2,3", "--runs", "5"},
+                                           scratch.path());
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.exitStatus == 0 || outcome.exitStatus == 1) << outcome.err;
     EXPECT_EQ(outcome.err, "");
@@ -430,7 +430,8 @@ TEST(Tools, TheCoverageStudyCountsEachBenchmarksIntervalsOverItsCalls) {
     const std::regex count(
         "  (all|2-thread) cells: ([0-9]+) of ([0-9]+) intervals hold the calls' median "
         "\\([0-9.]+%, promised 93\\.75%: (kept|NOT kept)\\), median half-width [0-9.]+%, "
-        "[0-9]+ settled more than 5% above the ideal");
+        "[0-9]+ settled more than 5% above the ideal \\([0-9]+ more took every run "
+        "allowed\\)");
     const char* const names[] = {"vector", "pi"};
     for (int b = 0; b < 2; ++b) {
         EXPECT_EQ(lines[3 + 3 * b], std::string(names[b]) + ", 3 calls");
@@ -449,15 +450,15 @@ TEST(Tools, TheCoverageStudyCountsEachBenchmarksIntervalsOverItsCalls) {
 TEST(Tools, AFailingCallOfTheCoverageStudyIsNamed) {
     ScratchDirectory scratch;
     const std::string build = fs::path(OMP_SPEEDUP_EXE).parent_path().string();
-    const ProcessOutcome outcome =
-        runTool("coverage-study", {build, "2", "omp-speedup-sweep", "--sizes", "0"},
-                scratch.path());
+    const ProcessOutcome outcome = runTool(
+        "coverage-study", {build, "2", "omp-speedup-sweep", "--sizes", "0"}, scratch.path());
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitStatus, 1);
     const std::vector<std::string> lines = splitLines(outcome.err);
     ASSERT_EQ(lines.size(), 1u) << outcome.err;
-    EXPECT_EQ(lines[0].rfind("tools/coverage-study: call 1: " + build + "/omp-speedup-sweep failed "
-                             "(status 2): omp-speedup-sweep: ",
+    EXPECT_EQ(lines[0].rfind("tools/coverage-study: call 1: " + build +
+                                 "/omp-speedup-sweep failed "
+                                 "(status 2): omp-speedup-sweep: ",
                              0),
               0u)
         << lines[0];

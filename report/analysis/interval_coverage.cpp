@@ -16,7 +16,7 @@ namespace {
 using CellKey = std::pair<int, int>;  // size, nbThreads
 
 void countCell(CoverageCount& count, std::vector<double>& halfWidths, const CellIntervals& cell,
-               double callsMedian, const CallResults& call, int nbThreads) {
+               double callsMedian, const CallResults& call, int nbThreads, int nbParallelRuns) {
     const MedianInterval& speedUp = *cell.speedUp;
     ++count.nbIntervals;
     count.promised =
@@ -24,10 +24,13 @@ void countCell(CoverageCount& count, std::vector<double>& halfWidths, const Cell
     if (speedUp.lower <= callsMedian && callsMedian <= speedUp.upper) ++count.nbCovering;
     halfWidths.push_back(speedUp.relativeHalfWidth());
     if (call.nbProcessors > 0 &&
-        speedUp.median > beyondTheIdeal * idealSpeedUp(nbThreads, call.nbProcessors) &&
-        cell.serialTime->relativeHalfWidth() <= call.settledWithin &&
-        cell.parallelTime->relativeHalfWidth() <= call.settledWithin)
-        ++count.nbSettledAboveIdeal;
+        speedUp.median > beyondTheIdeal * idealSpeedUp(nbThreads, call.nbProcessors)) {
+        if (call.maxRuns > 0 && nbParallelRuns >= call.maxRuns)
+            ++count.nbCappedAboveIdeal;
+        else if (cell.serialTime->relativeHalfWidth() <= call.settledWithin &&
+                 cell.parallelTime->relativeHalfWidth() <= call.settledWithin)
+            ++count.nbSettledAboveIdeal;
+    }
 }
 
 std::string countLine(const char* what, const CoverageCount& count) {
@@ -38,7 +41,8 @@ std::string countLine(const char* what, const CoverageCount& count) {
            "%: " + (count.keepsPromise() ? "kept" : "NOT kept") + "), median half-width " +
            fixed(100 * count.medianRelativeHalfWidth, 1) + "%, " +
            std::to_string(count.nbSettledAboveIdeal) + " settled more than " +
-           fixed(100 * (beyondTheIdeal - 1), 0) + "% above the ideal\n";
+           fixed(100 * (beyondTheIdeal - 1), 0) + "% above the ideal (" +
+           std::to_string(count.nbCappedAboveIdeal) + " more took every run allowed)\n";
 }
 
 }  // namespace
@@ -68,10 +72,11 @@ BenchmarkCoverage intervalCoverage(const std::vector<CallResults>& calls) {
             const CellIntervals intervals = cellIntervals(call.results, row.size, row.nbThreads);
             if (!intervals.speedUp || intervals.speedUp->coverage <= 0) continue;
             const double middle = callsMedian[{row.size, row.nbThreads}];
-            countCell(coverage.allCells, allWidths, intervals, middle, call, row.nbThreads);
+            const int nbRuns = call.results.runs.at({row.size, row.nbThreads}).nbRuns;
+            countCell(coverage.allCells, allWidths, intervals, middle, call, row.nbThreads, nbRuns);
             if (row.nbThreads == 2)
                 countCell(coverage.twoThreadCells, twoThreadWidths, intervals, middle, call,
-                          row.nbThreads);
+                          row.nbThreads, nbRuns);
         }
     }
     if (!allWidths.empty()) coverage.allCells.medianRelativeHalfWidth = median(allWidths);

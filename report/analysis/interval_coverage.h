@@ -17,6 +17,9 @@ struct CallResults {
     BenchmarkResults results;
     int nbProcessors = 0;
     double settledWithin = 0;  // relative half-width
+    // The most runs a measurement took for it (0: no cap recorded): a cell
+    // that holds them stopped for the cap, not because it settled.
+    int maxRuns = 0;
 };
 
 // Counts over a set of cells of every call.
@@ -31,6 +34,8 @@ struct CoverageCount {
     // (beyondTheIdeal) while their own runs' interval is within the study's
     // precision: called settled on the strength of runs that cannot be right.
     int nbSettledAboveIdeal = 0;
+    // Cells as far above it that took every run allowed and stopped there.
+    int nbCappedAboveIdeal = 0;
 
     double share() const { return nbIntervals == 0 ? 0 : double(nbCovering) / nbIntervals; }
     bool keepsPromise() const { return nbIntervals > 0 && share() >= promised; }
