@@ -80,11 +80,10 @@ void bindTeamsByDefault(const char* programName, char** argv) {
     if (isSet(environment, bindingGuardVariable)) return;
     const ThreadBinding now = bindingChoiceOf(environment, allowedProcessors(), "",
                                               defaultBindingUnavailableReason());
-    if (now.choice == ThreadBinding::Choice::user) return;
-    if (now.choice == ThreadBinding::Choice::oneProcessor) {
-        std::fprintf(stderr, "%s: note: %s\n", programName, now.reason.c_str());
-        return;
-    }
+    // The user's choice stands; one allowed processor leaves nothing to bind
+    // to, which the record and the environment block say (a line here would be
+    // repeated by every rank of a study).
+    if (now.choice != ThreadBinding::Choice::unavailable) return;
     if (*defaultBindingUnavailableReason() != '\0') return;
     // Nothing has been written or locked yet: the new start does it all.
     if (setEnvironmentVariable(bindingGuardVariable, bindingGuardValue) &&

@@ -126,7 +126,7 @@ TEST(ThreadBinding, ACommandSeesTheDefault) {
 
 // Under a launcher that allows one processor (taskset -c 0, mpirun
 // --bind-to core) the team is not pinned there by us: threads stay where the
-// launcher put them, the record and a note say why.
+// launcher put them, the record and the environment block say why.
 TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
     if (allowedProcessors().empty() || !std::filesystem::exists("/usr/bin/taskset"))
         GTEST_SKIP() << "no taskset here";
@@ -145,7 +145,7 @@ TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
               std::vector<std::string>{"false"});
     EXPECT_EQ(valuesNamed(scratch / "out_environment.txt", "binding choice"),
               std::vector<std::string>{"none: " + why});
-    EXPECT_NE(outcome.err.find("omp-speedup-sweep: note: " + why), std::string::npos)
+    EXPECT_NE(outcome.err.find("\n  binding choice: none: " + why + "\n"), std::string::npos)
         << outcome.err;
 }
 
