@@ -50,7 +50,8 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
     if (!ours) {
         for (const char* name : bindingVariableNames)
             if (isSet(environment, name))
-                binding.userVariables.push_back(std::string(name) + "=" + valueOf(environment, name));
+                binding.userVariables.push_back(std::string(name) + "=" +
+                                                valueOf(environment, name));
         if (!binding.userVariables.empty()) {
             binding.choice = ThreadBinding::Choice::user;
             return binding;
@@ -68,9 +69,8 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
     }
     binding.choice = ThreadBinding::Choice::unavailable;
     binding.reason = !unavailableReason.empty() ? unavailableReason
-                     : !failure.empty()
-                         ? "cannot start again with OMP_PROC_BIND=true: " + failure
-                         : "not started with the default binding";
+                     : !failure.empty() ? "cannot start again with OMP_PROC_BIND=true: " + failure
+                                        : "not started with the default binding";
     binding.reason += "; threads left unbound";
     return binding;
 }
@@ -78,8 +78,8 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
 void bindTeamsByDefault(const char* programName, char** argv) {
     const std::vector<std::string> environment = environmentVariables();
     if (isSet(environment, bindingGuardVariable)) return;
-    const ThreadBinding now = bindingChoiceOf(environment, allowedProcessors(), "",
-                                              defaultBindingUnavailableReason());
+    const ThreadBinding now =
+        bindingChoiceOf(environment, allowedProcessors(), "", defaultBindingUnavailableReason());
     // The user's choice stands; one allowed processor leaves nothing to bind
     // to, which the record and the environment block say (a line here would be
     // repeated by every rank of a study).
@@ -92,8 +92,7 @@ void bindTeamsByDefault(const char* programName, char** argv) {
     } else {
         restartFailure() = "cannot set the environment";
     }
-    std::fprintf(stderr, "%s: warning: %s\n", programName,
-                 threadBinding().reason.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", programName, threadBinding().reason.c_str());
 }
 
 ThreadBinding threadBinding() {

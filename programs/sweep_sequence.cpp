@@ -12,9 +12,9 @@
 
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/command_benchmark.h"
-#include "harness/command_process.h"
 #include "benchmarks/kernel_registry.h"
 #include "benchmarks/kernel_sweep.h"
+#include "harness/command_process.h"
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
 #include "harness/kernel_name.h"

@@ -14,9 +14,9 @@
 
 namespace {
 
-const std::vector<std::string> bindingVariables{"OMP_PROC_BIND", "OMP_PLACES",
+const std::vector<std::string> bindingVariables{"OMP_PROC_BIND",     "OMP_PLACES",
                                                 "GOMP_CPU_AFFINITY", "KMP_AFFINITY",
-                                                "KMP_HW_SUBSET", "OMPSPEEDUP_BINDING"};
+                                                "KMP_HW_SUBSET",     "OMPSPEEDUP_BINDING"};
 
 // The values of the lines "name: value" of a file.
 std::vector<std::string> valuesNamed(const std::filesystem::path& file, const std::string& name) {
@@ -28,10 +28,12 @@ std::vector<std::string> valuesNamed(const std::filesystem::path& file, const st
 
 // A study of a command at one team of two, its output in seen.txt.
 ProcessSpec commandStudy(const std::filesystem::path& directory, const std::string& command) {
-    ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
-                     {"--command", command, "--shell", "--threads", "2", "--runs", "1", "--name",
-                      "seen"},
-                     directory, {}, bindingVariables};
+    ProcessSpec spec{
+        OMP_SPEEDUP_SWEEP_EXE,
+        {"--command", command, "--shell", "--threads", "2", "--runs", "1", "--name", "seen"},
+        directory,
+        {},
+        bindingVariables};
     return spec;
 }
 
@@ -46,7 +48,9 @@ TEST(ThreadBinding, APlainEnvironmentRunsBoundAndSaysItIsOurs) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
@@ -63,7 +67,9 @@ TEST(ThreadBinding, TheGuardStopsASecondRestart) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     spec.setEnvironment = {{"OMPSPEEDUP_BINDING", "default"}};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
@@ -90,7 +96,9 @@ TEST_P(KeptBinding, IsRecordedAsTheUsers) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     spec.setEnvironment = {{GetParam().name, GetParam().value}};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
@@ -118,8 +126,7 @@ TEST(ThreadBinding, ACommandSeesTheDefault) {
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     // The serial runs and the team's, each after a warm-up.
-    EXPECT_EQ(readLines(scratch / "seen.txt"),
-              std::vector<std::string>(4, "OMP_PROC_BIND=true"));
+    EXPECT_EQ(readLines(scratch / "seen.txt"), std::vector<std::string>(4, "OMP_PROC_BIND=true"));
     EXPECT_EQ(valuesNamed(scratch / "out_environment.txt", "binding choice"),
               std::vector<std::string>{"ours (OMP_PROC_BIND=true by default)"});
 }
@@ -135,7 +142,9 @@ TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
     ProcessSpec spec{"/usr/bin/taskset",
                      {"-c", processor, OMP_SPEEDUP_SWEEP_EXE, "--benchmark", "pi", "--sizes",
                       "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::string why = "the process may run on processor " + processor +
@@ -209,7 +218,8 @@ TEST(ThreadBinding, ACommandsBuildIsUnknown) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
     for (const char* name : {"compiler", "build type", "build flags", "build of seen"})
-        EXPECT_EQ(valuesNamed(record, name), std::vector<std::string>{"unknown (the command's own)"})
+        EXPECT_EQ(valuesNamed(record, name),
+                  std::vector<std::string>{"unknown (the command's own)"})
             << name;
 }
 
