@@ -50,7 +50,8 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
     if (!ours) {
         for (const char* name : bindingVariableNames)
             if (isSet(environment, name))
-                binding.userVariables.push_back(std::string(name) + "=" + valueOf(environment, name));
+                binding.userVariables.push_back(std::string(name) + "=" +
+                                                valueOf(environment, name));
         if (!binding.userVariables.empty()) {
             binding.choice = ThreadBinding::Choice::user;
             return binding;
@@ -68,9 +69,8 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
     }
     binding.choice = ThreadBinding::Choice::unavailable;
     binding.reason = !unavailableReason.empty() ? unavailableReason
-                     : !failure.empty()
-                         ? "cannot start again with OMP_PROC_BIND=true: " + failure
-                         : "not started with the default binding";
+                     : !failure.empty() ? "cannot start again with OMP_PROC_BIND=true: " + failure
+                                        : "not started with the default binding";
     binding.reason += "; threads left unbound";
     return binding;
 }
@@ -78,13 +78,12 @@ ThreadBinding bindingChoiceOf(const std::vector<std::string>& environment,
 void bindTeamsByDefault(const char* programName, char** argv) {
     const std::vector<std::string> environment = environmentVariables();
     if (isSet(environment, bindingGuardVariable)) return;
-    const ThreadBinding now = bindingChoiceOf(environment, allowedProcessors(), "",
-                                              defaultBindingUnavailableReason());
-    if (now.choice == ThreadBinding::Choice::user) return;
-    if (now.choice == ThreadBinding::Choice::oneProcessor) {
-        std::fprintf(stderr, "%s: note: %s\n", programName, now.reason.c_str());
-        return;
-    }
+    const ThreadBinding now =
+        bindingChoiceOf(environment, allowedProcessors(), "", defaultBindingUnavailableReason());
+    // The user's choice stands; one allowed processor leaves nothing to bind
+    // to, which the record and the environment block say (a line here would be
+    // repeated by every rank of a study).
+    if (now.choice != ThreadBinding::Choice::unavailable) return;
     if (*defaultBindingUnavailableReason() != '\0') return;
     // Nothing has been written or locked yet: the new start does it all.
     if (setEnvironmentVariable(bindingGuardVariable, bindingGuardValue) &&
@@ -93,8 +92,7 @@ void bindTeamsByDefault(const char* programName, char** argv) {
     } else {
         restartFailure() = "cannot set the environment";
     }
-    std::fprintf(stderr, "%s: warning: %s\n", programName,
-                 threadBinding().reason.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", programName, threadBinding().reason.c_str());
 }
 
 ThreadBinding threadBinding() {

@@ -17,8 +17,8 @@
 // runtimes a build may use (libgomp, the LLVM and Intel runtimes). Any of them
 // set, even empty or to false, is the user's choice, kept.
 inline constexpr const char* const bindingVariableNames[] = {
-    "OMP_PROC_BIND", "OMP_PLACES", "GOMP_CPU_AFFINITY", "KMP_AFFINITY", "KMP_HW_SUBSET",
-    "KMP_PLACE_THREADS"};
+    "OMP_PROC_BIND", "OMP_PLACES",    "GOMP_CPU_AFFINITY",
+    "KMP_AFFINITY",  "KMP_HW_SUBSET", "KMP_PLACE_THREADS"};
 
 // Set, with the binding, in the environment of the new start, so that it
 // happens once. Not an OMP_ name: those belong to the runtimes.
@@ -33,13 +33,13 @@ inline constexpr const char* defaultBindingValue = "true";
 // not.
 struct ThreadBinding {
     enum class Choice {
-        ours,        // OMP_PROC_BIND=true, set by the program
-        user,        // a binding variable the user set
+        ours,          // OMP_PROC_BIND=true, set by the program
+        user,          // a binding variable the user set
         oneProcessor,  // the process may run on one processor only: nothing to bind to
-        unavailable  // the default could not take effect: the reason says why
+        unavailable    // the default could not take effect: the reason says why
     };
     Choice choice = Choice::unavailable;
-    std::string reason;  // for oneProcessor and unavailable
+    std::string reason;                      // for oneProcessor and unavailable
     std::vector<std::string> userVariables;  // NAME=value, for user
 };
 

@@ -68,14 +68,13 @@ std::vector<std::string> commandTeamLimits(const CommandTeamConditions& conditio
         for (const int id : conditions.processors)
             list += (list.empty() ? "" : ",") + std::to_string(id);
         limits.push_back("affinity mask: processor" + std::string(nbAllowed == 1 ? " " : "s ") +
-                         list + " only, for a team of " + std::to_string(largestTeam) +
-                         " threads");
+                         list + " only, for a team of " + std::to_string(largestTeam) + " threads");
     }
     if (conditions.processorQuota > 0 && conditions.processorQuota < largestTeam) {
-        limits.push_back("processor quota (cgroup cpu.max): " +
-                         printed("%.3g", conditions.processorQuota) +
-                         " processors' worth of time, for a team of " +
-                         std::to_string(largestTeam) + " threads");
+        limits.push_back(
+            "processor quota (cgroup cpu.max): " + printed("%.3g", conditions.processorQuota) +
+            " processors' worth of time, for a team of " + std::to_string(largestTeam) +
+            " threads");
     }
     return limits;
 }

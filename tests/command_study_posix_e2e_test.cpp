@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +77,11 @@ TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
     EXPECT_FALSE(contains(outcome.out, "threads="));
     EXPECT_FALSE(contains(outcome.err, "threads="));
     const std::vector<std::string> environment = readLines(results / "out_environment.txt");
-    const std::vector<std::string> study(environment.end() - 5, environment.end());
+    const std::vector<std::string> study(environment.end() - 6, environment.end());
     EXPECT_EQ(study, (std::vector<std::string>{"benchmarks: loop", "sizes: 1000,2000", "teams: 2",
                                                "runs: 2",
-                                               "command: " + subject + " --size {size}"}));
+                                               "command: " + subject + " --size {size}",
+                                               "build of loop: unknown (the command's own)"}));
 
     // The report reads the study as a command's: whole processes, no limit
     // it cannot explain.
@@ -287,7 +289,8 @@ TEST(CommandStudy, OnlyTheShellReadsWhatAShellWould) {
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.firstLines.size()),
                   c.firstLines);
         const std::vector<std::string> environment = readLines(scratch / "out_environment.txt");
-        EXPECT_EQ(environment.back() == "command shell: /bin/sh -c", c.shell);
+        EXPECT_EQ(std::count(environment.begin(), environment.end(), "command shell: /bin/sh -c"),
+                  c.shell ? 1 : 0);
     }
 }
 

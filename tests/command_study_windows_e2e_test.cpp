@@ -3,6 +3,7 @@
 // run time, its team in OMP_NUM_THREADS, its end and its failures reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -122,7 +123,9 @@ TEST(CommandStudyOnWindows, TheShellIsCmd) {
     for (std::string& line : lines)
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     EXPECT_EQ(lines, (std::vector<std::string>{"team=1", "team=1", "team=2", "team=2"}));
-    EXPECT_EQ(readLines(scratch / "out_environment.txt").back(), "command shell: cmd.exe /d /s /c");
+    const std::vector<std::string> environment = readLines(scratch / "out_environment.txt");
+    EXPECT_EQ(std::count(environment.begin(), environment.end(), "command shell: cmd.exe /d /s /c"),
+              1);
 }
 
 }  // namespace

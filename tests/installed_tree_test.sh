@@ -26,7 +26,7 @@ expected="$expected./share/omp-speedup/cluster-model ./share/omp-speedup/mpi-stu
 # The development part: what a sweep program with kernels of its own builds on.
 expected="$expected./include/omp-speedup/benchmarks/keep_observable.h ./include/omp-speedup/benchmarks/kernel.h "
 expected="$expected./lib/libomp_speedup.a ./lib/omp-speedup/objects-$config/omp_speedup_sweep_main/omp_speedup_sweep_main.cpp.o "
-expected="$expected./lib/cmake/OmpSpeedup/OmpSpeedupConfig.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupConfigVersion.cmake "
+expected="$expected./lib/cmake/OmpSpeedup/KernelBuildRecord.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupConfig.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupConfigVersion.cmake "
 expected="$expected./lib/cmake/OmpSpeedup/OmpSpeedupTargets.cmake ./lib/cmake/OmpSpeedup/OmpSpeedupTargets-$configLower.cmake "
 expected=$(printf '%s\n' $expected | sort | tr '\n' ' ')
 if [ "$listed" != "$expected" ]; then

@@ -14,9 +14,9 @@
 
 namespace {
 
-const std::vector<std::string> bindingVariables{"OMP_PROC_BIND", "OMP_PLACES",
+const std::vector<std::string> bindingVariables{"OMP_PROC_BIND",     "OMP_PLACES",
                                                 "GOMP_CPU_AFFINITY", "KMP_AFFINITY",
-                                                "KMP_HW_SUBSET", "OMPSPEEDUP_BINDING"};
+                                                "KMP_HW_SUBSET",     "OMPSPEEDUP_BINDING"};
 
 // The values of the lines "name: value" of a file.
 std::vector<std::string> valuesNamed(const std::filesystem::path& file, const std::string& name) {
@@ -28,10 +28,12 @@ std::vector<std::string> valuesNamed(const std::filesystem::path& file, const st
 
 // A study of a command at one team of two, its output in seen.txt.
 ProcessSpec commandStudy(const std::filesystem::path& directory, const std::string& command) {
-    ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
-                     {"--command", command, "--shell", "--threads", "2", "--runs", "1", "--name",
-                      "seen"},
-                     directory, {}, bindingVariables};
+    ProcessSpec spec{
+        OMP_SPEEDUP_SWEEP_EXE,
+        {"--command", command, "--shell", "--threads", "2", "--runs", "1", "--name", "seen"},
+        directory,
+        {},
+        bindingVariables};
     return spec;
 }
 
@@ -46,7 +48,9 @@ TEST(ThreadBinding, APlainEnvironmentRunsBoundAndSaysItIsOurs) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
@@ -63,7 +67,9 @@ TEST(ThreadBinding, TheGuardStopsASecondRestart) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     spec.setEnvironment = {{"OMPSPEEDUP_BINDING", "default"}};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
@@ -90,7 +96,9 @@ TEST_P(KeptBinding, IsRecordedAsTheUsers) {
     ScratchDirectory scratch;
     ProcessSpec spec{OMP_SPEEDUP_SWEEP_EXE,
                      {"--benchmark", "pi", "--sizes", "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     spec.setEnvironment = {{GetParam().name, GetParam().value}};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
@@ -118,15 +126,14 @@ TEST(ThreadBinding, ACommandSeesTheDefault) {
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     // The serial runs and the team's, each after a warm-up.
-    EXPECT_EQ(readLines(scratch / "seen.txt"),
-              std::vector<std::string>(4, "OMP_PROC_BIND=true"));
+    EXPECT_EQ(readLines(scratch / "seen.txt"), std::vector<std::string>(4, "OMP_PROC_BIND=true"));
     EXPECT_EQ(valuesNamed(scratch / "out_environment.txt", "binding choice"),
               std::vector<std::string>{"ours (OMP_PROC_BIND=true by default)"});
 }
 
 // Under a launcher that allows one processor (taskset -c 0, mpirun
 // --bind-to core) the team is not pinned there by us: threads stay where the
-// launcher put them, the record and a note say why.
+// launcher put them, the record and the environment block say why.
 TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
     if (allowedProcessors().empty() || !std::filesystem::exists("/usr/bin/taskset"))
         GTEST_SKIP() << "no taskset here";
@@ -135,7 +142,9 @@ TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
     ProcessSpec spec{"/usr/bin/taskset",
                      {"-c", processor, OMP_SPEEDUP_SWEEP_EXE, "--benchmark", "pi", "--sizes",
                       "1000", "--threads", "2", "--runs", "1"},
-                     scratch.path(), {}, bindingVariables};
+                     scratch.path(),
+                     {},
+                     bindingVariables};
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::string why = "the process may run on processor " + processor +
@@ -145,7 +154,7 @@ TEST(ThreadBinding, OneAllowedProcessorLeavesThreadsUnboundAndSaysSo) {
               std::vector<std::string>{"false"});
     EXPECT_EQ(valuesNamed(scratch / "out_environment.txt", "binding choice"),
               std::vector<std::string>{"none: " + why});
-    EXPECT_NE(outcome.err.find("omp-speedup-sweep: note: " + why), std::string::npos)
+    EXPECT_NE(outcome.err.find("\n  binding choice: none: " + why + "\n"), std::string::npos)
         << outcome.err;
 }
 
@@ -209,7 +218,8 @@ TEST(ThreadBinding, ACommandsBuildIsUnknown) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
     for (const char* name : {"compiler", "build type", "build flags", "build of seen"})
-        EXPECT_EQ(valuesNamed(record, name), std::vector<std::string>{"unknown (the command's own)"})
+        EXPECT_EQ(valuesNamed(record, name),
+                  std::vector<std::string>{"unknown (the command's own)"})
             << name;
 }
 
