@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <thread>
@@ -51,9 +50,9 @@ bool contains(const std::string& text, const std::string& part) {
 TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
     ScratchDirectory scratch;
     const ProcessOutcome outcome =
-        sweepIn(scratch.path(), {"--command", subject + " --size {size}", "--sizes", "1000,2000",
-                                 "--threads", "2", "--runs", "2", "--name", "loop", "--out", "res",
-                                 "--command-output", "loop.txt"});
+        sweepIn(scratch.path(),
+                {"--command", subject + " --size {size}", "--sizes", "1000,2000", "--threads", "2",
+                 "--runs", "2", "--name", "loop", "--out", "res", "--command-output", "loop.txt"});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::filesystem::path results = scratch / "res";
     const std::vector<std::string> rows = readLines(results / "out_loop.csv");
@@ -85,10 +84,12 @@ TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
 
     // The report reads the study as a command's: whole processes, no limit
     // it cannot explain.
-    const ProcessOutcome report = runProcess(
-        ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"res"}, scratch.path(), {}, {}}, std::chrono::minutes(1));
+    const ProcessOutcome report =
+        runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"res"}, scratch.path(), {}, {}},
+                   std::chrono::minutes(1));
     ASSERT_EQ(report.exitStatus, 0) << report.err;
-    EXPECT_TRUE(contains(report.out, "command loop: res/out_loop.csv, 2 measurements")) << report.out;
+    EXPECT_TRUE(contains(report.out, "command loop: res/out_loop.csv, 2 measurements"))
+        << report.out;
     EXPECT_TRUE(contains(report.out, "note: loop is the command \"" + subject +
                                          " --size {size}\" measured as whole processes"))
         << report.out;
@@ -126,9 +127,10 @@ TEST(CommandStudy, AProgramWithoutASizeIsMeasuredAtOneNominalSize) {
     EXPECT_EQ(rows[0].size, 1);
     EXPECT_EQ(rows[0].nbThreads, 2);
     EXPECT_EQ(rows[1].nbThreads, 3);
-    EXPECT_EQ(runKeys(scratch / "out_runs.csv"),
-              (std::vector<std::string>{"command_study_subject,1,1,1", "command_study_subject,1,2,1",
-                                        "command_study_subject,1,3,1"}));
+    EXPECT_EQ(
+        runKeys(scratch / "out_runs.csv"),
+        (std::vector<std::string>{"command_study_subject,1,1,1", "command_study_subject,1,2,1",
+                                  "command_study_subject,1,3,1"}));
 }
 
 // The third measurement fails: the two before it stay whole in the files,
@@ -183,7 +185,8 @@ bool endsWithin(long pid, std::chrono::seconds limit) {
 // shell and both, its whole process group.
 TEST(CommandStudy, ACommandPastItsTimeoutIsEndedWithItsGroup) {
     ScratchDirectory scratch;
-    const std::string command = subject + " --hang first.pid & " + subject + " --hang second.pid; wait";
+    const std::string command =
+        subject + " --hang first.pid & " + subject + " --hang second.pid; wait";
     const auto started = std::chrono::steady_clock::now();
     const ProcessOutcome outcome =
         sweepIn(scratch.path(), {"--shell", "--command", command, "--timeout", "1", "--threads",
@@ -212,8 +215,9 @@ TEST(CommandStudy, ACommandsOutputNeverMixesWithOurs) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "--command-output" : "discarded");
         ScratchDirectory scratch;
-        std::vector<std::string> arguments{"--command", subject + " --megabytes 4", "--threads",
-                                           "2", "--runs", "1", "--name", "chatty"};
+        std::vector<std::string> arguments{
+            "--command", subject + " --megabytes 4", "--threads", "2", "--runs", "1", "--name",
+            "chatty"};
         if (kept) {
             // A file from before is emptied first.
             std::ofstream(scratch / "chatty.txt") << "an earlier study\n";
@@ -272,14 +276,15 @@ TEST(CommandStudy, OnlyTheShellReadsWhatAShellWould) {
         std::vector<std::string> firstLines;
     };
     const Case cases[] = {
-        {false, subject + " '$OMP_NUM_THREADS' \"a b\" c\\ d",
+        {false,
+         subject + " '$OMP_NUM_THREADS' \"a b\" c\\ d",
          {"arg=$OMP_NUM_THREADS", "arg=a b", "arg=c d", "threads=1 size=1000"}},
         {true, "echo team=$OMP_NUM_THREADS | cat", {"team=1", "team=1", "team=2", "team=2"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ScratchDirectory scratch;
-        std::vector<std::string> arguments{"--command",          c.command, "--threads", "2",
-                                           "--runs",             "1",       "--name",    "words",
+        std::vector<std::string> arguments{"--command",        c.command,  "--threads", "2",
+                                           "--runs",           "1",        "--name",    "words",
                                            "--command-output", "words.txt"};
         if (c.shell) arguments.push_back("--shell");
         const ProcessOutcome outcome = sweepIn(scratch.path(), arguments);
@@ -297,12 +302,13 @@ TEST(CommandStudy, OnlyTheShellReadsWhatAShellWould) {
 // Ctrl-C while the command runs ends it and the study, as between runs.
 TEST(CommandStudy, CtrlCEndsTheRunningCommandAndTheStudy) {
     ScratchDirectory scratch;
-    Subprocess sweep(ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
-                                 {"--command", subject + " --hang " + (scratch / "hang.pid").string(),
-                                  "--threads", "2", "--runs", "1", "--name", "hang"},
-                                 scratch.path(),
-                                 {},
-                                 {}});
+    Subprocess sweep(
+        ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
+                    {"--command", subject + " --hang " + (scratch / "hang.pid").string(),
+                     "--threads", "2", "--runs", "1", "--name", "hang"},
+                    scratch.path(),
+                    {},
+                    {}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (pidIn(scratch / "hang.pid") <= 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -556,6 +562,46 @@ TEST(CommandStudy, AFailingCommandIsNamedEscaped) {
         << outcome.err;
 }
 
+// A study killed during a revisit, after the serial runs were taken up again:
+// the rows must stand on the serial runs out_runs.csv holds, not on the first
+// turn's. The command counts its calls and kills the study at the team's
+// first timed revisit run: calls 1-6 the serial runs (the first untimed),
+// 7-12 the team's, 13-18 the serial revisit, 19 the team's untimed run.
+TEST(CommandStudy, AKillDuringTheRevisitsLeavesNoRowOnTheOldSerialMedian) {
+    ScratchDirectory scratch;
+    const std::string counter = (scratch / "calls").string();
+    const std::string command =
+        "n=$(cat '" + counter + "' 2>/dev/null || echo 0); n=$((n + 1)); echo $n >'" + counter +
+        "'; if [ $n -eq 20 ]; then kill -KILL $PPID; sleep 1; fi; "
+        "if [ $n -gt 12 ]; then sleep 0.005; elif [ $((n % 2)) -eq 0 ]; then sleep 0.03; "
+        "else sleep 0.01; fi";
+    const ProcessOutcome outcome =
+        sweepIn(scratch.path(), {"--shell", "--command", command, "--name", "noisy", "--threads",
+                                 "2", "--runs", "5", "--precision", "1", "--max-runs", "5"});
+    ASSERT_FALSE(outcome.exited) << outcome.err;
+    EXPECT_EQ(outcome.signal, SIGKILL);
+    std::vector<double> serial;
+    std::vector<double> team;
+    const std::vector<std::string> runs = readLines(scratch / "out_runs.csv");
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const std::vector<std::string> fields = splitFields(runs[i]);
+        (fields[2] == "1" ? serial : team).push_back(std::stod(fields[4]));
+    }
+    ASSERT_EQ(serial.size(), 10u) << "the serial revisit is on record";
+    ASSERT_EQ(team.size(), 5u) << "the team's revisit is not";
+    const auto medianOf = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const std::vector<std::string> rows = readLines(scratch / "out_noisy.csv");
+    ASSERT_GE(rows.size(), 2u);
+    const std::vector<std::string> last = splitFields(rows.back());
+    EXPECT_NEAR(std::stod(last[3]), medianOf(serial) / medianOf(team),
+                1e-3 * medianOf(serial) / medianOf(team))
+        << rows.back();
+}
+
 }  // namespace
 
 // Under OMP_PROC_BIND the runtime binds the study's own thread to one place
@@ -569,8 +615,8 @@ TEST(CommandStudy, ABoundStudyStartsItsCommandsOnEveryProcessor) {
         ScratchDirectory scratch;
         const ProcessOutcome outcome = runProcess(
             ProcessSpec{OMP_SPEEDUP_SWEEP_EXE,
-                        {"--command", "grep Cpus_allowed_list: /proc/self/status", "--threads",
-                         "2", "--runs", "1", "--name", "cpus", "--command-output", "cpus.txt"},
+                        {"--command", "grep Cpus_allowed_list: /proc/self/status", "--threads", "2",
+                         "--runs", "1", "--name", "cpus", "--command-output", "cpus.txt"},
                         scratch.path(),
                         {{"OMP_PROC_BIND", binding}},
                         {"OMP_PLACES"}},

@@ -106,6 +106,10 @@ TEST(SvgInlining, TakesOnlyWhatAChartMayHold) {
          "style='fill:url(javascript:x)'/></svg>",
          {"example.org", "style", "javascript"},
          {"<rect stroke='url(#p-grad)'/>"}},
+        {"<svg><rect fill='u&#x72;l(https://example.org/p)' stroke='URL(https://example.org/q)' "
+         "id='a&#39;b' width='2'/></svg>",
+         {"example.org", "&#"},
+         {"<rect width='2'/>"}},
         {"<svg><image href='#x'/><style>rect{}</style><animate attributeName='href'/>"
          "<set to='x'/><rect/></svg>",
          {"image", "style", "animate", "<set"},

@@ -1,6 +1,7 @@
 #include "report/page/svg_inlining.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -165,6 +166,12 @@ std::string keptAttribute(const Attribute& attribute, const std::string& tag) {
     const std::string& name = attribute.name;
     std::string value = attribute.value;
     if (!listed(chartAttributes, name)) return {};
+    // The page decodes character references in a value (u&#114;l(...) is
+    // url(...)), and CSS reads url( in any case: a chart's numbers, colours,
+    // fonts and references need neither.
+    if (value.find('&') != std::string::npos) return {};
+    std::string lowered = value;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "id") {
         value = tag + value;
     } else if (name == "href" || name == "xlink:href") {
@@ -175,9 +182,9 @@ std::string keptAttribute(const Attribute& attribute, const std::string& tag) {
         // A paint or clip may name a definition, url(#id), but nothing else.
         std::string rewritten;
         std::string::size_type from = 0;
-        for (std::string::size_type at = value.find("url("); at != std::string::npos;
-             at = value.find("url(", from)) {
-            if (at + 4 >= value.size() || value[at + 4] != '#') return {};
+        for (std::string::size_type at = lowered.find("url("); at != std::string::npos;
+             at = lowered.find("url(", from)) {
+            if (value.compare(at, 5, "url(#") != 0) return {};
             rewritten.append(value, from, at + 5 - from);
             rewritten += tag;
             from = at + 5;
