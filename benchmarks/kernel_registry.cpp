@@ -43,7 +43,7 @@ KernelRegistration::KernelRegistration(KernelFactory make) {
     }
     const auto at = std::find_if(registered.begin(), registered.end(),
                                  [&](const RegisteredKernel& other) { return other.name > name; });
-    registered.insert(at, RegisteredKernel{name, sizeWords, make});
+    registered.insert(at, RegisteredKernel{name, sizeWords, make, kernel->schedule()});
 }
 
 const std::vector<RegisteredKernel>& registeredKernels() { return kernels(); }

@@ -12,6 +12,7 @@ struct RegisteredKernel {
     std::string name;
     std::string sizeWords;
     KernelFactory make;
+    LoopSchedule schedule = LoopSchedule::undeclared;
 };
 
 // What a kernel's sizes count is recorded in out_environment.txt and shown on

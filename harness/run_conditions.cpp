@@ -70,9 +70,9 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
     return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns, a.command,
-                    a.commandShell, a.kernelSizeWords) ==
+                    a.commandShell, a.kernelSizeWords, a.kernelSchedules) ==
            std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns, b.command,
-                    b.commandShell, b.kernelSizeWords);
+                    b.commandShell, b.kernelSizeWords, b.kernelSchedules);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -151,6 +151,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
         }
         for (const auto& [kernel, words] : study.kernelSizeWords)
             facts.emplace_back(kernelSizeFactPrefix + kernel, words);
+        for (const auto& [kernel, schedule] : study.kernelSchedules)
+            facts.emplace_back(kernelScheduleFactPrefix + kernel, schedule);
     }
     return facts;
 }

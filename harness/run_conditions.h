@@ -75,6 +75,11 @@ inline constexpr const char* commandShellValue = "/bin/sh -c";
 inline constexpr const char* windowsCommandShellValue = "cmd.exe /d /s /c";
 // "size of dot: elements": what a kernel of one's own counts in its sizes.
 inline constexpr const char* kernelSizeFactPrefix = "size of ";
+// "schedule of dot: static blocks": how a kernel of one's own splits its loop,
+// where it declares it; "other" for a declared schedule that is not.
+inline constexpr const char* kernelScheduleFactPrefix = "schedule of ";
+inline constexpr const char* staticBlocksScheduleValue = "static blocks";
+inline constexpr const char* otherScheduleValue = "other";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -96,6 +101,10 @@ struct StudyConditions {
     // What each kernel of one's own among the benchmarks counts in its
     // sizes, by its name ("elements"); vector and pi say so in their names.
     std::map<std::string, std::string> kernelSizeWords{};
+    // How each kernel that declares its schedule splits its loop
+    // (staticBlocksScheduleValue or otherScheduleValue); an undeclared one
+    // has no entry.
+    std::map<std::string, std::string> kernelSchedules{};
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

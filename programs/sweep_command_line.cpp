@@ -374,8 +374,14 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
         study.commandShell = command.command->shell;
     }
     study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
-    for (const std::string& kernel : command.kernels)
-        study.kernelSizeWords[kernel] = findRegisteredKernel(kernel)->sizeWords;
+    for (const std::string& kernel : command.kernels) {
+        const RegisteredKernel& registered = *findRegisteredKernel(kernel);
+        study.kernelSizeWords[kernel] = registered.sizeWords;
+        if (registered.schedule != LoopSchedule::undeclared)
+            study.kernelSchedules[kernel] = registered.schedule == LoopSchedule::staticBlocks
+                                                ? staticBlocksScheduleValue
+                                                : otherScheduleValue;
+    }
     study.sizes = command.sizesText;
     study.teams = command.teamsText;
     study.nbRuns = command.study.nbRuns;

@@ -118,7 +118,7 @@ TEST(SerialTime, PrefersTheTimedSerialRunOverTheRoundedColumns) {
 
 TEST(Reading, SaysWhenNoTeamBeatTheSerialRun) {
     const std::string reading =
-        readingOf(results({row(2, 1000, 1, 0.8), row(2, 2000, 1, 0.9), row(4, 2000, 1, 0.5)}), 2);
+        readingOfFigures(results({row(2, 1000, 1, 0.8), row(2, 2000, 1, 0.9), row(4, 2000, 1, 0.5)}), 2);
     EXPECT_EQ(reading.rfind("No team beat the serial run at any size (best: 0.90x with 2 threads, "
                             "at size 2000)",
                             0),
@@ -127,7 +127,7 @@ TEST(Reading, SaysWhenNoTeamBeatTheSerialRun) {
 }
 
 TEST(Reading, SaysFromWhichSizeTeamsPayAndWhereTheSpeedUpLevelsOff) {
-    const std::string reading = readingOf(results({
+    const std::string reading = readingOfFigures(results({
                                               row(2, 1000, 1, 0.9),
                                               row(2, 2000, 1, 1.2),
                                               row(2, 3000, 1, 1.5),
@@ -145,7 +145,7 @@ TEST(Reading, SaysFromWhichSizeTeamsPayAndWhereTheSpeedUpLevelsOff) {
 
 TEST(Reading, SaysWhenTheSpeedUpStillGrows) {
     const std::string reading =
-        readingOf(results({row(2, 1000, 1, 1.9), row(4, 1000, 1, 3.5), row(8, 1000, 1, 6.0)}), 8);
+        readingOfFigures(results({row(2, 1000, 1, 1.9), row(4, 1000, 1, 3.5), row(8, 1000, 1, 6.0)}), 8);
     EXPECT_EQ(reading,
               "A team beat the serial run at every size; at size 1000 the speed-up still grows at "
               "the largest team (6.00x with 8 threads).");

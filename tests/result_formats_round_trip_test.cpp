@@ -336,13 +336,16 @@ INSTANTIATE_TEST_SUITE_P(EveryResultFile, ResultFormatRoundTrip, ::testing::Valu
                          testName);
 
 // The older layouts a reader still takes stay apart from the current one.
-TEST(ResultFormats, OlderRunsFilesLackTheSwitchesThenTheRunId) {
+TEST(ResultFormats, OlderRunsFilesLackTheProcessorTimeThenTheSwitchesThenTheRunId) {
     const std::vector<std::string> headers = runsFileFormat.readableHeaders();
-    ASSERT_EQ(headers.size(), 3u);
+    ASSERT_EQ(headers.size(), 4u);
     EXPECT_EQ(headers[0],
+              "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches,"
+              "processorSeconds");
+    EXPECT_EQ(headers[1],
               "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
-    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
-    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads");
+    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
+    EXPECT_EQ(headers[3], "benchmark,size,nbThreads,run,seconds,grantedThreads");
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ private:
             runsFact,          rankNodesFact,     programVersionFact, precisionFact,
             maxRunsFact,       commandFact,       commandShellFact};
         return name.rfind(cacheFactPrefix, 0) == 0 || name.rfind(kernelSizeFactPrefix, 0) == 0 ||
+               name.rfind(kernelScheduleFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
 
@@ -276,6 +277,17 @@ private:
                      printableExcerpt(kernel) + "\"");
             if (value.empty()) failValue(name, "what the kernel's sizes count", value);
             s.kernelSizeWords[kernel] = value;
+        } else if (name.rfind(kernelScheduleFactPrefix, 0) == 0) {
+            const std::string kernel = name.substr(std::string(kernelScheduleFactPrefix).size());
+            if (!kernelNameProblem(kernel).empty())
+                fail("\"" + printableExcerpt(name) + "\": no kernel can be named \"" +
+                     printableExcerpt(kernel) + "\"");
+            if (value != staticBlocksScheduleValue && value != otherScheduleValue)
+                failValue(name,
+                          std::string("\"") + staticBlocksScheduleValue + "\" or \"" +
+                              otherScheduleValue + "\"",
+                          value);
+            s.kernelSchedules[kernel] = value;
         }
     }
 
