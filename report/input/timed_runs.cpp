@@ -50,7 +50,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     std::map<std::tuple<std::string, int, int, int>, int> seen;
     const std::optional<std::size_t> header =
         readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            // The two newer headers have the seventh column.
+            // The three newer headers have the seventh column.
             recorded.namesItsRuns = row.fields.size() >= 7;
             const std::string& benchmark = row.fields[0];
             if (!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) {
@@ -98,7 +98,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             runs.push_back(std::move(run));
         });
     if (!header) return std::nullopt;
-    recorded.namesItsRuns = *header <= 1;
+    recorded.namesItsRuns = *header <= 2;
     return recorded;
 }
 
