@@ -56,8 +56,8 @@ BenchmarkResults resultsOf(const std::vector<Size>& sizes, const char* command =
     for (const Size& s : sizes) {
         r.serialRuns[s.size] = spreadOf(s.serial);
         for (const auto& [nbThreads, runs] : s.teams) {
-            r.measurements.push_back(Measurement{nbThreads, s.size, runs.seconds,
-                                                 s.serial.seconds / runs.seconds, 0});
+            r.measurements.push_back(
+                Measurement{nbThreads, s.size, runs.seconds, s.serial.seconds / runs.seconds, 0});
             r.runs[{s.size, nbThreads}] = spreadOf(runs);
         }
     }
@@ -84,40 +84,74 @@ std::vector<std::pair<int, int>> cellsWith(const std::vector<FaultyMeasurement>&
 TEST(CellFaults, NamesStallsThreadLimitsAndFiguresAboveTheirIdeal) {
     const Case cases[] = {
         {"a team flat at a scheduler slice while the serial time grows ten times",
-         resultsOf({{100000, {0.08 * ms}, {{2, {7.98 * ms}}}},
-                    {1000000, {0.8 * ms}, {{2, {8.0 * ms}}}}}),
+         resultsOf(
+             {{100000, {0.08 * ms}, {{2, {7.98 * ms}}}}, {1000000, {0.8 * ms}, {{2, {8.0 * ms}}}}}),
          true,
          {{100000, 2}, {1000000, 2}},
          {},
          {}},
         {"a slow team at one size whose runs were switched out",
-         resultsOf({{1000, {0.1 * ms}, {{2, {8.0 * ms, 4, 5}}}}}), false, {{1000, 2}}, {}, {}},
+         resultsOf({{1000, {0.1 * ms}, {{2, {8.0 * ms, 4, 5}}}}}),
+         false,
+         {{1000, 2}},
+         {},
+         {}},
         {"as slow, but only two of five runs switched out, and no other size",
-         resultsOf({{1000, {0.1 * ms}, {{2, {8.0 * ms, 2, 5}}}}}), false, {}, {}, {}},
+         resultsOf({{1000, {0.1 * ms}, {{2, {8.0 * ms, 2, 5}}}}}),
+         false,
+         {},
+         {},
+         {}},
         {"a team slower by its own work: it grows with the size, no switches",
-         resultsOf({{1000, {1 * ms}, {{2, {3 * ms, 0, 5}}}}, {10000, {10 * ms}, {{2, {30 * ms, 0, 5}}}}}),
-         false, {}, {}, {}},
+         resultsOf(
+             {{1000, {1 * ms}, {{2, {3 * ms, 0, 5}}}}, {10000, {10 * ms}, {{2, {30 * ms, 0, 5}}}}}),
+         false,
+         {},
+         {},
+         {}},
         {"a region's cost over a tiny loop: far below a millisecond",
          resultsOf({{100, {0.002 * ms}, {{2, {0.05 * ms, 5, 5}}}},
                     {1000, {0.02 * ms}, {{2, {0.05 * ms, 5, 5}}}}}),
-         false, {}, {}, {}},
+         false,
+         {},
+         {},
+         {}},
         {"a command whose team kept one processor busy",
          resultsOf({{1000000, {176 * ms, 0, 5, 0.99}, {{2, {175.9 * ms, 0, 5, 1.0}}}}}, "./primes"),
-         false, {}, {{1000000, 2}}, {}},
+         false,
+         {},
+         {{1000000, 2}},
+         {}},
         {"a command whose team used two processors",
          resultsOf({{1000000, {176 * ms, 0, 5, 0.99}, {{2, {96 * ms, 0, 5, 1.9}}}}}, "./primes"),
-         false, {}, {}, {}},
+         false,
+         {},
+         {},
+         {}},
         {"a command that waits on its input: not compute-bound",
          resultsOf({{1000000, {176 * ms, 0, 5, 0.3}, {{2, {175 * ms, 0, 5, 0.3}}}}}, "./primes"),
-         false, {}, {}, {}},
+         false,
+         {},
+         {},
+         {}},
         {"our loop bound: 3 threads on 2 processors held to 1.50",
-         resultsOf({{1000000, {4 * ms}, {{2, {2.05 * ms}}, {3, {2.1 * ms}}}}}), false, {}, {},
+         resultsOf({{1000000, {4 * ms}, {{2, {2.05 * ms}}, {3, {2.1 * ms}}}}}),
+         false,
+         {},
+         {},
          {{1000000, 3}}},
         {"a command: 3 threads on 2 processors held to min(p, P)",
-         resultsOf({{1000000, {4 * ms}, {{2, {2.05 * ms}}, {3, {2.1 * ms}}}}}, "./primes"), false,
-         {}, {}, {}},
+         resultsOf({{1000000, {4 * ms}, {{2, {2.05 * ms}}, {3, {2.1 * ms}}}}}, "./primes"),
+         false,
+         {},
+         {},
+         {}},
         {"a disturbed serial baseline: far above the team size",
-         resultsOf({{1000000, {23.46 * ms}, {{2, {2 * ms}}}}}), false, {}, {}, {{1000000, 2}}},
+         resultsOf({{1000000, {23.46 * ms}, {{2, {2 * ms}}}}}),
+         false,
+         {},
+         {},
+         {{1000000, 2}}},
     };
     for (const Case& c : cases) {
         const std::vector<FaultyMeasurement> faults =
@@ -145,8 +179,8 @@ TEST(CellFaults, AStallNamesItsEvidenceAndItsLikelyCause) {
 }
 
 TEST(CellFaults, TheLinesNameHowManyWhichAndWhyTheFirst) {
-    const BenchmarkResults r = resultsOf({{1000, {0.1 * ms}, {{2, {8.0 * ms, 5, 5}}}},
-                                          {2000, {0.2 * ms}, {{2, {0.11 * ms}}}}});
+    const BenchmarkResults r = resultsOf(
+        {{1000, {0.1 * ms}, {{2, {8.0 * ms, 5, 5}}}}, {2000, {0.2 * ms}, {{2, {0.11 * ms}}}}});
     const std::vector<std::string> lines =
         faultLines(r, faultyMeasurements(r, 2, false, unsettledBeyond));
     ASSERT_EQ(lines.size(), 1u);
@@ -160,10 +194,9 @@ TEST(CellFaults, TheLinesNameHowManyWhichAndWhyTheFirst) {
 TEST(Reading, QuotesOnlyMeasurementsWithoutAFaultAtEverySize) {
     // The stalled team of the largest size is left out: the reading speaks of
     // the largest size whose figures stand.
-    const BenchmarkResults r = resultsOf({{100000, {1 * ms}, {{2, {0.52 * ms}}}},
-                                          {1000000, {0.8 * ms}, {{2, {8.0 * ms, 5, 5}}}}});
-    const std::string reading =
-        readingOf(r, 2, faultyMeasurements(r, 2, false, unsettledBeyond));
+    const BenchmarkResults r = resultsOf(
+        {{100000, {1 * ms}, {{2, {0.52 * ms}}}}, {1000000, {0.8 * ms}, {{2, {8.0 * ms, 5, 5}}}}});
+    const std::string reading = readingOf(r, 2, faultyMeasurements(r, 2, false, unsettledBeyond));
     EXPECT_EQ(reading,
               "A team beat the serial run at every size; at size 100000 the speed-up is 1.92x "
               "with 2 threads. Set aside: 1 measurement (1 stalled).");
@@ -182,8 +215,7 @@ TEST(Reading, ADisturbedSerialRunSetsAsideEveryTeamOfItsSize) {
                                     {2000, {2 * ms}, {{2, {1.1 * ms}}}}});
     r.serialRuns[1000].nbFarFromCentre = 2;
     const std::string reading = readingOf(r, 2, faultyMeasurements(r, 2, false, unsettledBeyond));
-    EXPECT_NE(reading.find("at size 2000 the speed-up is 1.82x with 2 threads"),
-              std::string::npos)
+    EXPECT_NE(reading.find("at size 2000 the speed-up is 1.82x with 2 threads"), std::string::npos)
         << reading;
     EXPECT_NE(reading.find("Set aside: 2 measurements (2 disturbed)"), std::string::npos)
         << reading;
@@ -197,8 +229,9 @@ TEST(LimitModel, NamesTheIdealItHeldTheFigureTo) {
     const std::vector<SizeSummary> sizes = summariseSizes(command, 2);
     const Explanation atIdeal = explainBestTeam(command, sizes.front(), context);
     EXPECT_EQ(atIdeal.limit, Limit::none);
-    EXPECT_EQ(atIdeal.words, "at the ideal: 2.00 reaches the ideal min(p, P) 2.00 of 3 threads on "
-                             "2 processors");
+    EXPECT_EQ(atIdeal.words,
+              "at the ideal: 2.00 reaches the ideal min(p, P) 2.00 of 3 threads on "
+              "2 processors");
 
     const BenchmarkResults slower =
         resultsOf({{1000000, {4 * ms}, {{2, {2.4 * ms}}, {3, {2.2 * ms}}}}}, "./primes");

@@ -30,8 +30,8 @@ struct Cell {
 // out_environment.txt of a study on 2 processors, out_<name>.csv and
 // out_runs.csv for its cells: five runs each around the median.
 void writeStudy(const std::filesystem::path& directory, const std::string& name,
-                const std::vector<Cell>& cells, const std::string& sizes,
-                const std::string& teams, const std::string& command = "") {
+                const std::vector<Cell>& cells, const std::string& sizes, const std::string& teams,
+                const std::string& command = "") {
     std::filesystem::create_directories(directory);
     std::ofstream environment(directory / "out_environment.txt", std::ios::binary);
     environment << "start time: 2026-12-17T20:00:00Z\nrun id: " << runId
@@ -56,8 +56,8 @@ void writeStudy(const std::filesystem::path& directory, const std::string& name,
             if (other.nbThreads == 1 && other.size == cell.size) serial = other.seconds;
         const double speedUp = serial / cell.seconds;
         rows << cell.nbThreads << "," << cell.size << "," << printed("%.6f", cell.seconds) << ","
-             << printed("%.6f", speedUp) << "," << printed("%.6f", speedUp / cell.nbThreads)
-             << "," << printed("%.6f", speedUp / 4) << "\n";
+             << printed("%.6f", speedUp) << "," << printed("%.6f", speedUp / cell.nbThreads) << ","
+             << printed("%.6f", speedUp / 4) << "\n";
     }
 }
 

@@ -13,7 +13,6 @@
 #include "report/analysis/figure_intervals.h"
 #include "report/analysis/speedup_analysis.h"
 
-
 namespace {
 
 std::string threadsWords(int nbThreads) { return plural(nbThreads, "thread", "threads"); }
@@ -41,9 +40,8 @@ const char* faultName(Fault fault) {
     return "";
 }
 
-std::vector<FaultyMeasurement> faultyMeasurements(const BenchmarkResults& results,
-                                                  int nbProcessors, bool unbound,
-                                                  double unsettledBound) {
+std::vector<FaultyMeasurement> faultyMeasurements(const BenchmarkResults& results, int nbProcessors,
+                                                  bool unbound, double unsettledBound) {
     std::vector<FaultyMeasurement> faults;
     for (const WideMeasurement& wide : unsettledMeasurements(results, unsettledBound))
         faults.push_back({wide.size, wide.nbThreads, Fault::unsettled, ""});
@@ -62,11 +60,10 @@ std::vector<FaultyMeasurement> faultyMeasurements(const BenchmarkResults& result
         if (auto limited = threadLimitOf(results, m.size, m.nbThreads))
             faults.push_back({m.size, m.nbThreads, Fault::threadLimited, *limited});
     }
-    std::stable_sort(faults.begin(), faults.end(),
-                     [](const FaultyMeasurement& a, const FaultyMeasurement& b) {
-                         return std::make_pair(a.size, a.nbThreads) <
-                                std::make_pair(b.size, b.nbThreads);
-                     });
+    std::stable_sort(
+        faults.begin(), faults.end(), [](const FaultyMeasurement& a, const FaultyMeasurement& b) {
+            return std::make_pair(a.size, a.nbThreads) < std::make_pair(b.size, b.nbThreads);
+        });
     return faults;
 }
 
@@ -106,8 +103,7 @@ std::vector<std::string> faultLines(const BenchmarkResults& results,
         std::string cells;
         for (std::size_t i = 0; i < found.size() && i < nbCellsNamed; ++i) {
             cells += (cells.empty() ? "" : ", ") + std::string("size ") +
-                     std::to_string(found[i]->size) + " with " +
-                     threadsWords(found[i]->nbThreads);
+                     std::to_string(found[i]->size) + " with " + threadsWords(found[i]->nbThreads);
         }
         if (found.size() > nbCellsNamed) cells += ", ...";
         const std::string& first = found.front()->words;
@@ -177,8 +173,8 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors,
     std::string reading = readingOfFigures(judged, nbProcessors);
     if (!setAside.empty()) {
         reading += " Set aside: " +
-                   plural(static_cast<int>(setAside.size()), "measurement", "measurements") +
-                   " (" + setAsideWords(faults, setAside) + ").";
+                   plural(static_cast<int>(setAside.size()), "measurement", "measurements") + " (" +
+                   setAsideWords(faults, setAside) + ").";
     }
     return reading;
 }

@@ -31,9 +31,8 @@ struct FaultyMeasurement {
 
 // Every fault of every measurement, by size then team (the serial runs
 // first), a measurement with several faults once for each.
-std::vector<FaultyMeasurement> faultyMeasurements(const BenchmarkResults& results,
-                                                  int nbProcessors, bool unbound,
-                                                  double unsettledBound);
+std::vector<FaultyMeasurement> faultyMeasurements(const BenchmarkResults& results, int nbProcessors,
+                                                  bool unbound, double unsettledBound);
 
 // The same on the machine the results were measured on: its processors, its
 // binding, the precision its study settled to. Only a binding on record holds

@@ -39,13 +39,22 @@ inline constexpr double visibleForkJoinShare = 0.10;
 inline constexpr double bandwidthShortOfIdeal = 0.9;
 inline constexpr double reachesBandwidthBound = 0.8;
 
-enum class Limit { processors, forkJoin, bandwidth, caches, disturbed, stalled, threadLimited, none };
+enum class Limit {
+    processors,
+    forkJoin,
+    bandwidth,
+    caches,
+    disturbed,
+    stalled,
+    threadLimited,
+    none
+};
 
 const char* limitName(Limit limit);
 
 struct LimitContext {
     int nbProcessors = 1;
-    bool unbound = false;  // not known to be bound: held to min(p, P)
+    bool unbound = false;                      // not known to be bound: held to min(p, P)
     const MeasuredLimits* measured = nullptr;  // nothing without out_limits.csv
     std::vector<CacheLevel> caches;            // empty when not known
 };

@@ -26,7 +26,6 @@ std::vector<const Measurement*> measurementsOfSize(const BenchmarkResults& resul
     return found;
 }
 
-
 const RunSpread* teamRuns(const BenchmarkResults& results, int size, int nbThreads) {
     const auto found = results.runs.find({size, nbThreads});
     return found == results.runs.end() ? nullptr : &found->second;
@@ -63,8 +62,7 @@ std::string flatAgainst(const BenchmarkResults& results, int size, int otherSize
 }
 
 std::string likelyCause(int nbThreads, int nbProcessors, bool unbound) {
-    if (nbThreads > nbProcessors)
-        return "more threads than processors, each waiting for its turn";
+    if (nbThreads > nbProcessors) return "more threads than processors, each waiting for its turn";
     if (unbound) {
         return "threads not bound, which the system may pile onto one processor "
                "(OMP_PROC_BIND=true binds them), or another program busy on the processors";
@@ -215,8 +213,8 @@ std::optional<std::string> stallOf(const BenchmarkResults& results, int size, in
     }
     // The sizes at either end are where a growing serial time is the most
     // apart from this one's.
-    for (const int otherSize : {results.measurements.front().size,
-                                results.measurements.back().size}) {
+    for (const int otherSize :
+         {results.measurements.front().size, results.measurements.back().size}) {
         const std::string flat = flatAgainst(results, size, otherSize, nbThreads);
         if (!flat.empty()) {
             evidence.push_back(flat);
@@ -226,15 +224,14 @@ std::optional<std::string> stallOf(const BenchmarkResults& results, int size, in
     if (evidence.empty()) return std::nullopt;
     std::string joined;
     for (const std::string& part : evidence) joined += (joined.empty() ? "" : "; ") + part;
-    return printed("stalled: %s took %s, %.1f times the serial %s (", threadsWords(nbThreads).c_str(),
-                   milliseconds(teamTime).c_str(), teamTime / serialTime,
-                   milliseconds(serialTime).c_str()) +
+    return printed("stalled: %s took %s, %.1f times the serial %s (",
+                   threadsWords(nbThreads).c_str(), milliseconds(teamTime).c_str(),
+                   teamTime / serialTime, milliseconds(serialTime).c_str()) +
            joined + "): a thread waited for a processor; likely " +
            likelyCause(nbThreads, nbProcessors, unbound) + ": run again";
 }
 
-std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size,
-                                         int nbThreads) {
+std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size, int nbThreads) {
     if (results.command.empty() || nbThreads < 2) return std::nullopt;
     const RunSpread* team = teamRuns(results, size, nbThreads);
     const RunSpread* serial = serialRunsOf(results, size);
@@ -244,10 +241,10 @@ std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int si
     const bool serialBusy =
         serial->nbProcessorTimed == serial->nbRuns && serial->nbBusy == serial->nbRuns;
     if (team->nbRuns == 0 || !everyTeamRunOnOne || !serialBusy) return std::nullopt;
-    return printed("thread-limited: every run had one thread: each of the %d runs of %s kept at "
-                   "most one processor busy (processor time within %.0f%% of the wall time, ",
-                   team->nbRuns, threadsWords(nbThreads).c_str(),
-                   (oneProcessorShare - 1) * 100) +
+    return printed(
+               "thread-limited: every run had one thread: each of the %d runs of %s kept at "
+               "most one processor busy (processor time within %.0f%% of the wall time, ",
+               team->nbRuns, threadsWords(nbThreads).c_str(), (oneProcessorShare - 1) * 100) +
            "in " + runsFileFormat.fileName +
            "), as the serial runs did; OMP_THREAD_LIMIT, OMP_DYNAMIC, an affinity mask or a "
            "processor quota of one can do that, or a parallel part too small to show";
@@ -255,7 +252,8 @@ std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int si
 
 std::optional<std::string> aboveIdealOf(const BenchmarkResults& results, const Measurement& m,
                                         int nbProcessors, bool unbound) {
-    const TestedIdeal ideal = testedIdeal(results.staticBlocks(), unbound, m.nbThreads, nbProcessors);
+    const TestedIdeal ideal =
+        testedIdeal(results.staticBlocks(), unbound, m.nbThreads, nbProcessors);
     if (!(m.speedUp > beyondTheIdeal * ideal.value)) return std::nullopt;
     return printed("above the ideal: %.2f with %s, above ", m.speedUp,
                    threadsWords(m.nbThreads).c_str()) +

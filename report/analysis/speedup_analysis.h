@@ -59,8 +59,7 @@ std::optional<std::string> stallOf(const BenchmarkResults& results, int size, in
 // throughout (busyShare): the team ran as one thread. "thread-limited: ...";
 // nothing otherwise, for our own loops, and where the processor time is not
 // on record.
-std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size,
-                                         int nbThreads);
+std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size, int nbThreads);
 
 // "above the ideal: ..." for a team's figure above the ideal it is held to by
 // more than beyondTheIdeal.
