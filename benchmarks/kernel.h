@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+enum class LoopSchedule { undeclared, staticBlocks, other };
+
 // A loop measured by the sweep: the same work done once by one thread and once
 // by a team. The sweep times runSerial() and runParallel() alone; everything
 // else is called outside the timed intervals. For each size of a study:
@@ -45,6 +47,12 @@ public:
     virtual int runParallel(int nbThreads) = 0;
     // Untimed: free what prepare() took.
     virtual void release() {}
+
+    // How runParallel splits the work among the team. Only equal static
+    // blocks (schedule(static) over the whole loop) let the report hold a
+    // bound team to p / ceil(p / P) on P processors; any other, or none
+    // declared, is held to min(p, P), the most any split can give.
+    virtual LoopSchedule schedule() const { return LoopSchedule::undeclared; }
 
     // The largest relative difference, |parallel - serial| / |serial|, that
     // the check lets pass: 0 for a result that must agree bit for bit, more

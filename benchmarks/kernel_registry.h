@@ -15,6 +15,7 @@ struct RegisteredKernel {
     // "compiler GCC 12.2.0, build type Release, flags -O3 -DNDEBUG": as the
     // file that registered it says, "unknown" for what it does not.
     std::string build;
+    LoopSchedule schedule = LoopSchedule::undeclared;
 };
 
 // What a kernel's sizes count is recorded in out_environment.txt and shown on

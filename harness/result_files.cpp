@@ -46,9 +46,14 @@ void appendRunRows(const char* fileName, const char* benchmark, int size, int nb
                    const TimedRun* runs, std::size_t nbRuns, std::size_t firstRun) {
     LineWriter fp(fileName, "a");
     for (std::size_t i = 0; i < nbRuns; ++i) {
-        fp.print("%s,%d,%d,%zu,%.9f,%d,%s,%lld\n", benchmark, size, nbThreads, firstRun + i,
+        fp.print("%s,%d,%d,%zu,%.9f,%d,%s,%lld,", benchmark, size, nbThreads, firstRun + i,
                  runs[i].seconds, runs[i].grantedThreads, runIdentifier().c_str(),
                  runs[i].involuntarySwitches);
+        if (runs[i].cpuSeconds < 0) {
+            fp.print("-1\n");
+        } else {
+            fp.print("%.9f\n", runs[i].cpuSeconds);
+        }
     }
     fp.close();
 }

@@ -31,14 +31,19 @@ inline const CsvFileFormat piFileFormat{
     {}};
 
 // Every timed interval of the sweep, with the involuntary context switches
-// around it (-1 where the system does not count them). Files written before
-// runs carried that count end at runId; files written before rows named their
-// run have no runId either.
+// around it (-1 where the system does not count them) and the processor time
+// of every thread of the measured process in it, a command's own for a
+// command (-1 where the system does not keep it finely). Files written before
+// runs carried the processor time end at involuntarySwitches, files written
+// before they carried that count at runId; files written before rows named
+// their run have no runId either.
 inline const CsvFileFormat runsFileFormat{
     "out_runs.csv",
     {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId",
-     "involuntarySwitches"},
-    {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
+     "involuntarySwitches", "processorSeconds"},
+    {{"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId",
+      "involuntarySwitches"},
+     {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads", "runId"},
      {"benchmark", "size", "nbThreads", "run", "seconds", "grantedThreads"}}};
 
 // What omp-speedup-limits measured. Each quantity has its unit.

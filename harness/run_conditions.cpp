@@ -70,9 +70,9 @@ void checkConditionsAreOfKind(const char* fileName, bool rankStudy) {
 
 bool operator==(const StudyConditions& a, const StudyConditions& b) {
     return std::tie(a.benchmarks, a.sizes, a.teams, a.nbRuns, a.precision, a.maxRuns, a.command,
-                    a.commandShell, a.kernelSizeWords, a.kernelBuilds) ==
+                    a.commandShell, a.kernelSizeWords, a.kernelBuilds, a.kernelSchedules) ==
            std::tie(b.benchmarks, b.sizes, b.teams, b.nbRuns, b.precision, b.maxRuns, b.command,
-                    b.commandShell, b.kernelSizeWords, b.kernelBuilds);
+                    b.commandShell, b.kernelSizeWords, b.kernelBuilds, b.kernelSchedules);
 }
 
 bool operator==(const RankConditions& a, const RankConditions& b) {
@@ -156,6 +156,8 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
             facts.emplace_back(kernelSizeFactPrefix + kernel, words);
         for (const auto& [kernel, build] : study.kernelBuilds)
             facts.emplace_back(kernelBuildFactPrefix + kernel, build);
+        for (const auto& [kernel, schedule] : study.kernelSchedules)
+            facts.emplace_back(kernelScheduleFactPrefix + kernel, schedule);
     }
     return facts;
 }

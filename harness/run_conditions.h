@@ -85,6 +85,11 @@ inline constexpr const char* kernelBuildFactPrefix = "build of ";
 // The compiler and build lines of a command's study: its program was built
 // by whoever built it.
 inline constexpr const char* commandBuildValue = "unknown (the command's own)";
+// "schedule of dot: static blocks": how a kernel of one's own splits its loop,
+// where it declares it; "other" for a declared schedule that is not.
+inline constexpr const char* kernelScheduleFactPrefix = "schedule of ";
+inline constexpr const char* staticBlocksScheduleValue = "static blocks";
+inline constexpr const char* otherScheduleValue = "other";
 
 // The study as the user gave it. Sizes and teams stay the text of the
 // command line, ranges unexpanded: a sweep of 100000 sizes is one short line.
@@ -109,6 +114,10 @@ struct StudyConditions {
     // How each kernel of one's own among the benchmarks was compiled, by its
     // name; nothing in files of older runs.
     std::map<std::string, std::string> kernelBuilds{};
+    // How each kernel that declares its schedule splits its loop
+    // (staticBlocksScheduleValue or otherScheduleValue); an undeclared one
+    // has no entry.
+    std::map<std::string, std::string> kernelSchedules{};
 };
 
 // What a study over several processes adds: its ranks, and what a barrier

@@ -23,6 +23,7 @@
 #include "programs/version_option.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
+#include "report/analysis/cell_faults.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
 #include "report/page/results_page.h"
@@ -100,6 +101,13 @@ int report(const ReportCommand& command) {
             writeSummary(std::cout, inputs.benchmarks, machine, runsFile, inputs.notes,
                          inputs.limits ? &*inputs.limits : nullptr);
             std::cout << "\n";
+            // A figure no one should quote is named where a script that keeps
+            // only the summary, or only the errors, still sees it.
+            flushConsole();
+            for (const BenchmarkResults& results : inputs.benchmarks) {
+                for (const std::string& line : faultLines(results, faultsOf(results, machine)))
+                    complain(results.name + ": " + line);
+            }
         }
         if (!inputs.rankStudies.empty()) {
             writeRankSummary(std::cout, inputs.rankStudies, inputs.rankNotes);

@@ -391,8 +391,13 @@ StudyConditions studyConditionsOf(const SweepCommand& command) {
     }
     study.benchmarks.insert(study.benchmarks.end(), command.kernels.begin(), command.kernels.end());
     for (const std::string& kernel : command.kernels) {
-        study.kernelSizeWords[kernel] = findRegisteredKernel(kernel)->sizeWords;
-        study.kernelBuilds[kernel] = findRegisteredKernel(kernel)->build;
+        const RegisteredKernel& registered = *findRegisteredKernel(kernel);
+        study.kernelSizeWords[kernel] = registered.sizeWords;
+        study.kernelBuilds[kernel] = registered.build;
+        if (registered.schedule != LoopSchedule::undeclared)
+            study.kernelSchedules[kernel] = registered.schedule == LoopSchedule::staticBlocks
+                                                ? staticBlocksScheduleValue
+                                                : otherScheduleValue;
     }
     study.sizes = command.sizesText;
     study.teams = command.teamsText;

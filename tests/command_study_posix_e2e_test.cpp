@@ -61,7 +61,7 @@ TEST(CommandStudy, MeasuresTheProgramAsWholeProcesses) {
     EXPECT_EQ(rows[1].substr(0, 7), "2,1000,");
     EXPECT_EQ(rows[2].substr(0, 7), "2,2000,");
     expectWholeRows(results / "out_loop.csv", 6);
-    expectWholeRows(results / "out_runs.csv", 8);
+    expectWholeRows(results / "out_runs.csv", 9);
     EXPECT_EQ(runKeys(results / "out_runs.csv"),
               (std::vector<std::string>{"loop,1000,1,1", "loop,1000,1,2", "loop,1000,2,1",
                                         "loop,1000,2,2", "loop,2000,1,1", "loop,2000,1,2",
@@ -153,7 +153,7 @@ TEST(CommandStudy, AFailingCommandStopsTheStudyWithItsStatusNamed) {
     EXPECT_EQ(runKeys(scratch / "out_runs.csv"),
               (std::vector<std::string>{"loop,1000,1,1", "loop,1000,1,2", "loop,1000,2,1",
                                         "loop,1000,2,2"}));
-    expectWholeRows(scratch / "out_runs.csv", 8);
+    expectWholeRows(scratch / "out_runs.csv", 9);
 }
 
 // Whether a process is gone (or a zombie no one has reaped yet).

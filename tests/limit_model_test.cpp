@@ -82,7 +82,7 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
         {"only oversubscribed: 3 threads on 2 processors",
          resultsOf("pi", 1000000, 4 * ms, {{2, 1.40, 0, 1.3}, {3, 1.45, 0, 1.4}}), measured(1.0),
          twoMegabyteL2, false, Limit::processors,
-         "processors: 1.45 against the ideal 1.50 of 3 threads on 2 processors"},
+         "processors: 1.45 against the ideal p/ceil(p/P) 1.50 of 3 threads on 2 processors"},
         {"fork/join: 4 us of a 20 us region",
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(4.0), twoMegabyteL2,
          false, Limit::forkJoin,
@@ -96,7 +96,7 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
         {"fork/join just under a visible share: processors",
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(1.9), twoMegabyteL2,
          false, Limit::processors,
-         "processors: 1.50 against the ideal 2.00 of 2 threads on 2 processors"},
+         "processors: 1.50 against the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
         {"fork/join just under the whole parallel time",
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(19.8), twoMegabyteL2,
          false, Limit::forkJoin,
@@ -118,27 +118,31 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}}), measured(1.0), twoMegabyteL2,
          false, Limit::caches,
          "caches: 1.5 MB per thread against the 2048 KiB L2 of a core, 3.0 MB in all; 2.50 and "
-         "every run above the ideal 2.00"},
+         "every run above the ideal p/ceil(p/P) 2.00"},
         {"caches do not explain a whole that fits one core",
          resultsOf("vector", 100000, 0.2 * ms, {{2, 2.5, 0, 2.3}}), measured(1.0), twoMegabyteL2,
          false, Limit::disturbed,
-         "disturbed: 2.50 is above the ideal 2.00; 0.6 MB per thread, 1.2 MB in all, against the "
+         "disturbed: 2.50 is above the ideal p/ceil(p/P) 2.00; 0.6 MB per thread, 1.2 MB in all, "
+         "against the "
          "2048 KiB L2 of a core, does not explain it: run again"},
         {"caches need every run above the ideal",
          resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 1.9}}), measured(1.0), twoMegabyteL2,
          false, Limit::disturbed,
-         "disturbed: 2.50 is above the ideal 2.00; not every run is above it: run again"},
+         "disturbed: 2.50 is above the ideal p/ceil(p/P) 2.00; not every run is above it: run "
+         "again"},
         {"caches unknown",
          resultsOf("vector", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}}),
          measured(1.0),
          {},
          false,
          Limit::disturbed,
-         "disturbed: 2.50 is above the ideal 2.00; no cache sizes are recorded to explain it: "
+         "disturbed: 2.50 is above the ideal p/ceil(p/P) 2.00; no cache sizes are recorded to "
+         "explain it: "
          "run again"},
         {"pi above the ideal", resultsOf("pi", 1000000, 4 * ms, {{2, 2.6, 0, 2.5}}), measured(1.0),
          twoMegabyteL2, false, Limit::disturbed,
-         "disturbed: 2.60 is above the ideal 2.00; pi keeps its work in registers, so no cache "
+         "disturbed: 2.60 is above the ideal p/ceil(p/P) 2.00; pi keeps its work in registers, so "
+         "no cache "
          "explains it: run again"},
         {"two runs of the cell far off", resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 2, 1.2}}),
          measured(1.0), twoMegabyteL2, false, Limit::disturbed,
@@ -146,7 +150,8 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          "again"},
         {"one run far off is what the median is for",
          resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 1, 1.2}}), measured(1.0), twoMegabyteL2, false,
-         Limit::processors, "processors: 1.90 against the ideal 2.00 of 2 threads on 2 processors"},
+         Limit::processors,
+         "processors: 1.90 against the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
         {"two serial runs far off", resultsOf("pi", 1000000, 4 * ms, {{2, 1.9, 0, 1.8}}, 3),
          measured(1.0), twoMegabyteL2, false, Limit::disturbed,
          "disturbed: 3 of the 5 serial runs are more than 25% from their median: run again"},
@@ -163,33 +168,36 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
         {"without out_limits.csv, fork/join and bandwidth are not judged",
          resultsOf("vector", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}}), std::nullopt, twoMegabyteL2,
          false, Limit::processors,
-         "processors: 1.28 against the ideal 2.00 of 2 threads on 2 processors"},
+         "processors: 1.28 against the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
         {"unbound: above the ideal, within min(p, P)",
          resultsOf("pi", 1000000, 4 * ms, {{3, 1.9, 0, 1.8}}), measured(1.0), twoMegabyteL2, true,
-         Limit::processors, "processors: 1.90 against the ideal 1.50 of 3 threads on 2 processors"},
+         Limit::processors,
+         "processors: 1.90 against the ideal min(p, P) 2.00 of 3 threads on 2 processors"},
         {"bound: the same figure is above the ideal",
          resultsOf("pi", 1000000, 4 * ms, {{3, 1.9, 0, 1.8}}), measured(1.0), twoMegabyteL2, false,
          Limit::disturbed,
-         "disturbed: 1.90 is above the ideal 1.50; pi keeps its work in registers, so no cache "
+         "disturbed: 1.90 is above the ideal p/ceil(p/P) 1.50; pi keeps its work in registers, so "
+         "no cache "
          "explains it: run again"},
         {"unbound and above min(p, P)", resultsOf("pi", 1000000, 4 * ms, {{3, 2.2, 0, 2.1}}),
          measured(1.0), twoMegabyteL2, true, Limit::disturbed,
-         "disturbed: 2.20 is above the ceiling min(p, P) 2.00; pi keeps its work in registers, "
+         "disturbed: 2.20 is above the ideal min(p, P) 2.00; pi keeps its work in registers, "
          "so no cache explains it: run again"},
         // A kernel of one's own: the probe measured none of its regions or
         // its traffic.
         {"a kernel's region is not the probe's",
          ownKernel(resultsOf("dot", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}})), measured(4.0),
          twoMegabyteL2, false, Limit::processors,
-         "processors: 1.50 against the ideal 2.00 of 2 threads on 2 processors"},
+         "processors: 1.50 against the ideal min(p, P) 2.00 of 2 threads on 2 processors"},
         {"a kernel's traffic is not the vector's",
          ownKernel(resultsOf("dot", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}})), measured(1.0),
          twoMegabyteL2, false, Limit::processors,
-         "processors: 1.28 against the ideal 2.00 of 2 threads on 2 processors"},
+         "processors: 1.28 against the ideal min(p, P) 2.00 of 2 threads on 2 processors"},
         {"a kernel above the ideal",
          ownKernel(resultsOf("dot", 250000, 0.5 * ms, {{2, 2.5, 0, 2.3}})), measured(1.0),
          twoMegabyteL2, false, Limit::disturbed,
-         "disturbed: 2.50 is above the ideal 2.00; the report knows nothing of this kernel's "
+         "disturbed: 2.50 is above the ideal min(p, P) 2.00; the report knows nothing of this "
+         "kernel's "
          "data, so no cache explains it: run again"},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 const char* const vectorHeader = "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity";
 const char* const piHeader = "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi";
-const char* const runsHeader = "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches";
+const char* const runsHeader =
+    "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches,"
+    "processorSeconds";
 
 ProcessOutcome runSweepIn(const fs::path& directory, std::vector<std::string> arguments,
                           std::vector<std::pair<std::string, std::string>> environment = {}) {
@@ -101,7 +103,7 @@ TEST(OmpSpeedupSweep, SmallStudyWritesEveryFileInTheOrderGiven) {
     EXPECT_EQ(runs[0], expectedRuns[0]);
     for (std::size_t i = 1; i < runs.size(); ++i) {
         const auto fields = splitFields(runs[i]);
-        ASSERT_EQ(fields.size(), 8u) << runs[i];
+        ASSERT_EQ(fields.size(), 9u) << runs[i];
         // A count of switches, or -1 where the system keeps none.
         EXPECT_GE(std::stoll(fields[7]), -1) << runs[i];
         EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3], expectedRuns[i]);

@@ -349,7 +349,7 @@ TEST(OmpSpeedupSweep, EveryRunCarriesItsInvoluntaryContextSwitches) {
     ASSERT_EQ(lines.size(), 1u + 2 * 2 * 3);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = splitFields(lines[i]);
-        ASSERT_EQ(fields.size(), 8u) << lines[i];
+        ASSERT_EQ(fields.size(), 9u) << lines[i];
         EXPECT_GE(std::stoll(fields[7]), 0) << lines[i];
     }
 }

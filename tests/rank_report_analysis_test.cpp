@@ -110,6 +110,25 @@ TEST(RankSummary, TablesEachSizeAndSetsRanksBesideThreads) {
     EXPECT_EQ(text.find("no R was measured"), std::string::npos) << text;
 }
 
+// A disturbed serial baseline gives a row more than one unit of work per
+// thread: the row is marked and its line says what it was held to.
+TEST(RankSummary, NamesARowAboveTheIdeal) {
+    std::ostringstream out;
+    writeRankSummary(out, {results({row(1, 1, 1000, 1.0), row(2, 1, 1000, 11.73),
+                                    row(2, 2, 1000, 4.19)})});
+    const std::string text = out.str();
+    EXPECT_NE(text.find("         2          1          2                11.73                 "
+                        "5.87  above the ideal\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("size 1000: 2 ranks x 1 thread: above the ideal: 11.73, efficacity 5.87, "
+                        "above the ideal p 2.00 (ranks x threads)"),
+              std::string::npos)
+        << text;
+    // 4.19 on 4 threads is within 5% of the ideal 4: one row marked.
+    EXPECT_EQ(occurrences(text, "above the ideal\n"), 1u) << text;
+}
+
 TEST(RankSummary, NamesCountsOfOneInTheSingular) {
     std::ostringstream out;
     writeRankSummary(out, {results({row(1, 2, 1000000, 1.8)})});

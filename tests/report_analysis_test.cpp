@@ -118,7 +118,7 @@ TEST(SerialTime, PrefersTheTimedSerialRunOverTheRoundedColumns) {
 
 TEST(Reading, SaysWhenNoTeamBeatTheSerialRun) {
     const std::string reading =
-        readingOf(results({row(2, 1000, 1, 0.8), row(2, 2000, 1, 0.9), row(4, 2000, 1, 0.5)}), 2);
+        readingOfFigures(results({row(2, 1000, 1, 0.8), row(2, 2000, 1, 0.9), row(4, 2000, 1, 0.5)}), 2);
     EXPECT_EQ(reading.rfind("No team beat the serial run at any size (best: 0.90x with 2 threads, "
                             "at size 2000)",
                             0),
@@ -127,7 +127,7 @@ TEST(Reading, SaysWhenNoTeamBeatTheSerialRun) {
 }
 
 TEST(Reading, SaysFromWhichSizeTeamsPayAndWhereTheSpeedUpLevelsOff) {
-    const std::string reading = readingOf(results({
+    const std::string reading = readingOfFigures(results({
                                               row(2, 1000, 1, 0.9),
                                               row(2, 2000, 1, 1.2),
                                               row(2, 3000, 1, 1.5),
@@ -145,7 +145,7 @@ TEST(Reading, SaysFromWhichSizeTeamsPayAndWhereTheSpeedUpLevelsOff) {
 
 TEST(Reading, SaysWhenTheSpeedUpStillGrows) {
     const std::string reading =
-        readingOf(results({row(2, 1000, 1, 1.9), row(4, 1000, 1, 3.5), row(8, 1000, 1, 6.0)}), 8);
+        readingOfFigures(results({row(2, 1000, 1, 1.9), row(4, 1000, 1, 3.5), row(8, 1000, 1, 6.0)}), 8);
     EXPECT_EQ(reading,
               "A team beat the serial run at every size; at size 1000 the speed-up still grows at "
               "the largest team (6.00x with 8 threads).");
@@ -201,7 +201,8 @@ TEST(ChartPlan, DrawsAtMostSoManyLinesAndSaysWhatItLeavesOut) {
 }
 
 // A speed-up beyond the team size is possible but wants explaining: the
-// summary flags it, with the first such measurement, and goes on.
+// summary names it above the ideal, with the first such measurement, and goes
+// on.
 TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
     struct Case {
         std::vector<Measurement> rows;
@@ -210,9 +211,10 @@ TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
     const Case cases[] = {
         {{row(2, 1000, 1, 2.0), row(4, 1000, 1, 3.9)}, ""},
         {{row(2, 1000, 1, 1.9), row(2, 2000, 1, 2.3), row(4, 2000, 1, 4.5)},
-         "note: the speed-up exceeds the team size in 2 of the 3 measurements (first at size "
-         "2000: 2.30 with 2 threads); caches a team shares out, or a disturbed serial run, can "
-         "explain it"},
+         "above the ideal: 2 of the 3 measurements (size 2000 with 2 threads, size 2000 with 4 "
+         "threads), not quoted in the reading; at size 2000: 2.30 with 2 threads, above the ideal "
+         "min(p, P) 2.00; a disturbed serial run, or caches a team shares out, can explain it: "
+         "look at the runs"},
     };
     for (const Case& c : cases) {
         BenchmarkResults r = results(c.rows);
@@ -222,7 +224,7 @@ TEST(Summary, FlagsSpeedUpsBeyondTheTeamSize) {
         machine.nbProcessors = 4;
         writeSummary(out, {r}, machine, std::nullopt, {});
         const std::string text = out.str();
-        const bool flagged = text.find("note: the speed-up exceeds") != std::string::npos;
+        const bool flagged = text.find("\nabove the ideal: ") != std::string::npos;
         EXPECT_EQ(flagged, !c.note.empty()) << text;
         if (!c.note.empty()) {
             EXPECT_NE(text.find(c.note + "\n"), std::string::npos) << text;
@@ -244,17 +246,17 @@ TEST(Summary, NamesCountsOfOneInTheSingular) {
          1,
          {"processors: 1 (counted on this machine: no out_environment.txt); teams of more than 1 "
           "thread are oversubscribed (marked *)\n",
-          "note: oversubscribed teams beat the ideal by more than 5% in the one measurement "
-          "(first at size 1000000: 1.20 with 2 threads, ideal 1.00)",
-          "ideal: p / ceil(p / 1) for p threads on the 1 processor, each thread",
+          "above the ideal: the one measurement (size 1000000 with 2 threads)",
+          "ideal: p / ceil(p / 1) for p threads on the 1 processor where",
           "pi: out_pi.csv, 1 measurement, size 1000000, teams of 2 threads\n",
-          "teams of more than 1 thread share the 1 processor"}},
+          "reading: No figure can be quoted: every measurement is set aside (1 above the ideal): "
+          "run again."}},
         {"several of each",
          {row(2, 1000, 0.001, 1.5), row(3, 1000, 0.001, 1.4), row(2, 2000, 0.001, 1.6),
           row(3, 2000, 0.001, 1.5)},
          2,
          {"teams of more than 2 threads are oversubscribed (marked *)\n",
-          "for p threads on the 2 processors, each thread",
+          "for p threads on the 2 processors where each thread",
           "pi: out_pi.csv, 4 measurements, sizes 1000 to 2000, teams of 2 to 3 threads\n",
           "teams of more than 2 threads share the 2 processors"}},
     };
@@ -277,17 +279,15 @@ TEST(Summary, NamesCountsOfOneInTheSingular) {
 }
 
 // Bound threads cannot beat p / ceil(p / P); unbound ones may, by the
-// system moving them, and the summary then says the ideal assumes binding
-// and flags nothing.
+// system moving them, up to min(p, P), and so may threads whose binding is not
+// on record: each figure is held to the ideal its binding allows.
 TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
     const std::string beyond =
-        "note: oversubscribed teams beat the ideal by more than 5% in 1 of the 3 measurements "
-        "(first at size 1000: 1.80 with 3 threads, ideal 1.50); bound threads cannot, so look at "
-        "the runs of those cells";
+        "above the ideal: 1 of the 3 measurements (size 1000 with 3 threads), not quoted in the "
+        "reading; at size 1000: 1.80 with 3 threads, above the ideal p/ceil(p/P) 1.50";
     const std::string unboundLine =
-        "binding: false (recorded): the ideal assumes threads bound to processors; unbound, the "
-        "system may move them to even out their blocks, so a figure above it, up to min(p, 2), "
-        "is not a fault";
+        "binding: false (recorded): unbound, the system may move threads to even out their "
+        "blocks, so every figure is held to min(p, 2)";
     struct Case {
         const char* name;
         std::optional<std::string> binding;
@@ -299,7 +299,7 @@ TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
         {"bound, just within 5%", std::string("close"), 1.57, false},
         {"bound, above the ideal", std::string("true"), 1.80, true},
         {"unbound, above the ideal", std::string("false"), 1.80, false},
-        {"binding not recorded", std::nullopt, 1.80, true},
+        {"binding not recorded", std::nullopt, 1.80, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,16 +312,16 @@ TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
         std::ostringstream out;
         writeSummary(out, {r}, machine, std::nullopt, {});
         const std::string text = out.str();
-        EXPECT_NE(text.find("ideal: p / ceil(p / 2) for p threads on the 2 processors, each thread "
-                            "an equal block of the loop; vs ideal: S / ideal\n"),
+        EXPECT_NE(text.find("ideal: p / ceil(p / 2) for p threads on the 2 processors where each "
+                            "thread has an equal static block of the loop and threads are bound"),
                   std::string::npos)
             << text;
         // The best team, 2 threads at 1.90: 0.95 of the ideal 2.
         EXPECT_NE(text.find("      1000   1900.000     1.90       2         0.95      0.95 "),
                   std::string::npos)
             << text;
-        EXPECT_EQ(text.find(beyond + "\n") != std::string::npos, c.flagged) << text;
-        EXPECT_EQ(text.find("note: oversubscribed") != std::string::npos, c.flagged) << text;
+        EXPECT_EQ(text.find(beyond) != std::string::npos, c.flagged) << text;
+        EXPECT_EQ(text.find("\nabove the ideal: ") != std::string::npos, c.flagged) << text;
         EXPECT_EQ(text.find(unboundLine + "\n") != std::string::npos,
                   c.binding == std::string("false"))
             << text;

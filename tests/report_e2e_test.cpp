@@ -60,11 +60,13 @@ std::string team(int nbThreads, int nbProcessors) {
 
 // A summary row as the report lays it out, its team marked against the
 // processors of the machine that ran the test unless told otherwise. Its
-// speed-up against the ideal, p / ceil(p / P), follows from the rest.
+// speed-up against the ideal follows from the rest: p / ceil(p / P) where the
+// record says the threads were bound, min(p, P) where nothing says so.
 std::string summaryRow(const char* size, const char* serial, const char* best, int threads,
                        const char* efficiency, const char* atTwo, const char* atBest,
-                       int nbProcessors = processorCount()) {
-    const double ideal = threads / std::ceil(static_cast<double>(threads) / nbProcessors);
+                       int nbProcessors = processorCount(), bool bound = false) {
+    const double ideal = bound ? threads / std::ceil(static_cast<double>(threads) / nbProcessors)
+                               : std::min(threads, nbProcessors);
     char againstIdeal[32];
     std::snprintf(againstIdeal, sizeof againstIdeal, "%.2f", std::atof(best) / ideal);
     char text[256];
@@ -73,7 +75,7 @@ std::string summaryRow(const char* size, const char* serial, const char* best, i
     return text;
 }
 
-void expectFixtureSummary(const std::string& out) {
+void expectFixtureSummary(const std::string& out, bool withIntervals = true) {
     const auto lines = splitLines(out);
     const int processors = processorCount();
     EXPECT_TRUE(contains(lines, "processors: " + std::to_string(processors) +
@@ -92,18 +94,22 @@ void expectFixtureSummary(const std::string& out) {
         << out;
     EXPECT_TRUE(contains(lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33")))
         << out;
-    EXPECT_TRUE(contains(lines,
-                         "reading: No team beat the serial run at any size (best: 0.80x with 2 "
-                         "threads, at size 300000): forming and joining a team costs more than "
-                         "it saves at these sizes."))
-        << out;
-    const auto piReading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind(
-                   "reading: A team beat the serial run at every size; at size 300000 the "
-                   "speed-up stops growing at 1.80x with 3 threads (1.75x with 4)",
-                   0) == 0;
-    });
-    EXPECT_NE(piReading, lines.end()) << out;
+    // Five runs leave the fixture's intervals wider than the +-15% a study
+    // settles to: no figure of it is quoted. Means over one serial run give
+    // no interval to judge, and the reading takes them at their word.
+    if (withIntervals) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "reading: No figure can be quoted: every measurement is set aside (9 "
+                             "unsettled): run again."),
+                  2)
+            << out;
+    } else {
+        EXPECT_TRUE(contains(lines,
+                             "reading: No team beat the serial run at any size (best: 0.80x with 2 "
+                             "threads, at size 300000): forming and joining a team costs more "
+                             "than it saves at these sizes."))
+            << out;
+    }
     EXPECT_TRUE(contains(lines,
                          "note: the OpenMP run time formed a smaller team than requested in 1 of "
                          "the 9 measurements (first at size 300000: 4 threads requested, 3 "
@@ -279,7 +285,7 @@ TEST(ReportInput, BothKindsOfRunsFileGiveTheSameSummaryAndNameTheirStatistic) {
             runReportIn(scratch.path(), {}, {{"PATH", (scratch / "bin").string()}});
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(outcome.err, "");
-        expectFixtureSummary(outcome.out);
+        expectFixtureSummary(outcome.out, std::string(c.fixture) == "report");
         const auto lines = splitLines(outcome.out);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.spreadLine), 2) << outcome.out;
     }
@@ -382,10 +388,10 @@ TEST_P(RecordedProcessors, DecideWhichTeamsAreOversubscribed) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header.size()), header);
     // The best vector team has 2 threads, the best pi team 3.
     EXPECT_TRUE(contains(
-        lines, summaryRow("300000", "0.120", "0.80", 2, "0.40", "1.50", "1.50", nbProcessors)))
+        lines, summaryRow("300000", "0.120", "0.80", 2, "0.40", "1.50", "1.50", nbProcessors, true)))
         << outcome.out;
     EXPECT_TRUE(contains(
-        lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33", nbProcessors)))
+        lines, summaryRow("300000", "1.200", "1.80", 3, "0.60", "0.25", "0.33", nbProcessors, true)))
         << outcome.out;
     if (haveGnuplot()) {
         const std::string chart = readFile(results / "pi_speedup.svg");

@@ -49,8 +49,8 @@ TEST(ReportLimits, NamesTheLimitOfEachBestTeamFromTheMeasuredLimits) {
         "    300000  fork/join: a region of 2 threads costs 20.0 µs, 13% of the parallel time "
         "(the ideal 2.00 with it: 1.50)",
         // Pi's teams of 3 spend 10 µs of 261 to 667 µs on it.
-        "    100000  processors: 1.53 against the ideal 3.00 of 3 threads on 8 processors",
-        "    300000  processors: 1.80 against the ideal 3.00 of 3 threads on 8 processors",
+        "    100000  processors: 1.53 against the ideal p/ceil(p/P) 3.00 of 3 threads on 8 processors",
+        "    300000  processors: 1.80 against the ideal p/ceil(p/P) 3.00 of 3 threads on 8 processors",
     };
     for (const std::string& line : expected) EXPECT_TRUE(contains(lines, line)) << line;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "limit of the best team:"), 2);
@@ -67,7 +67,7 @@ TEST(ReportLimits, WithoutTheLimitsFileSaysWhatItCouldNotMeasure) {
                          "omp-speedup-limits writes it); processors, caches and spread only"))
         << outcome.out;
     EXPECT_TRUE(contains(lines,
-                         "    100000  processors: 0.68 against the ideal 2.00 of 2 threads "
+                         "    100000  processors: 0.68 against the ideal p/ceil(p/P) 2.00 of 2 threads "
                          "on 8 processors"))
         << outcome.out;
 }
@@ -142,7 +142,7 @@ TEST(ReportLimits, AnImpossibleFigureIsRefusedNeverLabelled) {
         const ProcessOutcome outcome = reportWithoutCharts(scratch.path());
         EXPECT_EQ(outcome.exitStatus, c.status) << outcome.err;
         const bool labelled = outcome.out.find(
-                                  "    300000  disturbed: 192.00 is above the ideal "
+                                  "    300000  disturbed: 192.00 is above the ideal p/ceil(p/P) "
                                   "3.00; pi keeps its work in registers, so no cache "
                                   "explains it: run again") != std::string::npos;
         EXPECT_EQ(labelled, c.status == 0) << outcome.out;

@@ -48,7 +48,7 @@ TEST_F(ResultFiles, RowsPrintSixDecimalsOfTheWidenedValues) {
 TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
     const std::string r = file("r.csv");
     writeRunsHeader(r.c_str());
-    const TimedRun serial{0.000123456789, 1, -1.0, 0};
+    const TimedRun serial{0.000123456789, 1, 0.000120000004, 0};
     const TimedRun runs[] = {{2.4e-9, 2, -1.0, 3}, {0.25, 1, -1.0, -1}};
     appendRunRows(r.c_str(), "pi", 100000, 1, &serial, 1);
     appendRunRows(r.c_str(), "vector", 1000000, 2, runs, 2);
@@ -57,18 +57,18 @@ TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
     const std::string id = runIdentifier();
     EXPECT_EQ(readFile(r),
               storedAsText("benchmark,size,nbThreads,run,seconds,grantedThreads,runId,"
-                           "involuntarySwitches\n"
+                           "involuntarySwitches,processorSeconds\n"
                            "pi,100000,1,1,0.000123457,1," +
                            id +
-                           ",0\n"
+                           ",0,0.000120000\n"
                            "vector,1000000,2,1,0.000000002,2," +
                            id +
-                           ",3\n"
+                           ",3,-1\n"
                            "vector,1000000,2,2,0.250000000,1," +
                            id +
-                           ",-1\n"
+                           ",-1,-1\n"
                            "vector,1000000,2,3,0.000000002,2," +
-                           id + ",3\n"));
+                           id + ",3,-1\n"));
 }
 
 TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {

@@ -66,7 +66,9 @@ void checkVectorRows(const BenchmarkResults& results) {
 CellRuns runsOf(const std::vector<double>& seconds, int grantedThreads) {
     CellRuns runs;
     long long switches = 0;
-    for (const double s : seconds) runs.push_back(TimedRun{s, grantedThreads, -1.0, switches++});
+    // Every thread of the team busy throughout.
+    for (const double s : seconds)
+        runs.push_back(TimedRun{s, grantedThreads, s * grantedThreads, switches++});
     return runs;
 }
 
@@ -134,6 +136,7 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_EQ(serial.grantedThreads, 1);
          EXPECT_EQ(serial.runId, runIdentifier());
          EXPECT_EQ(serial.involuntarySwitches, 2);
+         EXPECT_DOUBLE_EQ(serial.processorSeconds, 0.0021);
          const RecordedRun& team = recorded->runs[4];
          EXPECT_EQ(team.nbThreads, 2);
          EXPECT_EQ(team.run, 2);
@@ -147,6 +150,8 @@ const std::vector<RoundTrip> roundTrips{
          EXPECT_DOUBLE_EQ(results.serialRuns.at(1000).centralTime, 0.002);
          ASSERT_EQ(results.runs.count({1000, 2}), 1u);
          EXPECT_DOUBLE_EQ(results.runs.at({1000, 2}).fastest, 0.00105);
+         EXPECT_EQ(results.serialRuns.at(1000).nbBusy, 3);
+         EXPECT_EQ(results.runs.at({1000, 2}).nbOneProcessor, 0);
      },
      {{"benchmark", "vector"},
       {"size", "1000"},
@@ -155,7 +160,8 @@ const std::vector<RoundTrip> roundTrips{
       {"seconds", "0.001900000"},
       {"grantedThreads", "1"},
       {"runId", runIdentifier()},
-      {"involuntarySwitches", "0"}}},
+      {"involuntarySwitches", "0"},
+      {"processorSeconds", "0.001900000"}}},
     {limitsFileFormat.fileName,
      &limitsFileFormat,
      [] {
@@ -336,13 +342,16 @@ INSTANTIATE_TEST_SUITE_P(EveryResultFile, ResultFormatRoundTrip, ::testing::Valu
                          testName);
 
 // The older layouts a reader still takes stay apart from the current one.
-TEST(ResultFormats, OlderRunsFilesLackTheSwitchesThenTheRunId) {
+TEST(ResultFormats, OlderRunsFilesLackTheProcessorTimeThenTheSwitchesThenTheRunId) {
     const std::vector<std::string> headers = runsFileFormat.readableHeaders();
-    ASSERT_EQ(headers.size(), 3u);
+    ASSERT_EQ(headers.size(), 4u);
     EXPECT_EQ(headers[0],
+              "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches,"
+              "processorSeconds");
+    EXPECT_EQ(headers[1],
               "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
-    EXPECT_EQ(headers[1], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
-    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads");
+    EXPECT_EQ(headers[2], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId");
+    EXPECT_EQ(headers[3], "benchmark,size,nbThreads,run,seconds,grantedThreads");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct RunRow {
     double seconds;
     int grantedThreads;
     std::string runId;
+    double processorSeconds;  // -1 where the system does not keep it
 };
 
 std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
@@ -39,9 +40,9 @@ std::vector<RunRow> readRunRows(const std::filesystem::path& file) {
     std::vector<RunRow> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = splitFields(lines[i]);
-        if (f.size() != 8) throw std::runtime_error("bad runs row: " + lines[i]);
+        if (f.size() != 9) throw std::runtime_error("bad runs row: " + lines[i]);
         rows.push_back({f[0], std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stod(f[4]),
-                        std::stoi(f[5]), f[6]});
+                        std::stoi(f[5]), f[6], std::stod(f[8])});
     }
     return rows;
 }
@@ -113,10 +114,14 @@ TEST_F(RunRecord, RunsFileHoldsEveryTimedIntervalInSweepOrder) {
     ASSERT_EQ(outcome->exitStatus, 0);
     const auto lines = readLines(scratch->path() / "out_runs.csv");
     ASSERT_GT(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches");
+    EXPECT_EQ(lines[0],
+              "benchmark,size,nbThreads,run,seconds,grantedThreads,runId,involuntarySwitches,"
+              "processorSeconds");
     expectFixedStudyRuns(scratch->path() / "out_runs.csv", fixedStudyMaxRuns);
     for (const RunRow& row : readRunRows(scratch->path() / "out_runs.csv")) {
         EXPECT_GT(row.seconds, 0.0);
+        EXPECT_TRUE(row.processorSeconds == -1 || row.processorSeconds >= 0)
+            << row.processorSeconds;
         // Team 1 is the serial loop.
         EXPECT_EQ(row.grantedThreads, row.nbThreads);
     }

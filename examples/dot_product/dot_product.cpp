@@ -58,6 +58,9 @@ public:
     double tolerance() const override { return 1e-12; }
     void clearResult() override { dot = 0; }
     double result() const override { return dot; }
+    // Each thread adds one equal block, so the report may hold a bound team
+    // to p / ceil(p / P).
+    LoopSchedule schedule() const override { return LoopSchedule::staticBlocks; }
 
 private:
     int n = 0;

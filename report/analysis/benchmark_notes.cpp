@@ -8,7 +8,6 @@
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
-#include "report/analysis/speedup_analysis.h"
 
 namespace {
 
@@ -55,50 +54,9 @@ void writeInterruptedRuns(std::ostream& out, const BenchmarkResults& results) {
         << "); such runs are slower, and their measurements take more runs to settle\n";
 }
 
-// Faster than one unit per thread is possible (a team's caches hold what one
-// core's cannot, a disturbed serial run) but asks for an explanation: the
-// summary points at it rather than refusing it.
-void writeBeyondTheTeamSize(std::ostream& out, const BenchmarkResults& results) {
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        if (m.speedUp <= m.nbThreads) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: the speed-up exceeds the team size in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads
-            << " threads); caches a team shares out, or a disturbed serial run, can explain it\n";
-    }
-}
-
-// Bound threads of an oversubscribed team cannot beat p / ceil(p / P): a
-// figure clearly above it asks for an explanation. Unbound, the system may
-// even the blocks out over time, and such a figure is no fault.
-void writeBeyondTheIdeal(std::ostream& out, const BenchmarkResults& results,
-                         const Machine& machine) {
-    if (machine.unbound()) return;
-    int nbBeyond = 0;
-    const Measurement* first = nullptr;
-    for (const auto& m : results.measurements) {
-        const double ideal = idealSpeedUp(m.nbThreads, machine.nbProcessors);
-        if (ideal >= m.nbThreads || m.speedUp <= beyondTheIdeal * ideal) continue;
-        if (nbBeyond++ == 0) first = &m;
-    }
-    if (first != nullptr) {
-        out << "note: oversubscribed teams beat the ideal by more than "
-            << fixed((beyondTheIdeal - 1) * 100, 0) << "% in " << someOf(nbBeyond, results)
-            << " (first at size " << first->size << ": " << fixed(first->speedUp, 2) << " with "
-            << first->nbThreads << " threads, ideal "
-            << fixed(idealSpeedUp(first->nbThreads, machine.nbProcessors), 2)
-            << "); bound threads cannot, so look at the runs of those cells\n";
-    }
-}
-
 }  // namespace
 
-std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const Machine& machine) {
+std::vector<std::string> benchmarkNotes(const BenchmarkResults& results) {
     std::ostringstream out;
     if (!results.command.empty()) {
         out << "note: " << results.name << " is the command \"" << escapedControls(results.command)
@@ -115,8 +73,6 @@ std::vector<std::string> benchmarkNotes(const BenchmarkResults& results, const M
     }
     writeSmallerTeams(out, results);
     writeInterruptedRuns(out, results);
-    writeBeyondTheTeamSize(out, results);
-    writeBeyondTheIdeal(out, results, machine);
     std::vector<std::string> notes;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) notes.push_back(line);

@@ -51,6 +51,12 @@ const char* limitName(Limit limit) {
             return "caches";
         case Limit::disturbed:
             return "disturbed";
+        case Limit::stalled:
+            return "stalled";
+        case Limit::threadLimited:
+            return "thread-limited";
+        case Limit::none:
+            return "at the ideal";
     }
     return "";
 }
@@ -114,8 +120,12 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
                             const LimitContext& context) {
     const int p = best.bestThreads;
     const double speedUp = best.bestSpeedUp;
+    const TestedIdeal tested =
+        testedIdeal(results.staticBlocks(), context.unbound, p, context.nbProcessors);
+    const double ceiling = tested.value;
+    // The models of a region's cost and of bandwidth stand on the project's
+    // loops, which split their work in equal static blocks.
     const double ideal = idealSpeedUp(p, context.nbProcessors);
-    const double ceiling = context.unbound ? unboundCeiling(p, context.nbProcessors) : ideal;
     const std::string threads = std::to_string(p) + (p == 1 ? " thread" : " threads");
     const bool vector = results.name == "vector";
 
@@ -125,9 +135,12 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
         disturbance(cell != results.runs.end() ? &cell->second : nullptr,
                     serial != results.serialRuns.end() ? &serial->second : nullptr, threads);
     if (disturbed) return {Limit::disturbed, *disturbed};
+    if (auto stalled = stallOf(results, best.size, p, context.nbProcessors, context.unbound))
+        return {Limit::stalled, *stalled};
+    if (auto limited = threadLimitOf(results, best.size, p))
+        return {Limit::threadLimited, *limited};
 
-    const std::string ceilingWords =
-        printed("the %s %.2f", context.unbound ? "ceiling min(p, P)" : "ideal", ceiling);
+    const std::string ceilingWords = tested.words();
     if (speedUp > beyondTheIdeal * ceiling) {
         const double slowestSpeedUp = cell != results.runs.end() && cell->second.slowest > 0
                                           ? best.serialTime / cell->second.slowest
@@ -199,16 +212,20 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
                             speedUp, ideal)};
         }
     }
-    return {
-        Limit::processors,
-        printed("processors: %.2f against the ideal %.2f of %s on %s", speedUp, ideal,
-                threads.c_str(), plural(context.nbProcessors, "processor", "processors").c_str())};
+    const std::string onProcessors =
+        " of " + threads + " on " + plural(context.nbProcessors, "processor", "processors");
+    if (speedUp >= ceiling) {
+        return {Limit::none,
+                printed("at the ideal: %.2f reaches ", speedUp) + ceilingWords + onProcessors};
+    }
+    return {Limit::processors,
+            printed("processors: %.2f against ", speedUp) + ceilingWords + onProcessors};
 }
 
 LimitContext limitContextFor(const Machine& machine, const MeasuredLimits* measured) {
     LimitContext context;
     context.nbProcessors = machine.nbProcessors;
-    context.unbound = machine.unbound();
+    context.unbound = !machine.bound();
     context.measured = measured;
     context.caches = machine.sizedCaches();
     if (context.caches.empty() && measured != nullptr) context.caches = measured->caches;

@@ -10,14 +10,18 @@
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 
-// Which limit binds a size's best team, tried in this order:
+// Which limit binds a size's best team, tried in this order, against the
+// ideal the team is held to (testedIdeal: p / ceil(p / P) for equal static
+// blocks on bound threads, else min(p, P)):
 //   disturbed   the cell's runs, or the size's serial runs, are disturbed
 //               (isDisturbed, report/input/run_spread.h)
-//   caches      the vector addition above the ceiling (the ideal; min(p, P)
-//               when unbound) by more than beyondTheIdeal, with even its slowest
-//               run above it, at a size whose share per thread is within
-//               nearCacheFactor of a core's cache while the whole is not
-//   disturbed   any other figure above the ceiling by more than beyondTheIdeal
+//   stalled     the team's runs waited for a processor (stallOf)
+//   thread-limited  a command's team kept one processor busy (threadLimitOf)
+//   caches      the vector addition above the ideal by more than
+//               beyondTheIdeal, with even its slowest run above it, at a size
+//               whose share per thread is within nearCacheFactor of a core's
+//               cache while the whole is not
+//   disturbed   any other figure above the ideal by more than beyondTheIdeal
 //   disturbed   the measured cost of a region exceeds the cell's whole
 //               parallel time, which holds at least one region
 //   fork/join   the measured cost of a region is visibleForkJoinShare or more
@@ -25,7 +29,8 @@
 //   bandwidth   the vector addition: the team's measured bandwidth is short of
 //               what the ideal needs (below bandwidthShortOfIdeal of it) and
 //               the cell reaches reachesBandwidthBound of that bound
-//   processors  otherwise: the ideal p / ceil(p / P)
+//   at the ideal  a figure at or above the ideal: no limit is named
+//   processors  otherwise: the ideal
 // The report refuses a file holding a figure no run can measure before any of
 // this: such a figure is never labelled.
 
@@ -34,13 +39,22 @@ inline constexpr double visibleForkJoinShare = 0.10;
 inline constexpr double bandwidthShortOfIdeal = 0.9;
 inline constexpr double reachesBandwidthBound = 0.8;
 
-enum class Limit { processors, forkJoin, bandwidth, caches, disturbed };
+enum class Limit {
+    processors,
+    forkJoin,
+    bandwidth,
+    caches,
+    disturbed,
+    stalled,
+    threadLimited,
+    none
+};
 
 const char* limitName(Limit limit);
 
 struct LimitContext {
     int nbProcessors = 1;
-    bool unbound = false;
+    bool unbound = false;                      // not known to be bound: held to min(p, P)
     const MeasuredLimits* measured = nullptr;  // nothing without out_limits.csv
     std::vector<CacheLevel> caches;            // empty when not known
 };

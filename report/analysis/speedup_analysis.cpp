@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include "harness/measurement_bounds.h"
+#include "harness/result_formats.h"
 #include "harness/text_format.h"
 
 namespace {
@@ -22,6 +24,50 @@ std::vector<const Measurement*> measurementsOfSize(const BenchmarkResults& resul
     std::vector<const Measurement*> found;
     for (; m != all.end() && m->size == size; ++m) found.push_back(&*m);
     return found;
+}
+
+const RunSpread* teamRuns(const BenchmarkResults& results, int size, int nbThreads) {
+    const auto found = results.runs.find({size, nbThreads});
+    return found == results.runs.end() ? nullptr : &found->second;
+}
+
+const RunSpread* serialRunsOf(const BenchmarkResults& results, int size) {
+    const auto found = results.serialRuns.find(size);
+    return found == results.serialRuns.end() ? nullptr : &found->second;
+}
+
+std::string milliseconds(double seconds) { return printed("%.3f ms", seconds * 1e3); }
+
+std::string threadsWords(int nbThreads) { return plural(nbThreads, "thread", "threads"); }
+
+// The team's time as long at `otherSize` while the serial time grew (or
+// shrank) serialGrowth times between the two: "" when it is not.
+std::string flatAgainst(const BenchmarkResults& results, int size, int otherSize, int nbThreads) {
+    if (otherSize == size) return "";
+    const RunSpread* team = teamRuns(results, size, nbThreads);
+    const RunSpread* otherTeam = teamRuns(results, otherSize, nbThreads);
+    const RunSpread* serial = serialRunsOf(results, size);
+    const RunSpread* otherSerial = serialRunsOf(results, otherSize);
+    if (otherTeam == nullptr || otherSerial == nullptr || !(otherTeam->centralTime > 0) ||
+        !(otherSerial->centralTime > 0))
+        return "";
+    const double teamRatio = std::max(team->centralTime, otherTeam->centralTime) /
+                             std::min(team->centralTime, otherTeam->centralTime);
+    const double serialRatio = std::max(serial->centralTime, otherSerial->centralTime) /
+                               std::min(serial->centralTime, otherSerial->centralTime);
+    if (teamRatio > flatGrowth || serialRatio < serialGrowth) return "";
+    return printed("as long (%s) at size %d, where the serial time is %.1f times ",
+                   milliseconds(otherTeam->centralTime).c_str(), otherSize, serialRatio) +
+           (otherSerial->centralTime > serial->centralTime ? "longer" : "shorter");
+}
+
+std::string likelyCause(int nbThreads, int nbProcessors, bool unbound) {
+    if (nbThreads > nbProcessors) return "more threads than processors, each waiting for its turn";
+    if (unbound) {
+        return "threads not bound, which the system may pile onto one processor "
+               "(OMP_PROC_BIND=true binds them), or another program busy on the processors";
+    }
+    return "another program busy on the processors";
 }
 
 }  // namespace
@@ -44,6 +90,15 @@ double unboundCeiling(int nbThreads, int nbProcessors) {
     return std::min(nbThreads, std::max(nbProcessors, 1));
 }
 
+TestedIdeal testedIdeal(bool staticBlocks, bool unbound, int nbThreads, int nbProcessors) {
+    if (staticBlocks && !unbound) return {idealSpeedUp(nbThreads, nbProcessors), true};
+    return {unboundCeiling(nbThreads, nbProcessors), false};
+}
+
+std::string TestedIdeal::words() const {
+    return printed("the ideal %s %.2f", staticBlocks ? "p/ceil(p/P)" : "min(p, P)", value);
+}
+
 double serialTimeOf(const BenchmarkResults& results, int size) {
     const auto serial = results.serialRuns.find(size);
     if (serial != results.serialRuns.end()) return serial->second.centralTime;
@@ -53,7 +108,8 @@ double serialTimeOf(const BenchmarkResults& results, int size) {
     return longest == nullptr ? undefined : longest->executionTime * longest->speedUp;
 }
 
-std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results, int nbProcessors) {
+std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results, int nbProcessors,
+                                        bool unbound) {
     std::vector<SizeSummary> summaries;
     for (const int size : results.sizes()) {
         SizeSummary summary{
@@ -67,14 +123,15 @@ std::vector<SizeSummary> summariseSizes(const BenchmarkResults& results, int nbP
         }
         summary.bestEfficiency = summary.bestSpeedUp / summary.bestThreads;
         summary.bestAgainstIdeal =
-            summary.bestSpeedUp / idealSpeedUp(summary.bestThreads, nbProcessors);
+            summary.bestSpeedUp /
+            testedIdeal(results.staticBlocks(), unbound, summary.bestThreads, nbProcessors).value;
         summary.serialFractionAtBest = serialFraction(summary.bestSpeedUp, summary.bestThreads);
         summaries.push_back(summary);
     }
     return summaries;
 }
 
-std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
+std::string readingOfFigures(const BenchmarkResults& results, int nbProcessors) {
     const std::vector<SizeSummary> sizes = summariseSizes(results, nbProcessors);
     const auto overall = std::max_element(
         sizes.begin(), sizes.end(),
@@ -137,4 +194,70 @@ std::string readingOf(const BenchmarkResults& results, int nbProcessors) {
     for (const auto& part : parts) sentence += (sentence.empty() ? "" : "; ") + part;
     sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
     return sentence + ".";
+}
+
+std::optional<std::string> stallOf(const BenchmarkResults& results, int size, int nbThreads,
+                                   int nbProcessors, bool unbound) {
+    const RunSpread* team = teamRuns(results, size, nbThreads);
+    const RunSpread* serial = serialRunsOf(results, size);
+    if (team == nullptr || serial == nullptr || results.writtenWithMeans) return std::nullopt;
+    const double teamTime = team->centralTime;
+    const double serialTime = serial->centralTime;
+    if (!(teamTime >= stallFactor * serialTime) || teamTime - serialTime < stallExcessSeconds)
+        return std::nullopt;
+
+    std::vector<std::string> evidence;
+    if (team->nbSwitchesCounted > 0 && 2 * team->nbSwitched >= team->nbSwitchesCounted) {
+        evidence.push_back(printed("%d of its %d runs switched out for another thread or process",
+                                   team->nbSwitched, team->nbSwitchesCounted));
+    }
+    // The sizes at either end are where a growing serial time is the most
+    // apart from this one's.
+    for (const int otherSize :
+         {results.measurements.front().size, results.measurements.back().size}) {
+        const std::string flat = flatAgainst(results, size, otherSize, nbThreads);
+        if (!flat.empty()) {
+            evidence.push_back(flat);
+            break;
+        }
+    }
+    if (evidence.empty()) return std::nullopt;
+    std::string joined;
+    for (const std::string& part : evidence) joined += (joined.empty() ? "" : "; ") + part;
+    return printed("stalled: %s took %s, %.1f times the serial %s (",
+                   threadsWords(nbThreads).c_str(), milliseconds(teamTime).c_str(),
+                   teamTime / serialTime, milliseconds(serialTime).c_str()) +
+           joined + "): a thread waited for a processor; likely " +
+           likelyCause(nbThreads, nbProcessors, unbound) + ": run again";
+}
+
+std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size, int nbThreads) {
+    if (results.command.empty() || nbThreads < 2) return std::nullopt;
+    const RunSpread* team = teamRuns(results, size, nbThreads);
+    const RunSpread* serial = serialRunsOf(results, size);
+    if (team == nullptr || serial == nullptr) return std::nullopt;
+    const bool everyTeamRunOnOne =
+        team->nbProcessorTimed == team->nbRuns && team->nbOneProcessor == team->nbRuns;
+    const bool serialBusy =
+        serial->nbProcessorTimed == serial->nbRuns && serial->nbBusy == serial->nbRuns;
+    if (team->nbRuns == 0 || !everyTeamRunOnOne || !serialBusy) return std::nullopt;
+    return printed(
+               "thread-limited: every run had one thread: each of the %d runs of %s kept at "
+               "most one processor busy (processor time within %.0f%% of the wall time, ",
+               team->nbRuns, threadsWords(nbThreads).c_str(), (oneProcessorShare - 1) * 100) +
+           "in " + runsFileFormat.fileName +
+           "), as the serial runs did; OMP_THREAD_LIMIT, OMP_DYNAMIC, an affinity mask or a "
+           "processor quota of one can do that, or a parallel part too small to show";
+}
+
+std::optional<std::string> aboveIdealOf(const BenchmarkResults& results, const Measurement& m,
+                                        int nbProcessors, bool unbound) {
+    const TestedIdeal ideal =
+        testedIdeal(results.staticBlocks(), unbound, m.nbThreads, nbProcessors);
+    if (!(m.speedUp > beyondTheIdeal * ideal.value)) return std::nullopt;
+    return printed("above the ideal: %.2f with %s, above ", m.speedUp,
+                   threadsWords(m.nbThreads).c_str()) +
+           ideal.words() +
+           "; a disturbed serial run, or caches a team shares out, can explain it: look at the "
+           "runs";
 }

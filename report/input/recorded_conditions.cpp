@@ -101,6 +101,7 @@ private:
             maxRunsFact,       commandFact,       commandShellFact,   bindingChoiceFact};
         return name.rfind(cacheFactPrefix, 0) == 0 || name.rfind(kernelSizeFactPrefix, 0) == 0 ||
                name.rfind(kernelBuildFactPrefix, 0) == 0 ||
+               name.rfind(kernelScheduleFactPrefix, 0) == 0 ||
                std::find(std::begin(names), std::end(names), name) != std::end(names);
     }
 
@@ -285,6 +286,17 @@ private:
             s.kernelSizeWords[kernel] = value;
         } else if (name.rfind(kernelBuildFactPrefix, 0) == 0) {
             s.kernelBuilds[name.substr(std::string(kernelBuildFactPrefix).size())] = value;
+        } else if (name.rfind(kernelScheduleFactPrefix, 0) == 0) {
+            const std::string kernel = name.substr(std::string(kernelScheduleFactPrefix).size());
+            if (!kernelNameProblem(kernel).empty())
+                fail("\"" + printableExcerpt(name) + "\": no kernel can be named \"" +
+                     printableExcerpt(kernel) + "\"");
+            if (value != staticBlocksScheduleValue && value != otherScheduleValue)
+                failValue(name,
+                          std::string("\"") + staticBlocksScheduleValue + "\" or \"" +
+                              otherScheduleValue + "\"",
+                          value);
+            s.kernelSchedules[kernel] = value;
         }
     }
 

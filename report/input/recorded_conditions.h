@@ -57,6 +57,8 @@ struct Machine {
 
     // Threads were left where the system put them: the file says so.
     bool unbound() const { return binding && *binding == "false"; }
+    // Threads were bound to processors: the file says so.
+    bool bound() const { return binding && *binding != "false"; }
     // The recorded caches whose size the system gave.
     std::vector<CacheLevel> sizedCaches() const;
 };

@@ -288,6 +288,9 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
             const auto words = study->kernelSizeWords.find(results.name);
             if (words != study->kernelSizeWords.end())
                 results.sizeWords = "size (" + words->second + ")";
+            const auto schedule = study->kernelSchedules.find(results.name);
+            results.declaresStaticBlocks = schedule != study->kernelSchedules.end() &&
+                                           schedule->second == staticBlocksScheduleValue;
             // A command's study measures one program, named after it.
             if (!study->command.empty() && study->benchmarks == std::vector<std::string>{results.name}) {
                 results.command = study->command;

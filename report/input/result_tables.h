@@ -26,6 +26,9 @@ struct BenchmarkResults {
     // A kernel of one's own (out_<name>.csv): the limits measured for the
     // project's two loops (fork/join, bandwidth, caches) say nothing of it.
     bool ownKernel = false;
+    // A kernel of one's own whose record says that its team splits the loop
+    // in equal static blocks, as the project's two loops do.
+    bool declaresStaticBlocks = false;
     // A user's program measured as whole processes (omp-speedup-sweep
     // --command): the command as recorded. Every run holds the process's
     // start and end, so a team may lose to the serial run for that alone.
@@ -45,6 +48,9 @@ struct BenchmarkResults {
 
     std::vector<int> sizes() const;
     std::vector<int> teamSizes() const;
+    // Only for equal static blocks is a bound team held to p / ceil(p / P);
+    // otherwise to min(p, P).
+    bool staticBlocks() const { return !ownKernel || declaresStaticBlocks; }
 };
 
 // Read and check DIR/out_vector.csv or DIR/out_pi.csv. Throws InputError on

@@ -14,6 +14,14 @@ inline constexpr double farFromCentre = 0.25;
 inline constexpr int nbFarForDisturbed = 2;
 inline constexpr double shareFarForDisturbed = 0.4;
 
+// A run whose processor time is at most oneProcessorShare of its wall time
+// had no more than one processor's worth of work done in it; one at least
+// busyShare of it kept a processor busy throughout (compute-bound).
+inline constexpr double oneProcessorShare = 1.1;
+inline constexpr double busyShare = 0.9;
+// Processor time above the wall time this many times over is no measurement.
+inline constexpr double mostProcessorsPerRun = 4096;
+
 // The timed runs behind one measurement (or behind the serial time of one
 // size).
 struct RunSpread {
@@ -32,6 +40,13 @@ struct RunSpread {
     // Runs during which the system gave a processor of this process to
     // another thread or process (involuntary context switches above 0).
     int nbSwitched = 0;
+    int nbSwitchesCounted = 0;  // runs whose switches the system counted
+    // Runs whose processor time is on record; of them, those that kept at
+    // most one processor busy (processor time within oneProcessorShare of the
+    // wall time) and those that kept one busy throughout (at least busyShare).
+    int nbProcessorTimed = 0;
+    int nbOneProcessor = 0;
+    int nbBusy = 0;
 };
 
 // How many of `seconds` lie more than farFromCentre from `centralTime`.

@@ -50,7 +50,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     std::map<std::tuple<std::string, int, int, int>, int> seen;
     const std::optional<std::size_t> header =
         readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            // The two newer headers have the seventh column.
+            // The three newer headers have the seventh column.
             recorded.namesItsRuns = row.fields.size() >= 7;
             const std::string& benchmark = row.fields[0];
             if (!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) {
@@ -70,8 +70,13 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
                             -1};
             run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
                                              "no timed run of a sweep lasts a day");
-            if (row.fields.size() == runColumns.size()) {
+            if (row.fields.size() >= 8) {
                 run.involuntarySwitches = wholeNumberAtLeast(file, row, 7, runColumns, -1);
+            }
+            if (row.fields.size() >= 9) {
+                run.processorSeconds = rangedNumberField(
+                    file, row, 8, runColumns, -1, longestTimedInterval * mostProcessorsPerRun,
+                    "no run of a day keeps that many processors busy");
             }
             if (recorded.namesItsRuns) {
                 run.runId = row.fields[6];
@@ -93,7 +98,7 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             runs.push_back(std::move(run));
         });
     if (!header) return std::nullopt;
-    recorded.namesItsRuns = *header <= 1;
+    recorded.namesItsRuns = *header <= 2;
     return recorded;
 }
 
@@ -135,6 +140,13 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         spread.fewestGranted = std::min(spread.fewestGranted, run.grantedThreads);
         spread.nbRuns += 1;
         if (run.involuntarySwitches > 0) spread.nbSwitched += 1;
+        if (run.involuntarySwitches >= 0) spread.nbSwitchesCounted += 1;
+        if (run.processorSeconds >= 0) {
+            spread.nbProcessorTimed += 1;
+            if (run.processorSeconds <= oneProcessorShare * run.seconds)
+                spread.nbOneProcessor += 1;
+            if (run.processorSeconds >= busyShare * run.seconds) spread.nbBusy += 1;
+        }
         seconds[{run.size, run.nbThreads}].push_back(run.seconds);
     }
 

@@ -21,6 +21,9 @@ struct RecordedRun {
     // Involuntary context switches around the run; -1 where not counted, or
     // in files written before runs carried the count.
     long long involuntarySwitches = -1;
+    // The processor time of the measured process in the run, every thread's;
+    // negative where not kept, or in files written before runs carried it.
+    double processorSeconds = -1;
 };
 
 struct RecordedRuns {

@@ -8,6 +8,7 @@
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
 #include "report/analysis/benchmark_notes.h"
+#include "report/analysis/cell_faults.h"
 #include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
 #include "report/analysis/ranks_against_threads.h"
@@ -158,9 +159,12 @@ std::string machineSection(const Machine& machine) {
     html += paragraph(
         "Teams of more than " + std::to_string(machine.nbProcessors) +
         " threads are oversubscribed (marked *). The ideal speed-up of p threads is p / ceil(p / " +
-        std::to_string(machine.nbProcessors) + "): each thread an equal block of the loop." +
+        std::to_string(machine.nbProcessors) +
+        ") where each thread has an equal static block of the loop and threads are bound "
+        "(vector, pi, a kernel that declares it); otherwise min(p, " +
+        std::to_string(machine.nbProcessors) + "), the most any split can give." +
         (machine.unbound() ? " Threads were not bound: the system may move them to even out "
-                             "their blocks, so a figure above the ideal is no fault."
+                             "their blocks, so every figure is held to min(p, P)."
                            : ""));
     return html + "</section>\n";
 }
@@ -208,7 +212,8 @@ std::string summaryTable(const BenchmarkResults& results, const Machine& machine
     std::string html = "<table class=\"summary\">\n";
     html += headRow({"size", "serial ms", "best speed-up", "threads", "efficiency", "vs ideal",
                      "e at p=2", "e at best", "limit of the best team"});
-    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    const std::vector<SizeSummary> summaries =
+        summariseSizes(results, nbProcessors, !machine.bound());
     std::size_t nbRows = 0;
     for (const SizeSummary& s : summaries) {
         if (nbRows++ == mostTableRows) break;
@@ -296,9 +301,12 @@ std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& f
     html += paragraph(
         "Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
         "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
-    for (const std::string& note : benchmarkNotes(results, machine))
+    for (const std::string& note : benchmarkNotes(results))
         html += paragraph(esc(note), "note");
-    html += paragraph("<strong>Reading:</strong> " + esc(readingOf(results, machine.nbProcessors)));
+    const std::vector<FaultyMeasurement> faults = faultsOf(results, machine);
+    for (const std::string& line : faultLines(results, faults)) html += paragraph(esc(line), "note");
+    html += paragraph("<strong>Reading:</strong> " +
+                      esc(readingOf(results, machine.nbProcessors, faults)));
     html += "<h3>Charts</h3>\n";
     const std::map<std::string, std::string> captions{
         {"speedup", "How the speed-up grows with the team, one line per size"},

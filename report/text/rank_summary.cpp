@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
@@ -48,6 +49,19 @@ std::optional<std::string> disturbanceOf(const RankResults& results, int size, i
     return disturbance(spreadAt(results.runs, size, nbRanks, nbThreads),
                        spreadAt(results.serialRuns, size, nbRanks, nbThreads),
                        teamWords(nbRanks, nbThreads));
+}
+
+// A row's speed-up above the ideal it is held to: the team's total of
+// threads, since the processors of every rank's host are not on record and
+// nothing does more than one unit of work per thread. Nothing when it is not
+// above it by more than beyondTheIdeal.
+std::optional<std::string> aboveIdealOf(const RankMeasurement& m) {
+    const double ideal = m.totalThreads();
+    if (!(m.speedUp > beyondTheIdeal * ideal)) return std::nullopt;
+    return printed("above the ideal: %.2f, efficacity %.2f, above the ideal p %.2f (ranks x "
+                   "threads); a disturbed serial baseline, or caches the ranks share out, can "
+                   "explain it: look at the runs",
+                   m.speedUp, m.speedUp / ideal, ideal);
 }
 
 // The row's speed-up and its efficacity, each with the interval of its median
@@ -104,14 +118,19 @@ void writeStudy(std::ostream& out, const RankResults& results) {
             const std::optional<std::string> why =
                 disturbanceOf(results, size, m.nbRanks, m.nbThreads);
             const auto [speedUp, efficacity] = figuresOf(results, m);
+            const std::optional<std::string> above = aboveIdealOf(m);
             out << tableRow(std::to_string(m.nbRanks), std::to_string(m.nbThreads),
                             std::to_string(m.totalThreads()), speedUp, efficacity,
-                            why ? "  disturbed" : "");
+                            why ? "  disturbed" : (above ? "  above the ideal" : ""));
             const std::string line = why ? "size " + std::to_string(size) + ": " +
                                                teamWords(m.nbRanks, m.nbThreads) + ": " + *why
                                          : std::string();
             if (why && std::find(disturbed.begin(), disturbed.end(), line) == disturbed.end())
                 disturbed.push_back(line);
+            if (above) {
+                disturbed.push_back("size " + std::to_string(size) + ": " +
+                                    teamWords(m.nbRanks, m.nbThreads) + ": " + *above);
+            }
         }
         for (const std::string& line : disturbed) out << line << "\n";
         for (const RanksAgainstThreads& pair : ranksAgainstThreads(results, size)) {

@@ -13,6 +13,7 @@
 #include "report/analysis/benchmark_notes.h"
 #include "report/analysis/figure_intervals.h"
 #include "report/analysis/limit_model.h"
+#include "report/analysis/cell_faults.h"
 #include "report/analysis/speedup_analysis.h"
 #include "report/text/spread_line.h"
 
@@ -132,7 +133,8 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
     out << spreadLine(results, runsFile) << "\n";
     out << row("size", "serial ms", "best S", "threads", "efficiency", "vs ideal", "e at p=2",
                "e at best");
-    const std::vector<SizeSummary> summaries = summariseSizes(results, nbProcessors);
+    const std::vector<SizeSummary> summaries =
+        summariseSizes(results, nbProcessors, !machine.bound());
     for (const SizeSummary& s : summaries) {
         out << row(std::to_string(s.size), fixed(s.serialTime * 1e3, 3), fixed(s.bestSpeedUp, 2),
                    teamColumn(s.bestThreads, nbProcessors), fixed(s.bestEfficiency, 2),
@@ -143,8 +145,10 @@ void writeBenchmark(std::ostream& out, const BenchmarkResults& results, const Ma
     writeUnsettled(out, results, unsettledBoundOf(machine.conditions),
                    machine.conditions ? machine.conditions->study : std::nullopt);
     writeLimits(out, results, summaries, context);
-    for (const std::string& note : benchmarkNotes(results, machine)) out << note << "\n";
-    out << "reading: " << readingOf(results, nbProcessors) << "\n";
+    for (const std::string& note : benchmarkNotes(results)) out << note << "\n";
+    const std::vector<FaultyMeasurement> faults = faultsOf(results, machine);
+    for (const std::string& line : faultLines(results, faults)) out << line << "\n";
+    out << "reading: " << readingOf(results, nbProcessors, faults) << "\n";
 }
 
 }  // namespace
@@ -163,12 +167,13 @@ void writeSummary(std::ostream& out, const std::vector<BenchmarkResults>& benchm
     for (const std::string& note : runNotes) out << escapedControls(note) << "\n";
     out << "ideal: p / ceil(p / " << nbProcessors << ") for p threads on the "
         << plural(nbProcessors, "processor", "processors")
-        << ", each thread an equal block of the loop; vs ideal: S / ideal\n";
+        << " where each thread has an equal static block of the loop and threads are bound "
+           "(vector, pi, a kernel that declares it); otherwise min(p, "
+        << nbProcessors << "), the most any split can give; vs ideal: S / ideal\n";
     if (machine.unbound()) {
-        out << "binding: false (recorded): the ideal assumes threads bound to processors; "
-               "unbound, the system may move them to even out their blocks, so a figure above "
-               "it, up to min(p, "
-            << nbProcessors << "), is not a fault\n";
+        out << "binding: false (recorded): unbound, the system may move threads to even out "
+               "their blocks, so every figure is held to min(p, "
+            << nbProcessors << ")\n";
     }
     const LimitContext context = limitContextFor(machine, limits);
     if (limits != nullptr) {

@@ -42,7 +42,7 @@ void expectWholeRows(const std::filesystem::path& file, std::size_t nbFields) {
 void expectWholeRowsInAllFiles(const std::filesystem::path& directory) {
     expectWholeRows(directory / "out_vector.csv", 6);
     expectWholeRows(directory / "out_pi.csv", 7);
-    expectWholeRows(directory / "out_runs.csv", 8);
+    expectWholeRows(directory / "out_runs.csv", 9);
 }
 
 std::size_t expectFixedStudyRuns(const std::filesystem::path& runsFile, int maxRuns) {
