@@ -12,20 +12,9 @@ build=$1
 source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
-
-cmake --install "$build" --prefix "$prefix" >/dev/null
-# The compiler and flags the project was built with, so that the library and
-# the example agree on the language's runtime.
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt")
-flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
-linker_flags=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
-cmake -S "$source/examples/stencil" -B "$scratch/stencil" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$compiler" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
-cmake --build "$scratch/stencil" >/dev/null
+. "$source/tests/support/example_against_install.sh"
+install_project "$build"
+build_against_install "$build" "$source/examples/stencil" "$scratch/stencil"
 sweep=$scratch/stencil/stencil-sweep
 
 "$sweep" --help | grep -q "^  stencil  *registered in this program (cells)$" ||

@@ -9,20 +9,9 @@ build=$1
 source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
-
-cmake --install "$build" --prefix "$prefix" >/dev/null
-# The compiler the project was built with, so that the library and the
-# example agree on the language's runtime.
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt")
-flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
-linker_flags=$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
-cmake -S "$source/examples/dot_product" -B "$scratch/example" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$compiler" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_FLAGS="$flags -DOWN_KERNEL_FLAG" \
-    -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
-cmake --build "$scratch/example" >/dev/null
+. "$source/tests/support/example_against_install.sh"
+install_project "$build"
+build_against_install "$build" "$source/examples/dot_product" "$scratch/example" " -DOWN_KERNEL_FLAG"
 sweep=$scratch/example/dot-sweep
 
 "$sweep" --help | grep -q "^  dot  *registered in this program (elements)$" || { echo "--help does not list dot" >&2; exit 1; }
@@ -127,10 +116,7 @@ OMP_SPEEDUP_REGISTER_KERNEL(SkipsOne);
 OMP_SPEEDUP_REGISTER_KERNEL(SkipsOne);
 #endif
 CPP
-cmake -S "$scratch/wrong" -B "$scratch/wrong/build" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" >/dev/null
-cmake --build "$scratch/wrong/build" >/dev/null
+build_against_install "$build" "$scratch/wrong" "$scratch/wrong/build"
 cd "$scratch/wrong-run"
 status=0
 "$scratch/wrong/build/wrong-sweep" --benchmark skips-one --sizes 1000 --threads 2 --runs 1 \
