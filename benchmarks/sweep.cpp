@@ -28,12 +28,6 @@ CellFigures deriveFigures(double serialTime, double parallelTime, int nbThreads)
                        speedUp / static_cast<float>(nbThreads), speedUp / realEfficacityDivisor};
 }
 
-double teamIdealSpeedUp(int nbThreads, int nbProcessors) {
-    const int processors = std::max(nbProcessors, 1);
-    const int threadsOnTheBusiest = (nbThreads + processors - 1) / processors;
-    return static_cast<double>(nbThreads) / threadsOnTheBusiest;
-}
-
 double medianSeconds(const CellRuns& runs) {
     std::vector<double> seconds;
     seconds.reserve(runs.size());

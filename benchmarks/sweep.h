@@ -8,6 +8,7 @@
 #include "harness/measurement_bounds.h"
 #include "harness/median_interval.h"
 #include "harness/process_cpu_time.h"
+#include "harness/team_ideal.h"
 #include "harness/timed_run.h"
 
 // The sweep shared by both benchmarks: for each size of a study, its timed
@@ -96,11 +97,6 @@ struct Study {
     // its own runs. 0: no such check.
     int nbProcessors = 0;
 };
-
-// The best a team of nbThreads threads can do on nbProcessors processors with
-// blocks of equal work: nbThreads up to nbProcessors, then nbThreads over the
-// threads the busiest processor holds.
-double teamIdealSpeedUp(int nbThreads, int nbProcessors);
 
 // The design's study, five runs a measurement, which omp-speedup-sweep defaults
 // to for its sizes and runs.
@@ -268,7 +264,7 @@ bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Stud
             if (!hasSettled(runs, rule)) return true;
             return nbThreads > 0 && study.nbProcessors > 0 && rule.precision > 0 &&
                    medianSeconds(serialRuns) / medianSeconds(runs) >
-                       beyondTheIdeal * teamIdealSpeedUp(nbThreads, study.nbProcessors);
+                       beyondTheIdeal * idealSpeedUp(nbThreads, study.nbProcessors);
         };
         for (bool more = true; more;) {
             more = false;

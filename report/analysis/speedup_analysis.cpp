@@ -80,12 +80,6 @@ double serialFraction(double speedUp, int nbThreads) {
 
 bool isOversubscribed(int nbThreads, int nbProcessors) { return nbThreads > nbProcessors; }
 
-double idealSpeedUp(int nbThreads, int nbProcessors) {
-    const int processors = std::max(nbProcessors, 1);
-    const int threadsOnTheBusiest = (nbThreads + processors - 1) / processors;
-    return static_cast<double>(nbThreads) / threadsOnTheBusiest;
-}
-
 double unboundCeiling(int nbThreads, int nbProcessors) {
     return std::min(nbThreads, std::max(nbProcessors, 1));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/team_ideal.h"
 #include "report/input/result_tables.h"
 
 // The experimentally determined serial fraction of Karp and Flatt,
@@ -14,12 +15,6 @@ double serialFraction(double speedUp, int nbThreads);
 
 // More threads than processors: some of them must wait for a turn.
 bool isOversubscribed(int nbThreads, int nbProcessors);
-
-// The best a team of p threads bound to P processors can do with a static
-// schedule: every thread gets an equal block, so the processor that holds the
-// most threads, ceil(p / P) of them, finishes last. p / ceil(p / P): p while
-// p <= P, then a saw-tooth (3 threads on 2 processors: 1.5, 4: 2, 5: 1.67).
-double idealSpeedUp(int nbThreads, int nbProcessors);
 
 // The best an unbound team can do: the system may move threads between
 // processors to even out their blocks, up to min(p, P).
