@@ -26,6 +26,17 @@ std::vector<std::string> valuesNamed(const std::filesystem::path& file, const st
     return values;
 }
 
+// The recorded variables that bind threads: the rest of the record's variables
+// are whatever the environment around the test holds (OMP_SPEEDUP_MAX_RUNS
+// under the sanitizers, say).
+std::vector<std::string> bindingValues(const std::filesystem::path& file) {
+    std::vector<std::string> values;
+    for (const std::string& variable : valuesNamed(file, "omp variable"))
+        for (const std::string& name : bindingVariables)
+            if (variable.rfind(name + "=", 0) == 0) values.push_back(variable);
+    return values;
+}
+
 // A study of a command at one team of two, its output in seen.txt.
 ProcessSpec commandStudy(const std::filesystem::path& directory, const std::string& command) {
     ProcessSpec spec{
@@ -57,7 +68,7 @@ TEST(ThreadBinding, APlainEnvironmentRunsBoundAndSaysItIsOurs) {
     EXPECT_EQ(valuesNamed(record, "binding"), std::vector<std::string>{"true"});
     EXPECT_EQ(valuesNamed(record, "binding choice"),
               std::vector<std::string>{"ours (OMP_PROC_BIND=true by default)"});
-    EXPECT_EQ(valuesNamed(record, "omp variable"), std::vector<std::string>{"OMP_PROC_BIND=true"});
+    EXPECT_EQ(bindingValues(record), std::vector<std::string>{"OMP_PROC_BIND=true"});
     EXPECT_EQ(outcome.err.find("warning"), std::string::npos) << outcome.err;
 }
 
@@ -107,7 +118,7 @@ TEST_P(KeptBinding, IsRecordedAsTheUsers) {
     EXPECT_EQ(valuesNamed(record, "binding"), std::vector<std::string>{GetParam().expectedBinding});
     EXPECT_EQ(valuesNamed(record, "binding choice"),
               std::vector<std::string>{"the user's (" + variable + ")"});
-    EXPECT_EQ(valuesNamed(record, "omp variable"), std::vector<std::string>{variable});
+    EXPECT_EQ(bindingValues(record), std::vector<std::string>{variable});
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadBinding, KeptBinding,
