@@ -65,7 +65,11 @@ TEST(ThreadBinding, APlainEnvironmentRunsBoundAndSaysItIsOurs) {
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(1));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
-    EXPECT_EQ(valuesNamed(record, "binding"), std::vector<std::string>{"true"});
+    // OMP_PROC_BIND=true binds by a policy the runtime picks: libgomp reports
+    // true, LLVM's runtime spread.
+    const std::vector<std::string> binding = valuesNamed(record, "binding");
+    ASSERT_EQ(binding.size(), 1u);
+    EXPECT_NE(binding[0], "false");
     EXPECT_EQ(valuesNamed(record, "binding choice"),
               std::vector<std::string>{"ours (OMP_PROC_BIND=true by default)"});
     EXPECT_EQ(bindingValues(record), std::vector<std::string>{"OMP_PROC_BIND=true"});
@@ -115,7 +119,14 @@ TEST_P(KeptBinding, IsRecordedAsTheUsers) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto record = scratch / "out_environment.txt";
     const std::string variable = std::string(GetParam().name) + "=" + GetParam().value;
-    EXPECT_EQ(valuesNamed(record, "binding"), std::vector<std::string>{GetParam().expectedBinding});
+    // What the runtime makes of a variable that is not OMP_PROC_BIND is its
+    // own (LLVM's runtime honours KMP_AFFINITY, libgomp ignores it); false
+    // is false in every runtime.
+    if (GetParam().expectedBinding != nullptr)
+        EXPECT_EQ(valuesNamed(record, "binding"),
+                  std::vector<std::string>{GetParam().expectedBinding});
+    else
+        EXPECT_EQ(valuesNamed(record, "binding").size(), 1u);
     EXPECT_EQ(valuesNamed(record, "binding choice"),
               std::vector<std::string>{"the user's (" + variable + ")"});
     EXPECT_EQ(bindingValues(record), std::vector<std::string>{variable});
@@ -123,9 +134,9 @@ TEST_P(KeptBinding, IsRecordedAsTheUsers) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadBinding, KeptBinding,
                          ::testing::Values(UserBinding{"OMP_PROC_BIND", "false", "false"},
-                                           UserBinding{"OMP_PLACES", "cores", "true"},
-                                           UserBinding{"GOMP_CPU_AFFINITY", "0", "true"},
-                                           UserBinding{"KMP_AFFINITY", "compact", "false"}),
+                                           UserBinding{"OMP_PLACES", "cores", nullptr},
+                                           UserBinding{"GOMP_CPU_AFFINITY", "0", nullptr},
+                                           UserBinding{"KMP_AFFINITY", "compact", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A command's processes get the binding of the study that starts them.
