@@ -310,7 +310,14 @@ TEST_P(RecordedBinding, IsTheOneTheRuntimeApplies) {
     const ProcessOutcome outcome = runProcess(spec, std::chrono::minutes(2));
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto facts = readFacts(scratch / "out_environment.txt");
-    EXPECT_EQ(valuesNamed(facts, "binding"), std::vector<std::string>{GetParam().expectedBinding});
+    // The default, OMP_PROC_BIND=true, binds by a policy the runtime picks:
+    // libgomp reports true, LLVM's runtime spread.
+    const std::vector<std::string> binding = valuesNamed(facts, "binding");
+    ASSERT_EQ(binding.size(), 1u);
+    if (GetParam().procBind)
+        EXPECT_EQ(binding[0], GetParam().expectedBinding);
+    else
+        EXPECT_TRUE(binding[0] == "true" || binding[0] == "spread") << binding[0];
     EXPECT_EQ(valuesNamed(facts, "binding choice"),
               std::vector<std::string>{GetParam().expectedChoice});
 }
