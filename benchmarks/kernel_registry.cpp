@@ -25,8 +25,13 @@ std::vector<std::string>& problems() {
 namespace {
 
 std::string buildDescription(const KernelBuild& build) {
+    // Clang's version string ends in a blank, and CMake joins empty flag
+    // variables with blanks: the record keeps the words alone.
     const auto known = [](const char* text) {
-        return text != nullptr && *text != '\0' ? std::string(text) : std::string("unknown");
+        const std::string words = text != nullptr ? text : "";
+        const auto first = words.find_first_not_of(' ');
+        if (first == std::string::npos) return std::string("unknown");
+        return words.substr(first, words.find_last_not_of(' ') - first + 1);
     };
     return "compiler " + known(build.compiler) + ", build type " + known(build.buildType) +
            ", flags " + known(build.buildFlags);
