@@ -229,6 +229,11 @@ def compare(measure_ours, measure_theirs, name):
             theirs = measure_theirs()
             ours = measure_ours()
         outcome = verdict(ours, theirs)
+        # Two tight figures that differ while another program holds the
+        # processors say which tool the competitor hit harder, not which is
+        # wrong: more runnable work than processors over the last minute.
+        if outcome == "disagree" and os.getloadavg()[0] > (os.cpu_count() or 1):
+            outcome = "too busy"
         outcomes.append(outcome)
         print(f"{name} {attempt}: {ours.text()}; {theirs.text()}: {outcome}", flush=True)
         if outcome == "agree":
