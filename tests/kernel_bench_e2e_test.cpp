@@ -120,7 +120,9 @@ TEST(KernelBench, AnswersHelpAndRefusesAnyOtherArgument) {
     ASSERT_TRUE(help.exited);
     EXPECT_EQ(help.exitStatus, 0) << help.err;
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: omp-speedup-kernel-bench\n", 0), 0u) << help.out;
+    const auto helpLines = splitLines(help.out);
+    ASSERT_FALSE(helpLines.empty());
+    EXPECT_EQ(helpLines[0], "usage: omp-speedup-kernel-bench") << help.out;
     EXPECT_EQ(help.out.find("steps"), std::string::npos) << help.out;
 
     const std::vector<std::string> strays[] = {{"--runs", "3"}, {"-v"}, {"bell\a"}};

@@ -64,7 +64,10 @@ void writeStudy(const std::filesystem::path& directory, const std::string& name,
 std::string lineWith(const std::string& text, const std::string& start) {
     const auto at = text.find(start);
     if (at == std::string::npos) return "";
-    return text.substr(at, text.find('\n', at) - at);
+    // A Windows build ends its lines with CR LF.
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 bool haveGnuplot() { return findProgramOnPath("gnuplot").has_value(); }
