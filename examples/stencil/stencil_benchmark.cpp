@@ -1,4 +1,4 @@
-// The stencil's loop (stencil_loop.h) timed by Google Benchmark, serial and
+// The stencil's loop (stencil_loop.cpp) timed by Google Benchmark, serial and
 // by a team, to set beside the sweep's figures for the same kernel:
 //   stencil-benchmark --benchmark_filter=/1000000 --benchmark_repetitions=5
 // The team's size is the second argument: OpenMP forms the team, not Google

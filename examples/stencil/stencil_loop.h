@@ -1,33 +1,14 @@
 // The three-point stencil that both the sweep's kernel (stencil.cpp) and the
-// Google Benchmark program (stencil_benchmark.cpp) time: one loop, compiled
-// into each, so that both measure the same instructions.
+// Google Benchmark program (stencil_benchmark.cpp) time. The loops live in
+// stencil_loop.cpp, a file of their own compiled into each program, so that
+// both time the same instructions: inlined into Google Benchmark's timing loop,
+// Clang left the serial loop unvectorised there and vectorised it in the
+// sweep, and a serial time twice as long gave a speed-up near 4 on 2 threads.
 #pragma once
 
-#include <omp.h>
-
 // out[i] is the mean of in[i-1], in[i] and in[i+1]; the two ends are copied.
-inline void threePointStencil(const double* in, double* out, int n) {
-    if (n == 0) return;
-    out[0] = in[0];
-    out[n - 1] = in[n - 1];
-    for (int i = 1; i < n - 1; ++i) out[i] = (in[i - 1] + in[i] + in[i + 1]) / 3.0;
-}
+void threePointStencil(const double* in, double* out, int n);
 
 // The same loop shared by a team of nbThreads in equal static blocks; returns
 // the team the runtime formed.
-inline int threePointStencilTeam(const double* in, double* out, int n, int nbThreads) {
-    if (n == 0) return nbThreads;
-    int granted = 0;
-#pragma omp parallel num_threads(nbThreads)
-    {
-#pragma omp master
-        {
-            granted = omp_get_num_threads();
-            out[0] = in[0];
-            out[n - 1] = in[n - 1];
-        }
-#pragma omp for schedule(static) nowait
-        for (int i = 1; i < n - 1; ++i) out[i] = (in[i - 1] + in[i] + in[i + 1]) / 3.0;
-    }
-    return granted;
-}
+int threePointStencilTeam(const double* in, double* out, int n, int nbThreads);
