@@ -14,26 +14,27 @@ void RunRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled
         watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
 
-void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
-                               std::size_t nbFiled) {
+void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled) {
     appendRunRows(runsFileFormat.fileName, benchmarkName, size, nbThreads, runs.data() + nbFiled,
                   runs.size() - nbFiled, nbFiled + 1);
 
-    const int smallest = smallestGrantedThreads(runs);
-    if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
-        if (watcher != nullptr) watcher->beforeConsoleLine();
-        std::fprintf(stderr,
-                     "%s: warning: %s asked for teams of %d threads, the runtime "
-                     "granted %d (first at size %d)\n",
-                     programName, benchmarkName, nbThreads, smallest, size);
-    }
+    smallerTeams.check(programName, benchmarkName, size, nbThreads, runs, watcher);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }
 
-void reportUnsettled(const char* programName, const char* measurementName, int size,
-                     int nbThreads, const CellRuns& runs, const SettlingRule& rule,
-                     StudyWatcher* watcher) {
+void SmallerTeamWarnings::check(const char* programName, const char* benchmarkName, int size,
+                                int nbThreads, const CellRuns& runs, StudyWatcher* watcher) {
+    const int smallest = smallestGrantedThreads(runs);
+    if (smallest >= nbThreads || !warnedTeamSizes.insert(nbThreads).second) return;
+    if (watcher != nullptr) watcher->beforeConsoleLine();
+    std::fprintf(stderr,
+                 "%s: warning: %s %s teams of %d threads, %s granted %d (first at size %d)\n",
+                 programName, benchmarkName, asked, nbThreads, grantedBy, smallest, size);
+}
+
+void reportUnsettled(const char* programName, const char* measurementName, int size, int nbThreads,
+                     const CellRuns& runs, const SettlingRule& rule, StudyWatcher* watcher) {
     const MedianInterval interval = secondsInterval(runs);
     if (watcher != nullptr) watcher->beforeConsoleLine();
     const std::string side =
@@ -49,5 +50,7 @@ void reportUnsettled(const char* programName, const char* measurementName, int s
 
 void RunRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
                             const SettlingRule& rule) {
-    reportUnsettled(programName, benchmarkName, size, nbThreads, runs, rule, watcher);
+    reportUnsettled(programName, benchmarkName, size,
+                    nbThreads == serialMeasurement ? watchedSerialThreads : nbThreads, runs, rule,
+                    watcher);
 }

@@ -9,14 +9,29 @@
 // Names on standard error a measurement that ended wider than the rule
 // allows (nbThreads watchedSerialThreads: the serial runs), and tells the
 // watcher, when there is one: the same line for every program that settles.
-void reportUnsettled(const char* programName, const char* measurementName, int size,
-                     int nbThreads, const CellRuns& runs, const SettlingRule& rule,
-                     StudyWatcher* watcher);
+void reportUnsettled(const char* programName, const char* measurementName, int size, int nbThreads,
+                     const CellRuns& runs, const SettlingRule& rule, StudyWatcher* watcher);
+
+// Warns on standard error, once per team size, when some run's team was
+// smaller than the sweep asked for: that row's speed-up then describes fewer
+// threads than its nbThreads says. The words say who asked whom ("asked for",
+// "the runtime"; "asked every rank for", "a runtime").
+class SmallerTeamWarnings {
+public:
+    SmallerTeamWarnings(const char* asked, const char* grantedBy)
+        : asked(asked), grantedBy(grantedBy) {}
+    void check(const char* programName, const char* benchmarkName, int size, int nbThreads,
+               const CellRuns& runs, StudyWatcher* watcher);
+
+private:
+    const char* asked;
+    const char* grantedBy;
+    std::set<int> warnedTeamSizes;
+};
 
 // Puts every timed interval of one benchmark on record in out_runs.csv, and
-// warns on standard error, once per team size, when the runtime formed a
-// smaller team than the sweep asked for: that row's speed-up then describes
-// fewer threads than its nbThreads says. A watcher, when given, hears of each
+// warns when the runtime formed a smaller team than the sweep asked for. A
+// watcher, when given, hears of each
 // measurement once it is on record, and decides when the sweep stops.
 class RunRecorder {
 public:
@@ -30,7 +45,8 @@ public:
     void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled = 0);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled = 0);
     // Names on standard error a measurement that ended wider than the rule
-    // allows (nbThreads 0: the serial runs), and tells the watcher.
+    // allows (nbThreads serialMeasurement: the serial runs), and tells the
+    // watcher.
     void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule& rule);
     bool stopRequested() { return watcher != nullptr && watcher->stopRequested(); }
 
@@ -38,5 +54,5 @@ private:
     const char* benchmarkName;
     const char* programName;
     StudyWatcher* watcher;
-    std::set<int> warnedTeamSizes;
+    SmallerTeamWarnings smallerTeams{"asked for", "the runtime"};
 };

@@ -32,8 +32,9 @@
 //   serialRuns(size, runs, nbFiled)               the serial runs of one size
 //   parallelRuns(size, nbThreads, runs, nbFiled)  the runs of one cell
 //   unsettled(size, nbThreads, runs, rule)        a measurement that ended
-//                                                 unsettled (nbThreads 0:
-//                                                 the serial runs)
+//                                                 unsettled (nbThreads
+//                                                 serialMeasurement: the
+//                                                 serial runs)
 //   stopRequested()                               true to end the sweep now
 // runs holds all of the measurement's runs, of which the first nbFiled are
 // on record already (a revisit files only its own, numbered on from there).
@@ -172,16 +173,316 @@ TimedRun timedRun(Timer& timer, Work&& work) {
     return run;
 }
 
-// Adds timed runs until the measurement holds its first runs, then until it
-// settles or holds cap runs. Returns false when the recorder asked it to stop.
-template <typename Timer, typename Recorder, typename Reset, typename Work>
-bool takeRuns(CellRuns& runs, std::size_t nbFirst, std::size_t cap, const SettlingRule& rule,
-              Timer& timer, Recorder& recorder, Reset&& reset, Work&& work) {
-    runs.reserve(cap);
-    while (runs.size() < nbFirst || (runs.size() < cap && !hasSettled(runs, rule))) {
-        if (recorder.stopRequested()) return false;
-        reset();
-        runs.push_back(timedRun(timer, work));
+// The serial measurement's place where the settling loop names a team size
+// (its bookkeeping, a recorder's unsettled()): no team has 0 threads. The
+// files and the watcher mark their serial rows in their own ways.
+inline constexpr int serialMeasurement = 0;
+
+// The settle-and-revisit loop of every sweep, over the processes that run a
+// study (one, or the ranks of a rank study). Every process runs it alike; the
+// root alone judges the runs, files them and finishes cells, and the others
+// learn its decisions through fromRoot(), so that every process takes the
+// same runs and meets the same collective steps. A world supplies:
+//   isRoot()                   whether this process judges, files and finishes
+//   fromRoot(value)            the root's value, on every process
+//   stopRequested()            true to end the study now (asked between runs)
+//   prepare(size), release()   untimed set-up and clean-up of one size
+//   warmSerial()               on the root: an untimed serial run
+//   serialRun()                on the root: one timed serial run
+//   afterSerial()              every process, once the root's serial runs are filed
+//   warmCell(nbThreads)        an untimed run at a team size, then its
+//                              accumulators reset
+//   cellRun(nbThreads)         one timed parallel run (the root's figures)
+//   afterCell()                every process, after a cell's timed runs and
+//                              before they are filed
+//   finishCell(size, nbThreads, serialTime, medianTime, runsTaken)
+//                              on the root: one finished cell
+// The recorder, called on the root only, files the runs and hears of the
+// measurements that ended unsettled (nbThreads serialMeasurement: the serial
+// runs), as runSweep describes.
+template <typename World, typename Recorder>
+class SettlingLoop {
+public:
+    SettlingLoop(World& world, Recorder& recorder, const Study& study)
+        : world(world),
+          recorder(recorder),
+          study(study),
+          rule(study.settling),
+          nbFirst(static_cast<std::size_t>(study.nbRuns)),
+          cap(runCap(study)) {}
+
+    // Each size in study order, its serial runs then each team's, then the
+    // revisits. Returns false when the world asked it to stop.
+    bool run() {
+        for (const int size : study.sizes) {
+            if (world.stopRequested()) return false;
+            world.prepare(size);
+            CellRuns serialRuns;
+            if (!measureSerial(size, serialRuns)) return false;
+            SizeMedians sizeMedians{0.0, {}};
+            if (world.isRoot()) sizeMedians.serialTime = medianSeconds(serialRuns);
+            keepIfUnsettled(size, serialMeasurement, serialRuns);
+            for (const int nbThreads : study.teamSizes) {
+                if (world.stopRequested()) return false;
+                CellRuns runs;
+                if (!measureCell(size, nbThreads, sizeMedians.serialTime, runs)) return false;
+                if (world.isRoot()) sizeMedians.parallelTimes.push_back(medianSeconds(runs));
+                keepIfUnsettled(size, nbThreads, runs);
+            }
+            medians.push_back(sizeMedians);
+            world.release();
+        }
+        return revisit();
+    }
+
+    // A size whose first turn was taken another way, its runs filed and its
+    // cells finished: what a revisit needs of it.
+    void keepSize(int size, const CellRuns& serialRuns, const std::vector<CellRuns>& cellRuns) {
+        SizeMedians sizeMedians{medianSeconds(serialRuns), {}};
+        keepIfUnsettled(size, serialMeasurement, serialRuns);
+        for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+            sizeMedians.parallelTimes.push_back(medianSeconds(cellRuns[t]));
+            keepIfUnsettled(size, study.teamSizes[t], cellRuns[t]);
+        }
+        medians.push_back(sizeMedians);
+    }
+
+    // Under a rule with revisits, the measurements that did not settle, taken
+    // up again whole and in study order, then those still unsettled named.
+    // Returns false when the world asked it to stop.
+    bool revisit() {
+        if (!rule.revisit) return true;
+        // Every process learns the root's list, so that each prepares the
+        // same sizes and meets the same collective steps.
+        const int nbRevisits = world.fromRoot(static_cast<int>(unsettled.size()));
+        if (!world.isRoot()) unsettled.resize(static_cast<std::size_t>(nbRevisits));
+        for (Unsettled& measurement : unsettled) {
+            measurement.size = world.fromRoot(measurement.size);
+            measurement.nbThreads = world.fromRoot(measurement.nbThreads);
+        }
+        for (std::size_t i = 0; i < unsettled.size(); ++i) {
+            Unsettled& measurement = unsettled[i];
+            if (world.stopRequested()) return false;
+            SizeMedians& sizeMedians = medians[indexOf(study.sizes, measurement.size)];
+            // Measurements of one size are revisited together, on one
+            // preparation of its data.
+            if (i == 0 || unsettled[i - 1].size != measurement.size)
+                world.prepare(measurement.size);
+            if (measurement.nbThreads == serialMeasurement) {
+                if (!measureSerial(measurement.size, measurement.runs)) return false;
+                if (world.isRoot()) {
+                    sizeMedians.serialTime = medianSeconds(measurement.runs);
+                    // Every cell of the size at once, those still to be
+                    // revisited too: a study stopped before their revisit
+                    // must not leave rows on the serial median the runs file
+                    // no longer gives.
+                    for (std::size_t t = 0; t < study.teamSizes.size(); ++t)
+                        world.finishCell(measurement.size, study.teamSizes[t],
+                                         sizeMedians.serialTime, sizeMedians.parallelTimes[t],
+                                         false);
+                }
+            } else {
+                if (!measureCell(measurement.size, measurement.nbThreads, sizeMedians.serialTime,
+                                 measurement.runs))
+                    return false;
+                if (world.isRoot())
+                    sizeMedians.parallelTimes[indexOf(study.teamSizes, measurement.nbThreads)] =
+                        medianSeconds(measurement.runs);
+            }
+            if (i + 1 == unsettled.size() || unsettled[i + 1].size != measurement.size)
+                world.release();
+        }
+        if (!world.isRoot()) return true;
+        for (const Unsettled& measurement : unsettled)
+            if (!hasSettled(measurement.runs, rule))
+                recorder.unsettled(measurement.size, measurement.nbThreads, measurement.runs, rule);
+        return true;
+    }
+
+private:
+    struct Unsettled {
+        int size;
+        int nbThreads;  // serialMeasurement: the serial runs
+        CellRuns runs;
+    };
+    struct SizeMedians {
+        double serialTime;
+        std::vector<double> parallelTimes;  // in the order of study.teamSizes
+    };
+
+    static std::size_t indexOf(const std::vector<int>& values, int value) {
+        return static_cast<std::size_t>(std::find(values.begin(), values.end(), value) -
+                                        values.begin());
+    }
+
+    // Only the root's runs mean anything: the other processes learn its answer.
+    bool anotherRun(const CellRuns& runs, std::size_t nbFiled) const {
+        return runs.size() < nbFirst || (runs.size() < nbFiled + cap && !hasSettled(runs, rule));
+    }
+
+    void keepIfUnsettled(int size, int nbThreads, const CellRuns& runs) {
+        if (world.isRoot() && !hasSettled(runs, rule)) unsettled.push_back({size, nbThreads, runs});
+    }
+
+    // The serial runs are the root's alone: the other processes wait in
+    // afterSerial() while it works.
+    bool measureSerial(int size, CellRuns& runs) {
+        if (world.isRoot()) {
+            // An untimed pass first, so the timed serial runs do not pay for
+            // cold code, cold caches and first-touch page faults.
+            world.warmSerial();
+            const std::size_t nbFiled = runs.size();
+            runs.reserve(nbFiled + cap);
+            while (anotherRun(runs, nbFiled)) {
+                if (world.stopRequested()) return false;
+                runs.push_back(world.serialRun());
+            }
+            recorder.serialRuns(size, runs, nbFiled);
+        }
+        world.afterSerial();
+        return true;
+    }
+
+    bool measureCell(int size, int nbThreads, double serialTime, CellRuns& runs) {
+        // An untimed run at this team size first: the runtime creates the
+        // threads of a new team size lazily, and that cost is not the loop's.
+        world.warmCell(nbThreads);
+        const std::size_t nbFiled = runs.size();
+        runs.reserve(nbFiled + cap);
+        while (world.fromRoot(world.isRoot() && anotherRun(runs, nbFiled) ? 1 : 0) == 1) {
+            if (world.stopRequested()) return false;
+            runs.push_back(world.cellRun(nbThreads));
+        }
+        world.afterCell();
+        if (world.isRoot()) {
+            world.finishCell(size, nbThreads, serialTime, medianSeconds(runs), true);
+            recorder.parallelRuns(size, nbThreads, runs, nbFiled);
+        }
+        return true;
+    }
+
+    World& world;
+    Recorder& recorder;
+    const Study& study;
+    const SettlingRule& rule;
+    const std::size_t nbFirst;
+    const std::size_t cap;
+    std::vector<Unsettled> unsettled;  // on the root; every process's once revisits start
+    std::vector<SizeMedians> medians;  // on the root, in the order of study.sizes
+};
+
+// One process's world for the settling loop: it is the root, and a run is
+// the benchmark's, reset before it and timed alone.
+template <typename Benchmark, typename Timer, typename Recorder>
+class OneProcessWorld {
+public:
+    OneProcessWorld(Benchmark& benchmark, Timer& timer, Recorder& recorder)
+        : benchmark(benchmark), timer(timer), recorder(recorder) {}
+
+    bool isRoot() const { return true; }
+    int fromRoot(int value) const { return value; }
+    bool stopRequested() { return recorder.stopRequested(); }
+    void prepare(int size) { benchmark.prepare(size); }
+    void release() { benchmark.release(); }
+    void warmSerial() {
+        benchmark.resetRun();
+        benchmark.runSerial();
+    }
+    TimedRun serialRun() {
+        benchmark.resetRun();
+        return timedRun(timer, [&] {
+            benchmark.runSerial();
+            return 1;
+        });
+    }
+    void afterSerial() {}
+    void warmCell(int nbThreads) {
+        benchmark.resetRun();
+        benchmark.runParallel(nbThreads);
+        benchmark.beginCell(nbThreads);
+    }
+    TimedRun cellRun(int nbThreads) {
+        benchmark.resetRun();
+        return timedRun(timer, [&] { return benchmark.runParallel(nbThreads); });
+    }
+    void afterCell() {}
+    void finishCell(int size, int nbThreads, double serialTime, double medianTime, bool runsTaken) {
+        benchmark.finishCell(Cell{nbThreads, size, medianTime,
+                                  deriveFigures(serialTime, medianTime, nbThreads), runsTaken});
+    }
+
+private:
+    Benchmark& benchmark;
+    Timer& timer;
+    Recorder& recorder;
+};
+
+// Every measurement of a size in rounds, one run of each a round, until each
+// holds its first runs and has settled (or holds cap runs): a spell of noise
+// touches every measurement a little rather than one wholly, and a cell's runs
+// stand beside the serial runs they are divided into. Each timed run follows
+// an untimed one of the same kind: the team before it was another size, and
+// its idle threads still spin, or its caches hold the data where another
+// placement left it. Files the size's runs and finishes its cells; returns
+// false when the recorder asked it to stop.
+template <typename Benchmark, typename Timer, typename Recorder>
+bool measureSizeInRounds(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study,
+                         int size, CellRuns& serialRuns, std::vector<CellRuns>& cellRuns) {
+    const auto nbFirst = static_cast<std::size_t>(study.nbRuns);
+    const std::size_t cap = runCap(study);
+    const SettlingRule& rule = study.settling;
+    const auto reset = [&] { benchmark.resetRun(); };
+    benchmark.resetRun();
+    benchmark.runSerial();
+    for (const int nbThreads : study.teamSizes) {
+        benchmark.resetRun();
+        benchmark.runParallel(nbThreads);
+        benchmark.beginCell(nbThreads);
+    }
+    cellRuns.assign(study.teamSizes.size(), CellRuns{});
+    serialRuns.reserve(cap);
+    for (CellRuns& runs : cellRuns) runs.reserve(cap);
+    const auto wantsRun = [&](const CellRuns& runs, int nbThreads) {
+        if (runs.size() < nbFirst) return true;
+        if (runs.size() >= cap) return false;
+        if (!hasSettled(runs, rule)) return true;
+        return nbThreads != serialMeasurement && study.nbProcessors > 0 && rule.precision > 0 &&
+               medianSeconds(serialRuns) / medianSeconds(runs) >
+                   beyondTheIdeal * idealSpeedUp(nbThreads, study.nbProcessors);
+    };
+    for (bool more = true; more;) {
+        more = false;
+        if (wantsRun(serialRuns, serialMeasurement)) {
+            if (recorder.stopRequested()) return false;
+            reset();
+            benchmark.runSerial();
+            reset();
+            serialRuns.push_back(timedRun(timer, [&] {
+                benchmark.runSerial();
+                return 1;
+            }));
+            more = true;
+        }
+        for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+            const int nbThreads = study.teamSizes[t];
+            if (!wantsRun(cellRuns[t], nbThreads)) continue;
+            if (recorder.stopRequested()) return false;
+            reset();
+            benchmark.runParallel(nbThreads);
+            reset();
+            cellRuns[t].push_back(
+                timedRun(timer, [&] { return benchmark.runParallel(nbThreads); }));
+            more = true;
+        }
+    }
+    recorder.serialRuns(size, serialRuns, 0);
+    const double serialTime = medianSeconds(serialRuns);
+    for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
+        const int nbThreads = study.teamSizes[t];
+        const double medianTime = medianSeconds(cellRuns[t]);
+        benchmark.finishCell(
+            Cell{nbThreads, size, medianTime, deriveFigures(serialTime, medianTime, nbThreads)});
+        recorder.parallelRuns(size, nbThreads, cellRuns[t], 0);
     }
     return true;
 }
@@ -189,194 +490,21 @@ bool takeRuns(CellRuns& runs, std::size_t nbFirst, std::size_t cap, const Settli
 // Returns false when the recorder asked it to stop before the end.
 template <typename Benchmark, typename Timer, typename Recorder>
 bool runSweep(Benchmark& benchmark, Timer& timer, Recorder& recorder, const Study& study) {
-    const auto nbFirst = static_cast<std::size_t>(study.nbRuns);
-    const std::size_t cap = runCap(study);
-    const SettlingRule& rule = study.settling;
-    const auto reset = [&] { benchmark.resetRun(); };
-
-    // What a revisit needs: the runs of the measurements that did not settle,
-    // and each size's medians, to finish its cells again.
-    struct Unsettled {
-        int size;
-        int nbThreads;  // 0: the serial runs
-        CellRuns runs;
-    };
-    struct SizeMedians {
-        double serialTime;
-        std::vector<double> parallelTimes;  // in the order of study.teamSizes
-    };
-    std::vector<Unsettled> unsettled;
-    std::vector<SizeMedians> medians;
-
-    const auto measureSerial = [&](int size, CellRuns& runs) {
-        // An untimed pass first, so the timed serial runs do not pay for cold
-        // code, cold caches and first-touch page faults.
-        benchmark.resetRun();
-        benchmark.runSerial();
-        const std::size_t nbFiled = runs.size();
-        if (!takeRuns(runs, nbFirst, nbFiled + cap, rule, timer, recorder, reset, [&] {
-                benchmark.runSerial();
-                return 1;
-            }))
-            return false;
-        recorder.serialRuns(size, runs, nbFiled);
-        return true;
-    };
-    const auto measureCell = [&](int size, int nbThreads, double serialTime, CellRuns& runs) {
-        // An untimed run at this team size first: the runtime creates the
-        // threads of a new team size lazily, and that cost is not the loop's.
-        benchmark.resetRun();
-        benchmark.runParallel(nbThreads);
-        benchmark.beginCell(nbThreads);
-        const std::size_t nbFiled = runs.size();
-        if (!takeRuns(runs, nbFirst, nbFiled + cap, rule, timer, recorder, reset,
-                      [&] { return benchmark.runParallel(nbThreads); }))
-            return false;
-        const double medianTime = medianSeconds(runs);
-        benchmark.finishCell(
-            Cell{nbThreads, size, medianTime, deriveFigures(serialTime, medianTime, nbThreads)});
-        recorder.parallelRuns(size, nbThreads, runs, nbFiled);
-        return true;
-    };
-
-    // Every measurement of a size in rounds, one run of each a round, until
-    // each holds its first runs and has settled (or holds cap runs): a spell
-    // of noise touches every measurement a little rather than one wholly, and
-    // a cell's runs stand beside the serial runs they are divided into. Each
-    // timed run follows an untimed one of the same kind: the team before it
-    // was another size, and its idle threads still spin, or its caches hold
-    // the data where another placement left it.
-    const auto measureSizeInRounds = [&](int size, SizeMedians& sizeMedians) {
-        benchmark.resetRun();
-        benchmark.runSerial();
-        for (const int nbThreads : study.teamSizes) {
-            benchmark.resetRun();
-            benchmark.runParallel(nbThreads);
-            benchmark.beginCell(nbThreads);
-        }
-        CellRuns serialRuns;
-        std::vector<CellRuns> cellRuns(study.teamSizes.size());
-        serialRuns.reserve(cap);
-        for (CellRuns& runs : cellRuns) runs.reserve(cap);
-        const auto wantsRun = [&](const CellRuns& runs, int nbThreads) {
-            if (runs.size() < nbFirst) return true;
-            if (runs.size() >= cap) return false;
-            if (!hasSettled(runs, rule)) return true;
-            return nbThreads > 0 && study.nbProcessors > 0 && rule.precision > 0 &&
-                   medianSeconds(serialRuns) / medianSeconds(runs) >
-                       beyondTheIdeal * idealSpeedUp(nbThreads, study.nbProcessors);
-        };
-        for (bool more = true; more;) {
-            more = false;
-            if (wantsRun(serialRuns, 0)) {
-                if (recorder.stopRequested()) return false;
-                reset();
-                benchmark.runSerial();
-                reset();
-                serialRuns.push_back(timedRun(timer, [&] {
-                    benchmark.runSerial();
-                    return 1;
-                }));
-                more = true;
-            }
-            for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
-                const int nbThreads = study.teamSizes[t];
-                if (!wantsRun(cellRuns[t], nbThreads)) continue;
-                if (recorder.stopRequested()) return false;
-                reset();
-                benchmark.runParallel(nbThreads);
-                reset();
-                cellRuns[t].push_back(
-                    timedRun(timer, [&] { return benchmark.runParallel(nbThreads); }));
-                more = true;
-            }
-        }
-        recorder.serialRuns(size, serialRuns, 0);
-        sizeMedians.serialTime = medianSeconds(serialRuns);
-        if (!hasSettled(serialRuns, rule)) unsettled.push_back({size, 0, serialRuns});
-        for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
-            const int nbThreads = study.teamSizes[t];
-            const double medianTime = medianSeconds(cellRuns[t]);
-            benchmark.finishCell(
-                Cell{nbThreads, size, medianTime,
-                     deriveFigures(sizeMedians.serialTime, medianTime, nbThreads)});
-            recorder.parallelRuns(size, nbThreads, cellRuns[t], 0);
-            sizeMedians.parallelTimes.push_back(medianTime);
-            if (!hasSettled(cellRuns[t], rule)) unsettled.push_back({size, nbThreads, cellRuns[t]});
-        }
-        return true;
-    };
-
+    OneProcessWorld<Benchmark, Timer, Recorder> world(benchmark, timer, recorder);
+    SettlingLoop<OneProcessWorld<Benchmark, Timer, Recorder>, Recorder> loop(world, recorder,
+                                                                             study);
+    if (!study.inRounds) return loop.run();
     for (const int size : study.sizes) {
         if (recorder.stopRequested()) return false;
         benchmark.prepare(size);
-        if (study.inRounds) {
-            SizeMedians sizeMedians{0, {}};
-            if (!measureSizeInRounds(size, sizeMedians)) return false;
-            medians.push_back(sizeMedians);
-            benchmark.release();
-            continue;
-        }
         CellRuns serialRuns;
-        if (!measureSerial(size, serialRuns)) return false;
-        SizeMedians sizeMedians{medianSeconds(serialRuns), {}};
-        if (!hasSettled(serialRuns, rule)) unsettled.push_back({size, 0, serialRuns});
-
-        for (const int nbThreads : study.teamSizes) {
-            if (recorder.stopRequested()) return false;
-            CellRuns runs;
-            if (!measureCell(size, nbThreads, sizeMedians.serialTime, runs)) return false;
-            sizeMedians.parallelTimes.push_back(medianSeconds(runs));
-            if (!hasSettled(runs, rule)) unsettled.push_back({size, nbThreads, runs});
-        }
-        medians.push_back(sizeMedians);
+        std::vector<CellRuns> cellRuns;
+        if (!measureSizeInRounds(benchmark, timer, recorder, study, size, serialRuns, cellRuns))
+            return false;
+        loop.keepSize(size, serialRuns, cellRuns);
         benchmark.release();
     }
-
-    if (!rule.revisit) return true;
-    {
-        for (std::size_t i = 0; i < unsettled.size(); ++i) {
-            Unsettled& measurement = unsettled[i];
-            if (recorder.stopRequested()) return false;
-            const auto sizeIndex = static_cast<std::size_t>(
-                std::find(study.sizes.begin(), study.sizes.end(), measurement.size) -
-                study.sizes.begin());
-            SizeMedians& sizeMedians = medians[sizeIndex];
-            // Measurements of one size are revisited together, on one
-            // preparation of its data.
-            if (i == 0 || unsettled[i - 1].size != measurement.size)
-                benchmark.prepare(measurement.size);
-            if (measurement.nbThreads == 0) {
-                if (!measureSerial(measurement.size, measurement.runs)) return false;
-                sizeMedians.serialTime = medianSeconds(measurement.runs);
-                // Every cell of the size at once, those still to be revisited
-                // too: a study stopped before their revisit must not leave
-                // rows on the serial median the runs file no longer gives.
-                for (std::size_t t = 0; t < study.teamSizes.size(); ++t) {
-                    const double medianTime = sizeMedians.parallelTimes[t];
-                    const int nbThreads = study.teamSizes[t];
-                    benchmark.finishCell(
-                        Cell{nbThreads, measurement.size, medianTime,
-                             deriveFigures(sizeMedians.serialTime, medianTime, nbThreads), false});
-                }
-            } else {
-                if (!measureCell(measurement.size, measurement.nbThreads, sizeMedians.serialTime,
-                                 measurement.runs))
-                    return false;
-                const auto teamIndex = static_cast<std::size_t>(std::find(study.teamSizes.begin(),
-                                                                          study.teamSizes.end(),
-                                                                          measurement.nbThreads) -
-                                                                study.teamSizes.begin());
-                sizeMedians.parallelTimes[teamIndex] = medianSeconds(measurement.runs);
-            }
-            if (i + 1 == unsettled.size() || unsettled[i + 1].size != measurement.size)
-                benchmark.release();
-        }
-    }
-    for (const Unsettled& measurement : unsettled)
-        if (!hasSettled(measurement.runs, rule))
-            recorder.unsettled(measurement.size, measurement.nbThreads, measurement.runs, rule);
-    return true;
+    return loop.revisit();
 }
 
 template <typename Benchmark, typename Timer, typename Recorder>

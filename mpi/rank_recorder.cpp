@@ -1,7 +1,5 @@
 #include "mpi/rank_recorder.h"
 
-#include <cstdio>
-
 #include "benchmarks/run_recorder.h"
 #include "harness/rank_result_files.h"
 
@@ -27,19 +25,14 @@ void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
                                 std::size_t nbFiled) {
     appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads,
                      runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
-    const int smallest = smallestGrantedThreads(runs);
-    if (smallest < nbThreads && warnedTeamSizes.insert(nbThreads).second) {
-        if (watcher != nullptr) watcher->beforeConsoleLine();
-        std::fprintf(stderr,
-                     "%s: warning: %s asked every rank for teams of %d threads, a runtime "
-                     "granted %d (first at size %d)\n",
-                     programName, benchmarkName, nbThreads, smallest, size);
-    }
+    smallerTeams.check(programName, benchmarkName, size, nbThreads, runs, watcher);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
 }
 
 void RankRecorder::unsettled(int size, int nbThreads, const CellRuns& runs,
                              const SettlingRule& rule) {
-    reportUnsettled(programName, measurementName.c_str(), size, nbThreads, runs, rule, watcher);
+    reportUnsettled(programName, measurementName.c_str(), size,
+                    nbThreads == serialMeasurement ? watchedSerialThreads : nbThreads, runs, rule,
+                    watcher);
 }

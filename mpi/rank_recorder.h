@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
 
+#include "benchmarks/run_recorder.h"
 #include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 
@@ -21,7 +21,7 @@ public:
     void serialRuns(int size, const CellRuns& runs, std::size_t nbFiled = 0);
     void parallelRuns(int size, int nbThreads, const CellRuns& runs, std::size_t nbFiled = 0);
     // Names on standard error a measurement that ended wider than the rule
-    // allows (nbThreads watchedSerialThreads: the root's serial runs).
+    // allows (nbThreads serialMeasurement: the root's serial runs).
     void unsettled(int size, int nbThreads, const CellRuns& runs, const SettlingRule& rule);
 
 private:
@@ -30,5 +30,5 @@ private:
     const char* programName;
     StudyWatcher* watcher;
     std::string measurementName;
-    std::set<int> warnedTeamSizes;
+    SmallerTeamWarnings smallerTeams{"asked every rank for", "a runtime"};
 };

@@ -70,4 +70,29 @@ TEST(RunRecorder, WarnsOncePerTeamSizeAtTheFirstSizeLimited) {
               "(first at size 300000)\n");
 }
 
+// The rank study's record warns through the same check, in words that say
+// every rank was asked and some runtime fell short.
+TEST(SmallerTeamWarnings, SayWhoWasAskedAndWhoGranted) {
+    SmallerTeamWarnings warnings("asked every rank for", "a runtime");
+    ::testing::internal::CaptureStderr();
+    warnings.check("omp-speedup-mpi", "pi", 1000, 4, runsGranted({4, 4, 4, 4, 4}), nullptr);
+    warnings.check("omp-speedup-mpi", "pi", 2000, 4, runsGranted({4, 3, 4, 4, 4}), nullptr);
+    warnings.check("omp-speedup-mpi", "pi", 3000, 4, runsGranted({2, 2, 2, 2, 2}), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "omp-speedup-mpi: warning: pi asked every rank for teams of 4 threads, a runtime "
+              "granted 3 (first at size 2000)\n");
+}
+
+// The settling loop names its serial measurement in its own way; the line
+// says "serial".
+TEST(RunRecorder, AnUnsettledSerialMeasurementIsNamedSerial) {
+    RunRecorder recorder("vector", "omp-speedup-sweep");
+    ::testing::internal::CaptureStderr();
+    recorder.unsettled(1000, serialMeasurement, runsGranted({1, 1, 1, 1, 1}),
+                       SettlingRule{0.05, 20, true});
+    const std::string named = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(named.rfind("omp-speedup-sweep: vector/size:1000/serial did not settle: ", 0), 0u)
+        << named;
+}
+
 }  // namespace
