@@ -10,6 +10,7 @@
 void RunRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
     appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads,
                   runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
+    stalls.serialRuns(size, runs);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
@@ -26,6 +27,11 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
                      "%s: warning: %s asked for teams of %d threads, the runtime "
                      "granted %d (first at size %d)\n",
                      programName, benchmarkName, nbThreads, smallest, size);
+    }
+    for (const StallWatch::Stall& stall : stalls.teamRuns(size, nbThreads, runs)) {
+        if (watcher != nullptr) watcher->beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s/size:%d/threads:%d %s\n", programName, benchmarkName,
+                     stall.size, stall.nbThreads, stall.words.c_str());
     }
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <set>
 
+#include "benchmarks/stall_watch.h"
 #include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 
@@ -17,7 +18,8 @@ void reportUnsettled(const char* programName, const char* measurementName, int s
 // warns on standard error, once per team size, when the runtime formed a
 // smaller team than the sweep asked for: that row's speed-up then describes
 // fewer threads than its nbThreads says. A watcher, when given, hears of each
-// measurement once it is on record, and decides when the sweep stops.
+// measurement once it is on record, and decides when the sweep stops. A team
+// whose runs waited for a processor is named stalled as soon as its runs show it.
 class RunRecorder {
 public:
     // The warnings name the program that measures.
@@ -39,4 +41,5 @@ private:
     const char* programName;
     StudyWatcher* watcher;
     std::set<int> warnedTeamSizes;
+    StallWatch stalls;
 };
