@@ -10,6 +10,7 @@
 void RunRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
     appendRunRows(runsFileFormat.fileName, benchmarkName, size, runsFileSerialThreads,
                   runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
+    stalls.serialRuns(size, runs);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, watchedSerialThreads, runs});
 }
@@ -19,6 +20,11 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs, st
                   runs.size() - nbFiled, nbFiled + 1);
 
     smallerTeams.check(programName, benchmarkName, size, nbThreads, runs, watcher);
+    for (const StallWatch::Stall& stall : stalls.teamRuns(size, nbThreads, runs)) {
+        if (watcher != nullptr) watcher->beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s/size:%d/threads:%d %s\n", programName, benchmarkName,
+                     stall.size, stall.nbThreads, stall.words.c_str());
+    }
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
 }

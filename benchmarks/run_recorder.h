@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <set>
 
+#include "benchmarks/stall_watch.h"
 #include "benchmarks/study_watcher.h"
 #include "benchmarks/sweep.h"
 
@@ -31,8 +32,9 @@ private:
 
 // Puts every timed interval of one benchmark on record in out_runs.csv, and
 // warns when the runtime formed a smaller team than the sweep asked for. A
-// watcher, when given, hears of each
-// measurement once it is on record, and decides when the sweep stops.
+// watcher, when given, hears of each measurement once it is on record, and
+// decides when the sweep stops. A team whose runs waited for a processor is
+// named stalled as soon as its runs show it.
 class RunRecorder {
 public:
     // The warnings name the program that measures.
@@ -55,4 +57,5 @@ private:
     const char* programName;
     StudyWatcher* watcher;
     SmallerTeamWarnings smallerTeams{"asked for", "the runtime"};
+    StallWatch stalls;
 };

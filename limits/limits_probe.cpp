@@ -84,7 +84,14 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
         b[i] = static_cast<float>(i % 512) / 512.0f;
     }
     Stopwatch timer;
-    for (const int nbThreads : teams) {
+    // The largest team first and the serial loop last: a team timed right
+    // after the serial runs finds its other threads asleep since the last
+    // region, each to be woken and given a processor again, and its first
+    // runs there ran at a fraction of its bandwidth on a busy machine. After
+    // the fork/join regions, and after one another, the teams' threads are
+    // awake; the serial loop has none to wait for.
+    for (auto team = teams.rbegin(); team != teams.rend(); ++team) {
+        const int nbThreads = *team;
         // Untimed first: pages, caches and the team are made ready.
         timeVectorAddition(a.get(), b.get(), c.get(), size, nbThreads, timer);
         std::vector<double> seconds;

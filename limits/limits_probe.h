@@ -12,7 +12,8 @@
 //   bandwidth          the vector addition's GB/s per team size, at the
 //                      benchmark's largest size and at a size beyond the caches
 // Team 1 is the serial reference of the bandwidth rows and a one-thread
-// region in the fork/join rows.
+// region in the fork/join rows. Fork/join rows go by team size upwards;
+// bandwidth rows downwards, the serial loop last.
 
 // Runs of each measurement: fork/join samples, and vector additions at the
 // benchmark's size and beyond the caches.

@@ -87,12 +87,12 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(4.0), twoMegabyteL2,
          false, Limit::forkJoin,
          "fork/join: a region of 2 threads costs 4.0 µs, 20% of the parallel time (the ideal "
-         "2.00 with it: 1.58)"},
+         "p/ceil(p/P) 2.00 with it: 1.58)"},
         {"fork/join of the vector's region, without a reduction",
          resultsOf("vector", 10000, 0.012 * ms, {{2, 1.2, 0, 1.15}}), measured(4.0), twoMegabyteL2,
          false, Limit::forkJoin,
          "fork/join: a region of 2 threads costs 2.0 µs, 20% of the parallel time (the ideal "
-         "2.00 with it: 1.50)"},
+         "p/ceil(p/P) 2.00 with it: 1.50)"},
         {"fork/join just under a visible share: processors",
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(1.9), twoMegabyteL2,
          false, Limit::processors,
@@ -101,7 +101,7 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          resultsOf("pi", 10000, 0.030 * ms, {{2, 1.5, 0, 1.45}}), measured(19.8), twoMegabyteL2,
          false, Limit::forkJoin,
          "fork/join: a region of 2 threads costs 19.8 µs, 99% of the parallel time (the ideal "
-         "2.00 with it: 0.86)"},
+         "p/ceil(p/P) 2.00 with it: 0.86)"},
         // A parallel time holds at least one region: a dearer region was
         // measured on a busy machine and explains nothing.
         {"fork/join just over the whole parallel time",
@@ -159,12 +159,12 @@ TEST(LimitModel, NamesTheLimitThatBindsTheBestTeam) {
          resultsOf("vector", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}}), measured(1.0), twoMegabyteL2,
          false, Limit::bandwidth,
          "bandwidth: 2 threads add vectors at 13.0 GB/s, 1.30 times one thread's 10.0 (at "
-         "1000000 elements): 1.28 against the ideal 2.00"},
+         "1000000 elements): 1.28 against the ideal p/ceil(p/P) 2.00"},
         {"bandwidth from the nearest size measured",
          resultsOf("vector", 50000000, 60 * ms, {{2, 1.1, 0, 1.05}}), measured(1.0), twoMegabyteL2,
          false, Limit::bandwidth,
          "bandwidth: 2 threads add vectors at 9.0 GB/s, 1.12 times one thread's 8.0 (at "
-         "89478485 elements): 1.10 against the ideal 2.00"},
+         "89478485 elements): 1.10 against the ideal p/ceil(p/P) 2.00"},
         {"without out_limits.csv, fork/join and bandwidth are not judged",
          resultsOf("vector", 1000000, 1.2 * ms, {{2, 1.28, 0, 1.2}}), std::nullopt, twoMegabyteL2,
          false, Limit::processors,
@@ -228,3 +228,32 @@ TEST(LimitModel, ForkJoinSlowsTheIdealByItsCost) {
 }
 
 }  // namespace
+
+// Each of the project's kernels with its bound and the figure behind it: the
+// vector addition the caches' bandwidth while its vectors fit the largest
+// cache, memory's beyond; pi one add's latency a step, from its serial runs.
+TEST(KernelBounds, StateEachKernelsBoundWithItsMeasuredFigure) {
+    MeasuredLimits limits = measured(1.0);
+    limits.bandwidth[1000000] = {{1, 10.0}, {2, 16.0}};
+    limits.bandwidth[89478485] = {{1, 8.0}, {2, 9.0}};
+    limits.caches = twoMegabyteL2;
+    const std::vector<BenchmarkResults> benchmarks{
+        resultsOf("vector", 1000000, 1.2e-3, {{2, 1.5, 0, 1.4}}),
+        resultsOf("pi", 1000000, 0.6e-3, {{2, 1.9, 0, 1.8}}),
+        ownKernel(resultsOf("stencil", 1000000, 1e-3, {{2, 1.9, 0, 1.8}}))};
+    EXPECT_EQ(kernelBounds(benchmarks, limits),
+              (std::vector<std::string>{
+                  "vector addition at 1000000 elements (12.0 MB, 12 bytes a step): bound by the "
+                  "caches' bandwidth: one thread 10.0 GB/s, at least 1200.0 µs a run; 2 threads "
+                  "16.0 GB/s, at least 750.0 µs, a speed-up of at most 1.60",
+                  "vector addition at 89478485 elements (1073.7 MB, 12 bytes a step): bound by "
+                  "memory's bandwidth: one thread 8.0 GB/s, at least 134217.7 µs a run; 2 "
+                  "threads 9.0 GB/s, at least 119304.6 µs, a speed-up of at most 1.12",
+                  "pi: its sum adds each term to the one before, in order, so a step costs at "
+                  "least one add's latency; the serial loop took 0.60 ns a step at 1000000 "
+                  "steps, at most 1.67e+09 steps a second a thread, p times that for p threads"}));
+    // Without the caches' sizes, the vector's bandwidth is not placed.
+    limits.caches.clear();
+    EXPECT_NE(kernelBounds(benchmarks, limits).front().find("bound by the bandwidth it draws on"),
+              std::string::npos);
+}

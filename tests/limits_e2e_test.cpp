@@ -93,7 +93,9 @@ TEST(OmpSpeedupLimits, WritesTheCachesForkJoinCostsAndBandwidthsPerTeam) {
     std::size_t at = caches.size();
     int beyondSize = 0;
     for (int block = 0; block < 4; ++block) {
-        for (int nbThreads = 1; nbThreads <= 3; ++nbThreads, ++at) {
+        // The bandwidth's teams from the largest down, the serial loop last.
+        for (int i = 1; i <= 3; ++i, ++at) {
+            const int nbThreads = block < 2 ? i : 4 - i;
             const LimitsRow& row = rows[at];
             SCOPED_TRACE(lines[at + 1]);
             EXPECT_EQ(row.quantity, measured[block].quantity);
@@ -107,7 +109,7 @@ TEST(OmpSpeedupLimits, WritesTheCachesForkJoinCostsAndBandwidthsPerTeam) {
                 EXPECT_EQ(row.size, 0);
             } else {
                 EXPECT_GT(row.lowest, 0.0);
-                if (block == 3 && nbThreads == 1) beyondSize = row.size;
+                if (block == 3 && i == 1) beyondSize = row.size;
                 EXPECT_EQ(row.size, block == 2 ? 1000000 : beyondSize);
             }
         }

@@ -355,6 +355,49 @@ TEST(ChartPlan, BenchmarksSideBySideShareTheirSpeedUpAxisAndEfficiencyScale) {
               std::string::npos);
 }
 
+// The chart's ideal line is the one the report judges the figures by: the
+// static-block saw-tooth only for loops split in equal static blocks on bound
+// threads, min(p, P) for the rest, and its key says which.
+TEST(ChartPlan, DrawsTheIdealEachBenchmarkIsJudgedAgainst) {
+    struct Case {
+        const char* name;
+        bool ownKernel;
+        bool declaresStaticBlocks;
+        std::optional<std::string> binding;
+        const char* ideal;  // the teams of 1 to 4 on 2 processors
+        const char* title;
+    };
+    const Case cases[] = {
+        {"our loop, bound", false, false, std::string("true"), "1 1\n2 2\n3 1.5\n4 2\n",
+         "title 'ideal: p / ceil(p / 2), equal static blocks, bound threads'"},
+        {"our loop, unbound", false, false, std::string("false"), "1 1\n2 2\n3 2\n4 2\n",
+         "title 'ideal: min(p, 2), threads not bound'"},
+        {"our loop, binding not on record", false, false, std::nullopt,
+         "1 1\n2 2\n3 2\n4 2\n", "title 'ideal: min(p, 2), binding not on record'"},
+        {"own kernel with static blocks, bound", true, true, std::string("true"),
+         "1 1\n2 2\n3 1.5\n4 2\n",
+         "title 'ideal: p / ceil(p / 2), equal static blocks, bound threads'"},
+        {"own kernel, schedule not declared", true, false, std::string("true"),
+         "1 1\n2 2\n3 2\n4 2\n",
+         "title 'ideal: min(p, 2), schedule not declared as static blocks'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchmarkResults r = results({row(2, 1000, 1, 1.5), row(3, 1000, 1, 1.9),
+                                      row(4, 1000, 1, 1.9)});
+        r.ownKernel = c.ownKernel;
+        r.declaresStaticBlocks = c.declaresStaticBlocks;
+        Machine machine;
+        machine.nbProcessors = 2;
+        machine.binding = c.binding;
+        const ChartPlan plan = planCharts(r, machine, "work");
+        const DataFile& ideal = plan.dataFiles.at(3);
+        ASSERT_EQ(ideal.name, "pi_ideal.dat");
+        EXPECT_EQ(ideal.content.substr(ideal.content.find('\n') + 1), c.ideal);
+        EXPECT_NE(plan.commands.find(c.title), std::string::npos) << plan.commands;
+    }
+}
+
 TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
     BenchmarkResults r = results({row(2, 1000, 0.000030, 1.0), row(3, 1000, 0.000030, 1.0)});
     r.name = "vector";

@@ -45,9 +45,9 @@ TEST(ReportLimits, NamesTheLimitOfEachBestTeamFromTheMeasuredLimits) {
         "limits: fork/join and bandwidth measured in out_limits.csv",
         // The vector teams of 2 lose 20 µs of 59 to 150 µs to forming the team.
         "    100000  fork/join: a region of 2 threads costs 20.0 µs, 34% of the parallel time "
-        "(the ideal 2.00 with it: 1.00)",
+        "(the ideal p/ceil(p/P) 2.00 with it: 1.00)",
         "    300000  fork/join: a region of 2 threads costs 20.0 µs, 13% of the parallel time "
-        "(the ideal 2.00 with it: 1.50)",
+        "(the ideal p/ceil(p/P) 2.00 with it: 1.50)",
         // Pi's teams of 3 spend 10 µs of 261 to 667 µs on it.
         "    100000  processors: 1.53 against the ideal p/ceil(p/P) 3.00 of 3 threads on 8 processors",
         "    300000  processors: 1.80 against the ideal p/ceil(p/P) 3.00 of 3 threads on 8 processors",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -125,7 +126,8 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
     const double ceiling = tested.value;
     // The models of a region's cost and of bandwidth stand on the project's
     // loops, which split their work in equal static blocks.
-    const double ideal = idealSpeedUp(p, context.nbProcessors);
+    const TestedIdeal staticBlocks{idealSpeedUp(p, context.nbProcessors), true};
+    const double ideal = staticBlocks.value;
     const std::string threads = std::to_string(p) + (p == 1 ? " thread" : " threads");
     const bool vector = results.name == "vector";
 
@@ -195,8 +197,9 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
             *cost >= visibleForkJoinShare * m->executionTime) {
             return {Limit::forkJoin,
                     printed("fork/join: a region of %s costs %.1f µs, %.0f%% of the parallel "
-                            "time (the ideal %.2f with it: %.2f)",
-                            threads.c_str(), *cost * 1e6, 100 * *cost / m->executionTime, ideal,
+                            "time (%s with it: %.2f)",
+                            threads.c_str(), *cost * 1e6, 100 * *cost / m->executionTime,
+                            staticBlocks.words().c_str(),
                             forkJoinModel(best.serialTime, ideal, *cost))};
         }
         int measuredSize = 0;
@@ -207,9 +210,9 @@ Explanation explainBestTeam(const BenchmarkResults& results, const SizeSummary& 
             const auto& teams = context.measured->bandwidth.at(measuredSize);
             return {Limit::bandwidth,
                     printed("bandwidth: %s add vectors at %.1f GB/s, %.2f times one thread's "
-                            "%.1f (at %d elements): %.2f against the ideal %.2f",
+                            "%.1f (at %d elements): %.2f against %s",
                             threads.c_str(), teams.at(p), *bound, teams.at(1), measuredSize,
-                            speedUp, ideal)};
+                            speedUp, staticBlocks.words().c_str())};
         }
     }
     const std::string onProcessors =
@@ -230,4 +233,45 @@ LimitContext limitContextFor(const Machine& machine, const MeasuredLimits* measu
     context.caches = machine.sizedCaches();
     if (context.caches.empty() && measured != nullptr) context.caches = measured->caches;
     return context;
+}
+
+std::vector<std::string> kernelBounds(const std::vector<BenchmarkResults>& benchmarks,
+                                      const MeasuredLimits& measured) {
+    std::vector<std::string> bounds;
+    std::uint64_t largestCacheBytes = 0;
+    for (const CacheLevel& cache : measured.caches)
+        largestCacheBytes = std::max<std::uint64_t>(largestCacheBytes, cache.sizeKiB * 1024);
+    for (const auto& [size, teams] : measured.bandwidth) {
+        const double whole = static_cast<double>(bytesPerVectorElement) * size;
+        const auto serial = teams.find(1);
+        if (serial == teams.end() || !(serial->second > 0)) continue;
+        const char* where = largestCacheBytes == 0 ? "the bandwidth it draws on"
+                            : whole <= static_cast<double>(largestCacheBytes)
+                                ? "the caches' bandwidth"
+                                : "memory's bandwidth";
+        std::string line = printed("vector addition at %d elements (", size) + megabytes(whole) +
+                           ", " + std::to_string(bytesPerVectorElement) +
+                           " bytes a step): bound by " + where +
+                           printed(": one thread %.1f GB/s, at least %.1f µs a run", serial->second,
+                                   whole / serial->second / 1e3);
+        for (const auto& [team, gigabytes] : teams) {
+            if (team == 1 || !(gigabytes > 0)) continue;
+            line += printed("; %d threads %.1f GB/s, at least %.1f µs, a speed-up of at most %.2f",
+                            team, gigabytes, whole / gigabytes / 1e3, gigabytes / serial->second);
+        }
+        bounds.push_back(line);
+    }
+    for (const BenchmarkResults& results : benchmarks) {
+        if (results.name != "pi" || results.ownKernel || results.serialRuns.empty()) continue;
+        const auto& [size, serial] = *results.serialRuns.rbegin();
+        if (!(serial.centralTime > 0) || size <= 0) continue;
+        const double stepSeconds = serial.centralTime / size;
+        bounds.push_back(
+            printed("pi: its sum adds each term to the one before, in order, so a step costs at "
+                    "least one add's latency; the serial loop took %.2f ns a step at %d steps, ",
+                    stepSeconds * 1e9, size) +
+            printed("at most %.3g steps a second a thread, p times that for p threads",
+                    1 / stepSeconds));
+    }
+    return bounds;
 }

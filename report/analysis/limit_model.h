@@ -94,3 +94,12 @@ double forkJoinModel(double serialTime, double ideal, double costSeconds);
 // was not measured. `measuredSize` tells which size it took.
 std::optional<double> bandwidthBound(const MeasuredLimits& measured, int size, int nbThreads,
                                      int* measuredSize = nullptr);
+
+// What bounds each of the project's own kernels, with the figure measured
+// here that shows it: the vector addition the bandwidth of the caches or of
+// memory at each size the probe measured (bytesPerVectorElement a step), pi
+// its in-order sum, one add after the other, whose serial steps give the
+// time of one add's latency and so the steps a second a thread can reach.
+// Kernels of one's own are left out: the report knows nothing of their loops.
+std::vector<std::string> kernelBounds(const std::vector<BenchmarkResults>& benchmarks,
+                                      const MeasuredLimits& measured);

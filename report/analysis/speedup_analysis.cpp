@@ -36,8 +36,6 @@ const RunSpread* serialRunsOf(const BenchmarkResults& results, int size) {
     return found == results.serialRuns.end() ? nullptr : &found->second;
 }
 
-std::string milliseconds(double seconds) { return printed("%.3f ms", seconds * 1e3); }
-
 std::string threadsWords(int nbThreads) { return plural(nbThreads, "thread", "threads"); }
 
 // The team's time as long at `otherSize` while the serial time grew (or
@@ -48,26 +46,12 @@ std::string flatAgainst(const BenchmarkResults& results, int size, int otherSize
     const RunSpread* otherTeam = teamRuns(results, otherSize, nbThreads);
     const RunSpread* serial = serialRunsOf(results, size);
     const RunSpread* otherSerial = serialRunsOf(results, otherSize);
-    if (otherTeam == nullptr || otherSerial == nullptr || !(otherTeam->centralTime > 0) ||
-        !(otherSerial->centralTime > 0))
+    if (otherTeam == nullptr || otherSerial == nullptr ||
+        !flatWhileSerialGrew(team->centralTime, otherTeam->centralTime, serial->centralTime,
+                             otherSerial->centralTime))
         return "";
-    const double teamRatio = std::max(team->centralTime, otherTeam->centralTime) /
-                             std::min(team->centralTime, otherTeam->centralTime);
-    const double serialRatio = std::max(serial->centralTime, otherSerial->centralTime) /
-                               std::min(serial->centralTime, otherSerial->centralTime);
-    if (teamRatio > flatGrowth || serialRatio < serialGrowth) return "";
-    return printed("as long (%s) at size %d, where the serial time is %.1f times ",
-                   milliseconds(otherTeam->centralTime).c_str(), otherSize, serialRatio) +
-           (otherSerial->centralTime > serial->centralTime ? "longer" : "shorter");
-}
-
-std::string likelyCause(int nbThreads, int nbProcessors, bool unbound) {
-    if (nbThreads > nbProcessors) return "more threads than processors, each waiting for its turn";
-    if (unbound) {
-        return "threads not bound, which the system may pile onto one processor "
-               "(OMP_PROC_BIND=true binds them), or another program busy on the processors";
-    }
-    return "another program busy on the processors";
+    return flatWords(otherTeam->centralTime, otherSize, serial->centralTime,
+                     otherSerial->centralTime);
 }
 
 }  // namespace
@@ -197,14 +181,11 @@ std::optional<std::string> stallOf(const BenchmarkResults& results, int size, in
     if (team == nullptr || serial == nullptr || results.writtenWithMeans) return std::nullopt;
     const double teamTime = team->centralTime;
     const double serialTime = serial->centralTime;
-    if (!(teamTime >= stallFactor * serialTime) || teamTime - serialTime < stallExcessSeconds)
-        return std::nullopt;
+    if (!farAboveSerial(teamTime, serialTime)) return std::nullopt;
 
     std::vector<std::string> evidence;
-    if (team->nbSwitchesCounted > 0 && 2 * team->nbSwitched >= team->nbSwitchesCounted) {
-        evidence.push_back(printed("%d of its %d runs switched out for another thread or process",
-                                   team->nbSwitched, team->nbSwitchesCounted));
-    }
+    if (mostRunsSwitchedOut(team->nbSwitched, team->nbSwitchesCounted))
+        evidence.push_back(switchedWords(team->nbSwitched, team->nbSwitchesCounted));
     // The sizes at either end are where a growing serial time is the most
     // apart from this one's.
     for (const int otherSize :
@@ -218,11 +199,7 @@ std::optional<std::string> stallOf(const BenchmarkResults& results, int size, in
     if (evidence.empty()) return std::nullopt;
     std::string joined;
     for (const std::string& part : evidence) joined += (joined.empty() ? "" : "; ") + part;
-    return printed("stalled: %s took %s, %.1f times the serial %s (",
-                   threadsWords(nbThreads).c_str(), milliseconds(teamTime).c_str(),
-                   teamTime / serialTime, milliseconds(serialTime).c_str()) +
-           joined + "): a thread waited for a processor; likely " +
-           likelyCause(nbThreads, nbProcessors, unbound) + ": run again";
+    return stallWords(nbThreads, teamTime, serialTime, joined, nbProcessors, unbound);
 }
 
 std::optional<std::string> threadLimitOf(const BenchmarkResults& results, int size, int nbThreads) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/stall_rule.h"
 #include "harness/team_ideal.h"
 #include "report/input/result_tables.h"
 
@@ -32,18 +33,8 @@ struct TestedIdeal {
 };
 TestedIdeal testedIdeal(bool staticBlocks, bool unbound, int nbThreads, int nbProcessors);
 
-// A stalled team: its median time at least stallFactor times the serial
-// time of its size and at least stallExcessSeconds above it (more than a
-// region's fork and join costs anywhere), with evidence that a thread waited
-// for a processor rather than worked: at least half of its runs switched out
-// for another thread or process (involuntary context switches), or its time
-// flat at another size, no more than flatGrowth apart, while the serial time
-// grew serialGrowth times or more between the two.
-inline constexpr double stallFactor = 2;
-inline constexpr double stallExcessSeconds = 1e-3;
-inline constexpr double flatGrowth = 1.25;
-inline constexpr double serialGrowth = 2;
-
+// A stalled team, by the rule of harness/stall_rule.h, which the study applies
+// to its runs as it files them.
 // "stalled: ..." with the evidence and the likely cause; nothing when the
 // team at this size is not stalled, or its runs are not on record.
 std::optional<std::string> stallOf(const BenchmarkResults& results, int size, int nbThreads,

@@ -108,15 +108,40 @@ DataFile speedUpData(const BenchmarkResults& results, const Frame& frame) {
     return DataFile{results.name + "_speedup.dat", content};
 }
 
-DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors) {
-    std::string content = "# threads, ideal speed-up p / ceil(p / processors)\n";
-    for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
-        content += std::to_string(p) + " " + gnuplotNumber(idealSpeedUp(p, nbProcessors)) + "\n";
+// The ideal the report judges this benchmark's figures by (testedIdeal): a
+// chart that drew another would show a figure above a line it was never held to.
+TestedIdeal chartIdeal(const BenchmarkResults& results, int nbThreads, int nbProcessors,
+                       bool unbound) {
+    return testedIdeal(results.staticBlocks(), unbound, nbThreads, nbProcessors);
+}
+
+DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbProcessors,
+                   bool unbound) {
+    const bool staticBlocks = chartIdeal(results, 1, nbProcessors, unbound).staticBlocks;
+    std::string content = std::string("# threads, ideal speed-up ") +
+                          (staticBlocks ? "p / ceil(p / processors)" : "min(p, processors)") +
+                          "\n";
+    for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p) {
+        content += std::to_string(p) + " " +
+                   gnuplotNumber(chartIdeal(results, p, nbProcessors, unbound).value) + "\n";
+    }
     return DataFile{results.name + "_ideal.dat", content};
 }
 
-// The modelled speed-ups: for each size drawn, the ideal slowed by the
-// measured fork/join cost of each team; then, for the vector addition, one
+// The chart's key for that ideal, with what makes it the one: equal static
+// blocks on bound threads, or a team the system may even out.
+std::string idealTitle(const BenchmarkResults& results, const Machine& machine) {
+    const std::string processorCount = std::to_string(machine.nbProcessors);
+    if (chartIdeal(results, 1, machine.nbProcessors, !machine.bound()).staticBlocks)
+        return "ideal: p / ceil(p / " + processorCount + "), equal static blocks, bound threads";
+    const char* why = !results.staticBlocks()
+                          ? "schedule not declared as static blocks"
+                          : (machine.unbound() ? "threads not bound" : "binding not on record");
+    return "ideal: min(p, " + processorCount + "), " + why;
+}
+
+// The modelled speed-ups: for each size drawn, the static-block ideal of the
+// project's own loops slowed by the measured fork/join cost of each team; then, for the vector addition, one
 // block per size the bandwidth was measured at, B(p) / B(1).
 struct ModelLines {
     DataFile data;
@@ -166,7 +191,7 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
         c += ", \\\n     " + file + " index " + std::to_string(i) +
              " using 1:2 with lines linewidth 1 dashtype 3 lc rgb '" +
              lineColour(i, lines.nbForkJoin) + "' " +
-             (i == 0 ? "title 'model: fork/join'" : "notitle");
+             (i == 0 ? "title 'model: p / ceil(p / P) with fork/join'" : "notitle");
     }
     for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
         c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
@@ -177,10 +202,12 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
     return c;
 }
 
-std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, bool unbound,
+std::string speedUpCommands(const BenchmarkResults& results, const Machine& machine,
                             const Frame& frame, const std::filesystem::path& data,
                             const std::filesystem::path& ideal, const std::string& models,
                             double highestSpeedUp) {
+    const int nbProcessors = machine.nbProcessors;
+    const bool unbound = !machine.bound();
     const std::string processors = std::to_string(nbProcessors) + " processors";
     const std::string shown = shownWords(frame.sizes, results.sizes().size(), "sizes");
     std::string c = twoLineTitle(
@@ -196,7 +223,7 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, b
     if (highestSpeedUp > 0) {
         double top = highestSpeedUp;
         for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p)
-            top = std::max(top, idealSpeedUp(p, nbProcessors));
+            top = std::max(top, chartIdeal(results, p, nbProcessors, unbound).value);
         c += "set yrange [0:" + gnuplotNumber(top * 1.05) + "]\nset grid ytics\n";
     } else {
         c += "set yrange [0:*]\nset offsets 0, 0, graph 0.05, 0\nset grid ytics\n";
@@ -212,11 +239,9 @@ std::string speedUpCommands(const BenchmarkResults& results, int nbProcessors, b
 
     // The ideal is a saw-tooth of whole teams: drawn through its points at
     // every team size, not as a curve between them.
-    const std::string processorCount = std::to_string(nbProcessors);
     c += "plot " + gnuplotQuoted(ideal.string()) +
          " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
-         gnuplotQuoted("ideal: p / ceil(p / " + processorCount + ")" +
-                       (unbound ? ", for bound threads" : ""));
+         gnuplotQuoted(idealTitle(results, machine));
     const std::vector<int>& sizes = frame.sizes;
     const std::string style =
         frame.hasSpread ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
@@ -435,7 +460,8 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
     const TimeUnit unit = timeUnitFor(longest);
 
     plan.dataFiles = {speedUpData(results, frame), efficiencyData(results, frame),
-                      timeData(results, frame, unit), idealData(results, frame, nbProcessors)};
+                      timeData(results, frame, unit),
+                      idealData(results, frame, nbProcessors, !machine.bound())};
     const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
     const std::string shownTeams =
         shownWords(frame.teams, results.teamSizes().size(), "team sizes");
@@ -452,7 +478,7 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
         plan.dataFiles.push_back(std::move(lines.data));
     }
     const std::string commands[] = {
-        speedUpCommands(results, nbProcessors, machine.unbound(), frame,
+        speedUpCommands(results, machine, frame,
                         workDirectory / plan.dataFiles[0].name,
                         workDirectory / plan.dataFiles[3].name, models, scales.highestSpeedUp),
         efficiencyCommands(results, nbProcessors, frame, workDirectory / plan.dataFiles[1].name,

@@ -319,7 +319,8 @@ std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& f
     return html + "</section>\n";
 }
 
-std::string limitsSection(const MeasuredLimits& limits) {
+std::string limitsSection(const MeasuredLimits& limits,
+                          const std::vector<BenchmarkResults>& benchmarks) {
     std::string html = "<section id=\"limits\">\n<h2>Measured limits</h2>\n";
     html += paragraph("From <code>" + esc(limits.file.string()) +
                       "</code>: the cost of starting and joining a team, and the bandwidth the "
@@ -346,6 +347,12 @@ std::string limitsSection(const MeasuredLimits& limits) {
                     {std::to_string(size), std::to_string(team), numberText(gigabytes, 2)});
         }
         html += "</table>\n";
+    }
+    const std::vector<std::string> bounds = kernelBounds(benchmarks, limits);
+    if (!bounds.empty()) {
+        html += "<h3>The kernels at their bound</h3>\n<ul class=\"kernel-bounds\">\n";
+        for (const std::string& bound : bounds) html += "<li>" + esc(bound) + "</li>\n";
+        html += "</ul>\n";
     }
     return html + "</section>\n";
 }
@@ -442,7 +449,7 @@ std::string resultsPage(const PageFacts& facts) {
         const LimitContext limits = limitContextFor(machine, facts.limits);
         for (const BenchmarkResults& results : facts.benchmarks)
             html += benchmarkSection(results, facts, limits);
-        if (facts.limits) html += limitsSection(*facts.limits);
+        if (facts.limits) html += limitsSection(*facts.limits, facts.benchmarks);
     } else {
         html += "<section id=\"machine\">\n<h2>The machine</h2>\n" +
                 paragraph("Each run of the rank study recorded its own: see below.") +

@@ -31,7 +31,7 @@ std::vector<std::string> messages(const std::string& err) {
     std::vector<std::string> result;
     for (const auto& line : splitLines(err))
         if (line != "omp-speedup environment:" && line != "omp-speedup-sweep environment:" &&
-            line.rfind("  ", 0) != 0)
+            line.rfind("  ", 0) != 0 && line.find(" stalled: ") == std::string::npos)
             result.push_back(line);
     return result;
 }

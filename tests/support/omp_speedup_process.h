@@ -23,7 +23,9 @@ ProcessOutcome runSmallSweepIn(const std::filesystem::path& directory,
                                std::vector<std::pair<std::string, std::string>> environment = {});
 
 // The lines of standard error outside the block that describes the
-// environment: errors, warnings, and anything else (a sanitizer's report).
+// environment: errors, warnings, and anything else (a sanitizer's report),
+// but for a study's naming of a stalled team, which a loaded machine can
+// bring to any study.
 std::vector<std::string> messages(const std::string& err);
 
 // messages() without the OpenMP runtime's own: LLVM's runtime warns of a team
