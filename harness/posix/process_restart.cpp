@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,10 +20,19 @@ std::vector<int> allowedProcessors() {
     return processors;
 }
 
-// /proc/self/exe is the file this process runs, whatever argv[0] and PATH say
-// and even after it was renamed; exec keeps the process id, so a launcher or
-// a shell waiting for it sees one process from start to end.
+// /proc/self/exe is the file this process runs, whatever argv[0] and PATH say;
+// exec keeps the process id, so a launcher or a shell waiting for it sees one
+// process from start to end. Its target is started by name first: a tool that
+// runs the program inside itself (valgrind) answers the name with the
+// program's file, where exec of the link itself would start the tool's own
+// executable. The link itself is the fallback for a file since removed.
 std::string restartOwnExecutable(char** argv) {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        execv(path, argv);
+    }
     execv("/proc/self/exe", argv);
     return std::string("/proc/self/exe: ") + std::strerror(errno);
 }
