@@ -229,8 +229,8 @@ int wholeNumberAtLeast(const std::filesystem::path& file, const CsvRow& row,
     const int value = wholeNumberField(file, row, column);
     if (value < minimum) {
         throw InputError(file.string(), row.line,
-                         row.fieldName(column) + ": expected at least " +
-                             std::to_string(minimum) + ", found " + row.field(column));
+                         row.fieldName(column) + ": expected at least " + std::to_string(minimum) +
+                             ", found " + row.field(column));
     }
     return value;
 }
@@ -243,8 +243,7 @@ double finiteNumberField(const std::filesystem::path& file, const CsvRow& row,
     const auto [end, error] = std::from_chars(text.data(), last, value);
     if (error != std::errc() || end != last || text.empty() || !std::isfinite(value)) {
         throw InputError(file.string(), row.line,
-                         row.fieldName(column) +
-                             ": expected a finite decimal number, found \"" +
+                         row.fieldName(column) + ": expected a finite decimal number, found \"" +
                              printableExcerpt(text) + "\"");
     }
     return value;
@@ -260,9 +259,8 @@ double boundedNumberField(const std::filesystem::path& file, const CsvRow& row,
     }
     if (value > highest) {
         throw InputError(file.string(), row.line,
-                         row.fieldName(column) + ": " +
-                             printableExcerpt(row.field(column)) + " cannot have been measured (" +
-                             why + ")");
+                         row.fieldName(column) + ": " + printableExcerpt(row.field(column)) +
+                             " cannot have been measured (" + why + ")");
     }
     return value;
 }
@@ -273,9 +271,8 @@ double rangedNumberField(const std::filesystem::path& file, const CsvRow& row,
     const double value = finiteNumberField(file, row, column);
     if (value < lowest || value > highest) {
         throw InputError(file.string(), row.line,
-                         row.fieldName(column) + ": " +
-                             printableExcerpt(row.field(column)) + " cannot have been measured (" +
-                             why + ")");
+                         row.fieldName(column) + ": " + printableExcerpt(row.field(column)) +
+                             " cannot have been measured (" + why + ")");
     }
     return value;
 }

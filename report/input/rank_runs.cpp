@@ -65,27 +65,25 @@ std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& direct
     // The number and line of the last run read of each measurement.
     using Measurement = std::tuple<std::string, std::string, int, int, int>;
     std::map<Measurement, std::pair<int, int>> lastRun;
-    const auto found =
-        readCsvRowsIfAny(file, mpiRunsFileFormat, [&](const CsvRow& row) {
-            RecordedRankRun run = readRankRunRow(file, row);
-            const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
-                                          run.nbThreads};
-            const auto earlier = lastRun.find(measurement);
-            const int expected = earlier == lastRun.end() ? 1 : earlier->second.first + 1;
-            if (run.run != expected) {
-                const std::string where =
-                    earlier == lastRun.end()
-                        ? " comes first"
-                        : " follows run " + std::to_string(earlier->second.first) + " on line " +
-                              std::to_string(earlier->second.second);
-                throw InputError(file.string(), row.line,
-                                 row.fieldName("run") + ": run " + row.field("run") + " of " +
-                                     measurementWords(run) + where + ": expected run " +
-                                     std::to_string(expected));
-            }
-            lastRun[measurement] = {run.run, run.line};
-            recorded.runs.push_back(std::move(run));
-        });
+    const auto found = readCsvRowsIfAny(file, mpiRunsFileFormat, [&](const CsvRow& row) {
+        RecordedRankRun run = readRankRunRow(file, row);
+        const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
+                                      run.nbThreads};
+        const auto earlier = lastRun.find(measurement);
+        const int expected = earlier == lastRun.end() ? 1 : earlier->second.first + 1;
+        if (run.run != expected) {
+            const std::string where =
+                earlier == lastRun.end() ? " comes first"
+                                         : " follows run " + std::to_string(earlier->second.first) +
+                                               " on line " + std::to_string(earlier->second.second);
+            throw InputError(file.string(), row.line,
+                             row.fieldName("run") + ": run " + row.field("run") + " of " +
+                                 measurementWords(run) + where + ": expected run " +
+                                 std::to_string(expected));
+        }
+        lastRun[measurement] = {run.run, run.line};
+        recorded.runs.push_back(std::move(run));
+    });
     if (!found) return std::nullopt;
     return recorded;
 }

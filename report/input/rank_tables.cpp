@@ -55,9 +55,9 @@ RankMeasurement readRankRow(const std::filesystem::path& file, const CsvRow& row
         throw InputError(file.string(), row.line,
                          row.fieldName("efficacity") + ": " +
                              printableExcerpt(row.field("efficacity")) + " is not the speed-up " +
-                             printableExcerpt(row.field("speedUp")) +
-                             " over the " + printed("%g", nbWorkers) + " threads of " + team +
-                             " (" + printed("%.7g", expected) + ")");
+                             printableExcerpt(row.field("speedUp")) + " over the " +
+                             printed("%g", nbWorkers) + " threads of " + team + " (" +
+                             printed("%.7g", expected) + ")");
     }
     if (format.hasColumn("pi")) piEstimateField(file, row, "pi");
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};

@@ -37,8 +37,9 @@ std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
         const std::string speedUpLimit = "a team of " + row.field("nbThreads") + " is at most " +
                                          printed("%g", mostSpeedUp) +
                                          " times as fast as one thread";
-        const double executionTime = boundedNumberField(
-            file, row, "executionTime", longestTimedInterval, "no timed run of a sweep lasts a day");
+        const double executionTime =
+            boundedNumberField(file, row, "executionTime", longestTimedInterval,
+                               "no timed run of a sweep lasts a day");
         const double speedUp = boundedNumberField(file, row, "speedUp", mostSpeedUp, speedUpLimit);
         boundedNumberField(
             file, row, "efficacity", mostSpeedUpPerThread,

@@ -78,9 +78,9 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
             if (row.has("runId")) {
                 run.runId = row.field("runId");
                 if (run.runId.empty()) {
-                    throw InputError(file.string(), row.line,
-                                     row.fieldName("runId") +
-                                         ": expected the run's identifier, found nothing");
+                    throw InputError(
+                        file.string(), row.line,
+                        row.fieldName("runId") + ": expected the run's identifier, found nothing");
                 }
             }
             const auto [earlier, isNew] = seen.emplace(
@@ -140,8 +140,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         if (run.involuntarySwitches >= 0) spread.nbSwitchesCounted += 1;
         if (run.processorSeconds >= 0) {
             spread.nbProcessorTimed += 1;
-            if (run.processorSeconds <= oneProcessorShare * run.seconds)
-                spread.nbOneProcessor += 1;
+            if (run.processorSeconds <= oneProcessorShare * run.seconds) spread.nbOneProcessor += 1;
             if (run.processorSeconds >= busyShare * run.seconds) spread.nbBusy += 1;
         }
         seconds[{run.size, run.nbThreads}].push_back(run.seconds);
