@@ -53,12 +53,6 @@ bool endsWithLineEnd(const char* fileName) {
     return last == '\n';
 }
 
-void writeHeaderLine(const char* fileName, const std::string& header) {
-    LineWriter fp(fileName, "w");
-    fp.print("%s\n", header.c_str());
-    fp.close();
-}
-
 void appendMpiVectorRow(const char* fileName, int nbRanks, int nbThreads, int size,
                         float executionTime, float speedUp, float efficacity) {
     LineWriter fp(fileName, "a");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harness/output_error.h"
+#include "harness/result_files.h"
 #include "harness/result_formats.h"
 #include "harness/timed_run.h"
 
@@ -31,9 +32,6 @@ HeaderState headerStateOf(const char* fileName, const std::string& header);
 // to a file whose last line was cut short would merge its first line into
 // that one. Throws OutputError when the file is there but cannot be read.
 bool endsWithLineEnd(const char* fileName);
-
-// Creates the file anew with just its header.
-void writeHeaderLine(const char* fileName, const std::string& header);
 
 // efficacity is speedUp / (ranks x nbThreads). The floats print as "%lf" does
 // their widened values, as in the single-process files.

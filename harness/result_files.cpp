@@ -3,15 +3,9 @@
 #include "harness/line_writer.h"
 #include "harness/run_identity.h"
 
-void writeVectorHeader(const char* fileName) {
+void writeHeaderLine(const char* fileName, const CsvFileFormat& format) {
     LineWriter fp(fileName, "w");
-    fp.print("%s\n", vectorFileFormat.header().c_str());
-    fp.close();
-}
-
-void writePiHeader(const char* fileName) {
-    LineWriter fp(fileName, "w");
-    fp.print("%s\n", piFileFormat.header().c_str());
+    fp.print("%s\n", format.header().c_str());
     fp.close();
 }
 
@@ -33,12 +27,6 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
     fp.close();
 }
 
-void writeRunsHeader(const char* fileName) {
-    LineWriter fp(fileName, "w");
-    fp.print("%s\n", runsFileFormat.header().c_str());
-    fp.close();
-}
-
 // Nine decimals: the counter resolves nanoseconds, and the spread of runs of a
 // few microseconds must survive the printing. Every row names its run, so
 // that rows of another run can be told apart.
@@ -55,12 +43,6 @@ void appendRunRows(const char* fileName, const char* benchmark, int size, int nb
             fp.print("%.9f\n", runs[i].cpuSeconds);
         }
     }
-    fp.close();
-}
-
-void writeLimitsHeader(const char* fileName) {
-    LineWriter fp(fileName, "w");
-    fp.print("%s\n", limitsFileFormat.header().c_str());
     fp.close();
 }
 

@@ -19,8 +19,9 @@
 // The names and columns of the files are in result_formats.h; the record of
 // a run's conditions, out_environment.txt, is written by run_conditions.h.
 
-void writeVectorHeader(const char* fileName);
-void writePiHeader(const char* fileName);
+// Creates the file anew with just the header of its format: how every result
+// file starts.
+void writeHeaderLine(const char* fileName, const CsvFileFormat& format);
 
 void appendVectorRow(const char* fileName, int nbThreads, int size, float executionTime,
                      float speedUp, float efficacity, float realEfficacity);
@@ -33,14 +34,12 @@ void appendPiRow(const char* fileName, int nbThreads, int nbPas, float execution
 // all; they are numbered from firstRun on (a measurement taken up again goes on
 // from its last number). The serial runs are filed with nbThreads
 // runsFileSerialThreads.
-void writeRunsHeader(const char* fileName);
 void appendRunRows(const char* fileName, const char* benchmark, int size, int nbThreads,
                    const TimedRun* runs, std::size_t nbRuns, std::size_t firstRun = 1);
 
 // The limits the probe measured: one row per quantity and team size, its
 // median, lowest and highest figure with three decimals in `unit`, and the
 // smallest team the runtime formed for it.
-void writeLimitsHeader(const char* fileName);
 void appendLimitsRow(const char* fileName, const char* quantity, int nbThreads, int size,
                      double median, double lowest, double highest, const char* unit,
                      int grantedThreads);

@@ -4,8 +4,11 @@
 #include <vector>
 
 // A comma-separated result file as its writer prints it and the report reads
-// it: the writer prints header() as the first line, the reader accepts that
-// header or one of the older layouts, and nothing else.
+// it: the writer prints header() as the first line; the readers find each
+// column by its name in the file's own header, so a file keeps being read
+// whatever the order of its columns. Columns are only ever appended: a column
+// that an older layout lacks reads as not recorded in files of that layout,
+// and columns a newer writer appended after ours are passed over.
 struct CsvFileFormat {
     const char* fileName;
     std::vector<std::string> columns;  // in the order of the fields of a row
@@ -17,6 +20,10 @@ struct CsvFileFormat {
     // Every header a reader accepts, the current one first, then the older
     // ones in the order of olderColumns.
     std::vector<std::string> readableHeaders() const;
+    bool hasColumn(const std::string& column) const;
+    // A column of the current layout and of every older one: a file without
+    // it was not written by any version.
+    bool inEveryLayout(const std::string& column) const;
 };
 
 // The single-process sweep (omp-speedup, omp-speedup-sweep): a row per size and

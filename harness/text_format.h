@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // printf into a string of whatever length the result needs: a figure is never
 // cut short by the space set aside for it.
@@ -20,3 +21,10 @@ std::string span(int first, int last, const char* one, const char* many);
 
 // "sizes 1000 to 9000", or "size 1000" when there is one.
 std::string sizeSpan(int first, int last);
+
+// The parts of `text` between separators: n separators make n + 1 parts, empty
+// ones included, so that "a,,b" has three fields and "" has one.
+std::vector<std::string> split(const std::string& text, char separator);
+
+// The parts with `separator` between them: the inverse of split.
+std::string joined(const std::vector<std::string>& parts, char separator);

@@ -3,23 +3,13 @@
 #include <set>
 
 #include "harness/printable_text.h"
+#include "harness/text_format.h"
 
 namespace {
 
 std::string quoted(const std::string& text) { return "\"" + escapedControls(text) + "\""; }
 
 [[noreturn]] void refuse(const std::string& message) { throw ValueListError(message); }
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type begin = 0;
-    for (;;) {
-        const std::string::size_type end = text.find(separator, begin);
-        parts.push_back(text.substr(begin, end - begin));
-        if (end == std::string::npos) return parts;
-        begin = end + 1;
-    }
-}
 
 }  // namespace
 

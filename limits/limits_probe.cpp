@@ -119,7 +119,7 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
 
 LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
     LimitsProbeOutcome outcome;
-    writeLimitsHeader(limitsFileFormat.fileName);
+    writeHeaderLine(limitsFileFormat.fileName, limitsFileFormat);
     writeCacheRows();
     const int beyond = sizeBeyondCaches(processorCaches(), memoryLimit, lastSize + 1);
     outcome.complete =

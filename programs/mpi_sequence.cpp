@@ -83,7 +83,7 @@ void startResultFiles(const MpiCommand& command) {
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (!kept[i]) writeHeaderLine(files[i]->fileName, files[i]->header());
+        if (!kept[i]) writeHeaderLine(files[i]->fileName, *files[i]);
 }
 
 std::string microseconds(const Spread& seconds) {

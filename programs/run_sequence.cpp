@@ -61,12 +61,12 @@ void runBothBenchmarks(const RunConditions& conditions, const Study& study) {
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
     writeRunConditionsFile(environmentFileName, conditions);
-    writeRunsHeader(runsFileFormat.fileName);
-    writeVectorHeader(vectorFileFormat.fileName);
+    writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
+    writeHeaderLine(vectorFileFormat.fileName, vectorFileFormat);
     runVectorBenchmark(study);
     // Only now: out_pi.csv keeps the previous run's rows until this run has
     // finished its vector sweep.
-    writePiHeader(piFileFormat.fileName);
+    writeHeaderLine(piFileFormat.fileName, piFileFormat);
     runPiBenchmark(study);
     flushConsole();
 }

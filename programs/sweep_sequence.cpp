@@ -70,7 +70,7 @@ enum class CommandOutcome { complete, stopped, failed, interrupted };
 
 CommandOutcome runCommandStudy(const SweepCommand& command, SweepWatcher& watcher) {
     const CommandStudyPlan& plan = *command.command;
-    writeVectorHeader(commandFileName(plan).c_str());
+    writeHeaderLine(commandFileName(plan).c_str(), vectorFileFormat);
     watcher.startBenchmark(plan.name.c_str());
     try {
         return runCommandBenchmark(plan, command.study, programName, &watcher)
@@ -124,7 +124,7 @@ int runSweepStudy(const SweepCommand& command) {
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
     writeRunConditionsFile(environmentFileName, conditions);
-    writeRunsHeader(runsFileFormat.fileName);
+    writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
 
     SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
                          jsonFile != nullptr);
@@ -135,18 +135,18 @@ int runSweepStudy(const SweepCommand& command) {
         complete = commandOutcome == CommandOutcome::complete;
     }
     if (command.vector) {
-        writeVectorHeader(vectorFileFormat.fileName);
+        writeHeaderLine(vectorFileFormat.fileName, vectorFileFormat);
         watcher.startBenchmark("vector");
         complete = runVectorBenchmark(command.study, programName, &watcher);
     }
     if (command.pi && complete) {
-        writePiHeader(piFileFormat.fileName);
+        writeHeaderLine(piFileFormat.fileName, piFileFormat);
         watcher.startBenchmark("pi");
         complete = runPiBenchmark(command.study, programName, &watcher);
     }
     for (std::size_t i = 0; i < command.kernels.size() && complete; ++i) {
         const RegisteredKernel& kernel = *findRegisteredKernel(command.kernels[i]);
-        writeVectorHeader(kernelFiles[i].c_str());
+        writeHeaderLine(kernelFiles[i].c_str(), vectorFileFormat);
         watcher.startBenchmark(kernel.name.c_str());
         complete = runKernelBenchmark(kernel, command.study, programName, &watcher);
     }

@@ -19,9 +19,9 @@ protected:
     static void SetUpTestSuite() {
         scratch = new ScratchDirectory;
         WorkingDirectory inScratch(scratch->path());
-        writeVectorHeader(vectorFileFormat.fileName);
+        writeHeaderLine(vectorFileFormat.fileName, vectorFileFormat);
         runVectorBenchmark();
-        writePiHeader(piFileFormat.fileName);
+        writeHeaderLine(piFileFormat.fileName, piFileFormat);
         ::testing::internal::CaptureStdout();
         runPiBenchmark();
         console = new std::string(::testing::internal::GetCapturedStdout());

@@ -106,7 +106,7 @@ TEST_P(ResultCheck, StopsAWrongParallelFormBeforeTimingIt) {
     const CheckCase& c = GetParam();
     ScratchDirectory scratch;
     WorkingDirectory inScratch(scratch.path());
-    writeRunsHeader(runsFileFormat.fileName);
+    writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
     Doubling kernel(c.skipsLast, c.drift, c.tolerance);
     CountingWriter writer;
     const Study study{{100, 300}, {2, 3}, 2, {}};
@@ -152,7 +152,7 @@ TEST(KernelSweep, AToleranceThatIsNoneIsRefusedBeforeAnyRun) {
         SCOPED_TRACE(tolerance);
         ScratchDirectory scratch;
         WorkingDirectory inScratch(scratch.path());
-        writeRunsHeader(runsFileFormat.fileName);
+        writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
         Doubling kernel(false, 12345, tolerance);  // 12345 times off: must never pass
         CountingWriter writer;
         std::string message;
@@ -206,7 +206,7 @@ TEST(KernelSweep, ACallThatThrowsIsNamedWithItsCell) {
         SCOPED_TRACE(c.message);
         ScratchDirectory scratch;
         WorkingDirectory inScratch(scratch.path());
-        writeRunsHeader(runsFileFormat.fileName);
+        writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
         Throwing kernel(c.throwingTeam);
         CountingWriter writer;
         std::string message;

@@ -104,11 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRuns{"EmptyFile", "",
                    "out_mpi_runs.csv:1: empty file, expected the header \"" +
                        header.substr(0, header.size() - 1) + "\""},
-        // out_runs.csv's layout: every column after the first would be misread.
-        BrokenRuns{
-            "SingleProcessHeader", "benchmark,size,nbThreads,run,seconds,grantedThreads,runId\n",
-            "out_mpi_runs.csv:1: expected the header \"" + header.substr(0, header.size() - 1) +
-                "\", found \"benchmark,size,nbThreads,run,seconds,grantedThreads,runId\""},
+        // out_runs.csv's layout: its columns are all the rank runs', but for
+        // the rank count.
+        BrokenRuns{"SingleProcessHeader",
+                   "benchmark,size,nbThreads,run,seconds,grantedThreads,runId\n",
+                   "out_mpi_runs.csv:1: no column \"ranks\" in the header \"benchmark,size,"
+                   "nbThreads,run,seconds,grantedThreads,runId\", which every layout of "
+                   "out_mpi_runs.csv has"},
         BrokenRuns{"NoRunId", header + "vector,1,1000,0,1,0.000100000,1\n",
                    "out_mpi_runs.csv:2: expected 8 fields, found 7"},
         BrokenRuns{"EmptyRunId", header + "vector,1,1000,0,1,0.000100000,1,\n",

@@ -135,11 +135,11 @@ TEST_F(RankResultFiles, TellWhetherAFileMayBeAddedTo) {
 // Rows follow the header in the printf formats of the single-process files,
 // the serial runs filed with no team.
 TEST_F(RankResultFiles, RowsAreWrittenInTheDocumentedFormats) {
-    writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat.header());
+    writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat);
     appendMpiVectorRow(mpiVectorFileFormat.fileName, 2, 3, 1000000, 0.00125f, 4.5f, 0.75f);
-    writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat.header());
+    writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat);
     appendMpiPiRow(mpiPiFileFormat.fileName, 3, 1, 999, 0.5f, 2.25f, 0.75f, 3.14159265358979);
-    writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat.header());
+    writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat);
     const TimedRun runs[] = {{0.001, 1, -1.0}, {0.0015, 1, -1.0}};
     appendMpiRunRows(mpiRunsFileFormat.fileName, "vector", 1, 1000, 0, runs, 2);
 

@@ -19,7 +19,7 @@ namespace {
 TEST(ResultFilesUnderASizeLimit, ARowThatDoesNotFitLeavesNoHalfRowBehind) {
     ScratchDirectory scratch;
     const std::string v = (scratch / "v.csv").string();
-    writeVectorHeader(v.c_str());
+    writeHeaderLine(v.c_str(), vectorFileFormat);
     const auto headerLength = std::filesystem::file_size(v);
 
     rlimit saved{};

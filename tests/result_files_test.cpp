@@ -23,8 +23,8 @@ protected:
 };
 
 TEST_F(ResultFiles, HeadersNameTheColumnsInOrder) {
-    writeVectorHeader(file("v.csv").c_str());
-    writePiHeader(file("p.csv").c_str());
+    writeHeaderLine(file("v.csv").c_str(), vectorFileFormat);
+    writeHeaderLine(file("p.csv").c_str(), piFileFormat);
     EXPECT_EQ(readFile(file("v.csv")),
               storedAsText("nbThreads,size,executionTime,speedUp,efficacity,realEfficacity\n"));
     EXPECT_EQ(readFile(file("p.csv")),
@@ -47,7 +47,7 @@ TEST_F(ResultFiles, RowsPrintSixDecimalsOfTheWidenedValues) {
 
 TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
     const std::string r = file("r.csv");
-    writeRunsHeader(r.c_str());
+    writeHeaderLine(r.c_str(), runsFileFormat);
     const TimedRun serial{0.000123456789, 1, 0.000120000004, 0};
     const TimedRun runs[] = {{2.4e-9, 2, -1.0, 3}, {0.25, 1, -1.0, -1}};
     appendRunRows(r.c_str(), "pi", 100000, 1, &serial, 1);
@@ -74,7 +74,7 @@ TEST_F(ResultFiles, RunRowsKeepNanosecondsAndNumberTheRuns) {
 TEST_F(ResultFiles, HeaderStartsTheFileAnewAndRowsAccumulateAfterIt) {
     const std::string v = file("v.csv");
     for (int round = 0; round < 2; ++round) {
-        writeVectorHeader(v.c_str());
+        writeHeaderLine(v.c_str(), vectorFileFormat);
         appendVectorRow(v.c_str(), 2, 100000, 0.5f, 1.0f, 0.5f, 0.25f);
         appendVectorRow(v.c_str(), 3, 100000, 0.5f, 1.0f, 0.5f, 0.25f);
     }
@@ -98,11 +98,11 @@ struct WriterCase {
 };
 
 const WriterCase writers[] = {
-    {"writeVectorHeader", [](const char* f) { writeVectorHeader(f); }},
-    {"writePiHeader", [](const char* f) { writePiHeader(f); }},
+    {"vectorHeader", [](const char* f) { writeHeaderLine(f, vectorFileFormat); }},
+    {"piHeader", [](const char* f) { writeHeaderLine(f, piFileFormat); }},
     {"appendVectorRow", [](const char* f) { appendVectorRow(f, 2, 100000, 1, 1, 1, 1); }},
     {"appendPiRow", [](const char* f) { appendPiRow(f, 2, 100000, 1, 1, 1, 1, 3.0); }},
-    {"writeRunsHeader", [](const char* f) { writeRunsHeader(f); }},
+    {"runsHeader", [](const char* f) { writeHeaderLine(f, runsFileFormat); }},
     {"appendRunRows",
      [](const char* f) {
          const TimedRun runs[] = {{1.0, 2}, {1.0, 2}};

@@ -15,7 +15,7 @@ namespace {
 TEST(ResultFilesOnWindows, LinesEndInCarriageReturnLineFeedAndPiPrintsInFull) {
     ScratchDirectory scratch;
     const std::string p = (scratch / "p.csv").string();
-    writePiHeader(p.c_str());
+    writeHeaderLine(p.c_str(), piFileFormat);
     appendPiRow(p.c_str(), 2, 100000, 0.001f, 1.5f, 0.75f, 0.375f, 3.14159265358979);
     EXPECT_EQ(readFile(p),
               "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi\r\n"

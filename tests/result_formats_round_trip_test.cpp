@@ -46,7 +46,7 @@ struct RoundTrip {
 void PrintTo(const RoundTrip& trip, std::ostream* out) { *out << trip.fileName; }
 
 void writeVectorRows() {
-    writeVectorHeader(vectorFileFormat.fileName);
+    writeHeaderLine(vectorFileFormat.fileName, vectorFileFormat);
     appendVectorRow(vectorFileFormat.fileName, 2, 1000, 0.0011f, 1.8f, 0.9f, 0.45f);
     appendVectorRow(vectorFileFormat.fileName, 4, 1000, 0.0006f, 3.5f, 0.875f, 0.875f);
 }
@@ -90,7 +90,7 @@ const std::vector<RoundTrip> roundTrips{
     {piFileFormat.fileName,
      &piFileFormat,
      [] {
-         writePiHeader(piFileFormat.fileName);
+         writeHeaderLine(piFileFormat.fileName, piFileFormat);
          appendPiRow(piFileFormat.fileName, 3, 500000, 0.25f, 2.75f, 0.916667f, 0.6875f,
                      3.14159265358979);
      },
@@ -116,7 +116,7 @@ const std::vector<RoundTrip> roundTrips{
      &runsFileFormat,
      [] {
          writeVectorRows();
-         writeRunsHeader(runsFileFormat.fileName);
+         writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
          RunRecorder recorder("vector");
          recorder.serialRuns(1000, runsOf({0.0019, 0.002, 0.0021}, 1));
          recorder.parallelRuns(1000, 2, runsOf({0.0011, 0.0012, 0.00105}, 2));
@@ -165,7 +165,7 @@ const std::vector<RoundTrip> roundTrips{
     {limitsFileFormat.fileName,
      &limitsFileFormat,
      [] {
-         writeLimitsHeader(limitsFileFormat.fileName);
+         writeHeaderLine(limitsFileFormat.fileName, limitsFileFormat);
          appendLimitsRow(limitsFileFormat.fileName, "forkJoinLoop", 2, 0, 1.25, 1.0, 2.5, "us", 2);
          appendLimitsRow(limitsFileFormat.fileName, "forkJoinReduction", 2, 0, 1.75, 1.5, 3.0, "us",
                          2);
@@ -192,7 +192,7 @@ const std::vector<RoundTrip> roundTrips{
     {mpiVectorFileFormat.fileName,
      &mpiVectorFileFormat,
      [] {
-         writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat.header());
+         writeHeaderLine(mpiVectorFileFormat.fileName, mpiVectorFileFormat);
          appendMpiVectorRow(mpiVectorFileFormat.fileName, 2, 2, 1000000, 0.0005f, 3.6f, 0.9f);
          appendMpiVectorRow(mpiVectorFileFormat.fileName, 1, 2, 1000000, 0.001f, 1.8f, 0.9f);
      },
@@ -219,7 +219,7 @@ const std::vector<RoundTrip> roundTrips{
     {mpiPiFileFormat.fileName,
      &mpiPiFileFormat,
      [] {
-         writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat.header());
+         writeHeaderLine(mpiPiFileFormat.fileName, mpiPiFileFormat);
          appendMpiPiRow(mpiPiFileFormat.fileName, 3, 1, 999, 0.5f, 2.25f, 0.75f, 3.14159265358979);
      },
      [](const std::filesystem::path& directory) {
@@ -241,7 +241,7 @@ const std::vector<RoundTrip> roundTrips{
     {mpiRunsFileFormat.fileName,
      &mpiRunsFileFormat,
      [] {
-         writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat.header());
+         writeHeaderLine(mpiRunsFileFormat.fileName, mpiRunsFileFormat);
          const CellRuns serial = runsOf({0.004, 0.0041}, 1);
          appendMpiRunRows(mpiRunsFileFormat.fileName, "pi", 1, 5000, mpiRunsFileSerialThreads,
                           serial.data(), serial.size());

@@ -32,7 +32,7 @@ CellRuns runsGranted(const std::vector<int>& granted) {
 TEST_P(GrantedTeams, WarnWithTheSmallestTeamOfTheCell) {
     ScratchDirectory scratch;
     WorkingDirectory inScratch(scratch.path());
-    writeRunsHeader(runsFileFormat.fileName);
+    writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
     RunRecorder recorder("pi");
     ::testing::internal::CaptureStderr();
     recorder.parallelRuns(200000, 4, runsGranted(GetParam().granted));
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunRecorder, WarnsOncePerTeamSizeAtTheFirstSizeLimited) {
     ScratchDirectory scratch;
     WorkingDirectory inScratch(scratch.path());
-    writeRunsHeader(runsFileFormat.fileName);
+    writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
     RunRecorder recorder("vector");
     ::testing::internal::CaptureStderr();
     recorder.parallelRuns(100000, 3, runsGranted({3, 3, 3, 3, 3}));

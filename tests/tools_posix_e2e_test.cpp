@@ -304,6 +304,50 @@ TEST(Tools, RoundsThatRunToTheEndReportEachRound) {
     EXPECT_NE(outcome.out.find("\n2 "), std::string::npos) << outcome.out;
 }
 
+// The rounds read their files by the columns' names: another order and a
+// column of a newer writer give the same figures; a file without a column
+// they need is named.
+TEST(Tools, RoundsReadTheirFilesByColumnName) {
+    ScratchDirectory scratch;
+    writeFakeBuild(scratch / "build");
+    const auto programWriting = [](const std::string& piHeader) {
+        return "#!/bin/sh\n"
+               "printf '" +
+               piHeader +
+               "\\n"
+               "3.141593,1.900000,2,300000,0.000500,0.950000,0.475000,new\\n"
+               "3.141593,1.500000,2,400000,0.000600,0.750000,0.375000,new\\n' >out_pi.csv\n"
+               "printf 'seconds,benchmark,nbThreads,size,run,grantedThreads,runId,new\\n"
+               "0.000950,pi,1,300000,1,1,r,x\\n0.000500,pi,2,300000,1,2,r,y\\n' >out_runs.csv\n";
+    };
+    writeFile(scratch / "build" / "omp-speedup",
+              programWriting("pi,speedUp,nbThreads,nbPas,executionTime,efficacity,"
+                             "realEfficacity,newerColumn"),
+              true);
+    ProcessOutcome outcome = runTool("stability-rounds", {"build", "1"}, scratch.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto lines = splitLines(outcome.out);
+    ASSERT_GE(lines.size(), 3u) << outcome.out;
+    EXPECT_EQ(lines[2], "1                 1.900     1.500    1.700    1.900      1.900");
+    // 0.000950 s serial over 0.000500 s for a team of two, every way.
+    EXPECT_NE(outcome.out.find("median of five / median of five     1.90     1.90"),
+              std::string::npos)
+        << outcome.out;
+
+    writeFile(scratch / "build" / "omp-speedup",
+              programWriting("pi,speedUp,nbThreads,steps,executionTime,efficacity,"
+                             "realEfficacity,newerColumn"),
+              true);
+    outcome = runTool("stability-rounds", {"build", "1"}, scratch.path());
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(splitLines(outcome.err),
+              std::vector<std::string>{
+                  "tools/stability-rounds: round 1: out_pi.csv has no column \"nbPas\" in its "
+                  "header"});
+}
+
 // Ctrl-C between two rounds' programs: one line, status 130, and the
 // temporary directory gone.
 TEST(Tools, CtrlCEndsTheRoundsWithOneLine) {

@@ -4,12 +4,30 @@
 # median over median. For each: the lowest and highest 2-thread cell of 300000
 # steps and more over all rounds, the widest spread of one such cell across the
 # rounds, and the highest pi cell of any size and team.
+#
+# Each file's columns are found by name in its own header line, whatever their
+# order, so files of every layout read alike; a file without a column these
+# figures need is named on standard error, with status 1.
 BEGIN { FS = "," }
-FNR == 1 { ++round; next }
-$1 == "pi" {
-    key = round SUBSEP $2 SUBSEP $3
-    runs[key] = (key in runs) ? runs[key] " " $5 : $5
-    if ($3 > 1) cells[$2 SUBSEP $3] = 1
+FNR == 1 {
+    ++round
+    split("", column)
+    for (i = 1; i <= NF; i++) column[$i] = i
+    nbNeeded = split("benchmark size nbThreads seconds", needed, " ")
+    for (i = 1; i <= nbNeeded; i++) {
+        if (!(needed[i] in column)) {
+            printf "%s: no column \"%s\" in the header \"%s\"\n", FILENAME, needed[i], $0 > "/dev/stderr"
+            failed = 1
+            exit 1
+        }
+    }
+    next
+}
+$column["benchmark"] == "pi" {
+    size = $column["size"]; team = $column["nbThreads"]; seconds = $column["seconds"]
+    key = round SUBSEP size SUBSEP team
+    runs[key] = (key in runs) ? runs[key] " " seconds : seconds
+    if (team > 1) cells[size SUBSEP team] = 1
 }
 function mean(list,    values, n, i, sum) {
     n = split(list, values, " ")
@@ -33,6 +51,7 @@ function speedUp(method, serialRuns, parallelRuns) {
     return median(serialRuns) / median(parallelRuns)
 }
 END {
+    if (failed) exit 1
     name[1] = "one serial run / mean of five"
     name[2] = "mean of five / mean of five"
     name[3] = "median of five / median of five"

@@ -1,11 +1,14 @@
 #include "report/input/csv_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "harness/input_files.h"
@@ -15,21 +18,6 @@
 #include "report/input/input_error.h"
 
 namespace {
-
-std::vector<std::string> splitAtCommas(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string::size_type begin = 0;
-    for (;;) {
-        const auto comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma - begin));
-        if (comma == std::string::npos) return fields;
-        begin = comma + 1;
-    }
-}
-
-std::string fieldName(std::size_t column, const std::vector<std::string>& names) {
-    return "field " + std::to_string(column + 1) + " (" + names.at(column) + ")";
-}
 
 // No line omp-speedup writes comes near this; a longer one means the file is
 // something else, and reading on would only fill the memory.
@@ -111,44 +99,73 @@ std::FILE* openedOrThrown(const std::filesystem::path& file, bool mayBeMissing) 
     return opened.fp;
 }
 
-std::optional<std::size_t> readRows(const std::filesystem::path& file,
-                                    const std::vector<std::string>& headers, bool mayBeMissing,
-                                    const std::function<void(const CsvRow&)>& onRow) {
+// Why `names` is not a header of `format`, or nothing when it is one.
+enum class HeaderFault { none, notThisFile, missingColumn };
+
+HeaderFault headerFault(const std::vector<std::string>& names, const CsvFileFormat& format,
+                        std::string& missing) {
+    std::set<std::string> seen;
+    bool anyUnknown = false;
+    for (const std::string& name : names) {
+        if (name.empty() || !seen.insert(name).second) return HeaderFault::notThisFile;
+        // A newer writer appends its columns after all of ours.
+        if (format.hasColumn(name) && anyUnknown) return HeaderFault::notThisFile;
+        if (!format.hasColumn(name)) anyUnknown = true;
+    }
+    for (const std::string& column : format.columns) {
+        if (seen.count(column) == 0 && format.inEveryLayout(column)) {
+            // Beside names of no layout of ours, the file is another file.
+            if (anyUnknown) return HeaderFault::notThisFile;
+            missing += (missing.empty() ? "\"" : ", \"") + column + "\"";
+        }
+    }
+    return missing.empty() ? HeaderFault::none : HeaderFault::missingColumn;
+}
+
+std::optional<CsvColumns> readRows(const std::filesystem::path& file, const CsvFileFormat& format,
+                                   bool mayBeMissing,
+                                   const std::function<void(const CsvRow&)>& onRow) {
     std::FILE* fp = openedOrThrown(file, mayBeMissing);
     if (fp == nullptr) return std::nullopt;
     const std::string name = file.string();
+    const std::vector<std::string> headers = format.readableHeaders();
     std::string expected = "\"" + headers.front() + "\"";
     for (std::size_t i = 1; i < headers.size(); ++i) expected += " or \"" + headers[i] + "\"";
 
-    std::size_t header = headers.size();
-    std::size_t nbColumns = 0;
-    CsvRow row{0, {}};
+    std::optional<CsvColumns> columns;
+    CsvRow row{0, {}, nullptr};
     forEachLine(file, fp, [&](int line, std::string& text) {
         if (line == 1) {
-            for (std::size_t i = 0; i < headers.size(); ++i)
-                if (text == headers[i]) header = i;
-            if (header == headers.size()) {
+            std::vector<std::string> names = split(text, ',');
+            std::string missing;
+            const HeaderFault fault = headerFault(names, format, missing);
+            if (fault == HeaderFault::notThisFile) {
                 throw InputError(name, 1,
                                  "expected the header " + expected + ", found \"" +
                                      printableExcerpt(text) + "\"");
             }
-            nbColumns = splitAtCommas(headers[header]).size();
+            if (fault == HeaderFault::missingColumn) {
+                throw InputError(name, 1,
+                                 "no column " + missing + " in the header \"" +
+                                     printableExcerpt(text) + "\", which every layout of " +
+                                     format.fileName + " has");
+            }
+            columns.emplace(std::move(names));
+            row.columns = &*columns;
             return;
         }
         if (text.empty()) throw InputError(name, line, "empty line");
         row.line = line;
-        row.fields = splitAtCommas(text);
-        if (row.fields.size() != nbColumns) {
+        row.fields = split(text, ',');
+        if (row.fields.size() != columns->size()) {
             throw InputError(name, line,
-                             "expected " + std::to_string(nbColumns) + " fields, found " +
+                             "expected " + std::to_string(columns->size()) + " fields, found " +
                                  std::to_string(row.fields.size()));
         }
         onRow(row);
     });
-    if (header == headers.size()) {
-        throw InputError(name, 1, "empty file, expected the header " + expected);
-    }
-    return header;
+    if (!columns) throw InputError(name, 1, "empty file, expected the header " + expected);
+    return columns;
 }
 
 }  // namespace
@@ -161,15 +178,29 @@ std::optional<std::vector<std::string>> inputFileLinesIfAny(const std::filesyste
     return lines;
 }
 
-std::size_t readCsvRows(const std::filesystem::path& file, const std::vector<std::string>& headers,
-                        const std::function<void(const CsvRow&)>& onRow) {
-    return *readRows(file, headers, false, onRow);
+bool CsvColumns::has(const std::string& name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-std::optional<std::size_t> readCsvRowsIfAny(const std::filesystem::path& file,
-                                            const std::vector<std::string>& headers,
-                                            const std::function<void(const CsvRow&)>& onRow) {
-    return readRows(file, headers, true, onRow);
+std::size_t CsvColumns::positionOf(const std::string& name) const {
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    if (found == names_.end()) throw std::logic_error("no column " + name + " to read");
+    return static_cast<std::size_t>(found - names_.begin());
+}
+
+std::string CsvRow::fieldName(const std::string& column) const {
+    return "field " + std::to_string(columns->positionOf(column) + 1) + " (" + column + ")";
+}
+
+CsvColumns readCsvRows(const std::filesystem::path& file, const CsvFileFormat& format,
+                       const std::function<void(const CsvRow&)>& onRow) {
+    return *readRows(file, format, false, onRow);
+}
+
+std::optional<CsvColumns> readCsvRowsIfAny(const std::filesystem::path& file,
+                                           const CsvFileFormat& format,
+                                           const std::function<void(const CsvRow&)>& onRow) {
+    return readRows(file, format, true, onRow);
 }
 
 std::string printableExcerpt(const std::string& text) {
@@ -179,86 +210,76 @@ std::string printableExcerpt(const std::string& text) {
     return shown;
 }
 
-std::string joinedHeader(const std::vector<std::string>& columnNames) {
-    std::string header;
-    for (const auto& name : columnNames) header += (header.empty() ? "" : ",") + name;
-    return header;
-}
-
-int wholeNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                     const std::vector<std::string>& columnNames) {
-    const std::string& text = row.fields.at(column);
+int wholeNumberField(const std::filesystem::path& file, const CsvRow& row,
+                     const std::string& column) {
+    const std::string& text = row.field(column);
     int value = 0;
     const char* last = text.data() + text.size();
     const auto [end, error] = std::from_chars(text.data(), last, value);
     if (error != std::errc() || end != last || text.empty()) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) + ": expected a whole number, found \"" +
+                         row.fieldName(column) + ": expected a whole number, found \"" +
                              printableExcerpt(text) + "\"");
     }
     return value;
 }
 
-int wholeNumberAtLeast(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                       const std::vector<std::string>& columnNames, int minimum) {
-    const int value = wholeNumberField(file, row, column, columnNames);
+int wholeNumberAtLeast(const std::filesystem::path& file, const CsvRow& row,
+                       const std::string& column, int minimum) {
+    const int value = wholeNumberField(file, row, column);
     if (value < minimum) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) + ": expected at least " +
-                             std::to_string(minimum) + ", found " + row.fields[column]);
+                         row.fieldName(column) + ": expected at least " + std::to_string(minimum) +
+                             ", found " + row.field(column));
     }
     return value;
 }
 
-double finiteNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                         const std::vector<std::string>& columnNames) {
-    const std::string& text = row.fields.at(column);
+double finiteNumberField(const std::filesystem::path& file, const CsvRow& row,
+                         const std::string& column) {
+    const std::string& text = row.field(column);
     double value = 0;
     const char* last = text.data() + text.size();
     const auto [end, error] = std::from_chars(text.data(), last, value);
     if (error != std::errc() || end != last || text.empty() || !std::isfinite(value)) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) +
-                             ": expected a finite decimal number, found \"" +
+                         row.fieldName(column) + ": expected a finite decimal number, found \"" +
                              printableExcerpt(text) + "\"");
     }
     return value;
 }
 
-double boundedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                          const std::vector<std::string>& columnNames, double highest,
-                          const std::string& why) {
-    const double value = finiteNumberField(file, row, column, columnNames);
+double boundedNumberField(const std::filesystem::path& file, const CsvRow& row,
+                          const std::string& column, double highest, const std::string& why) {
+    const double value = finiteNumberField(file, row, column);
     if (value < 0) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) + ": must not be negative, found " +
-                             printableExcerpt(row.fields[column]));
+                         row.fieldName(column) + ": must not be negative, found " +
+                             printableExcerpt(row.field(column)));
     }
     if (value > highest) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) + ": " +
-                             printableExcerpt(row.fields[column]) + " cannot have been measured (" +
-                             why + ")");
+                         row.fieldName(column) + ": " + printableExcerpt(row.field(column)) +
+                             " cannot have been measured (" + why + ")");
     }
     return value;
 }
 
-double rangedNumberField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                         const std::vector<std::string>& columnNames, double lowest, double highest,
+double rangedNumberField(const std::filesystem::path& file, const CsvRow& row,
+                         const std::string& column, double lowest, double highest,
                          const std::string& why) {
-    const double value = finiteNumberField(file, row, column, columnNames);
+    const double value = finiteNumberField(file, row, column);
     if (value < lowest || value > highest) {
         throw InputError(file.string(), row.line,
-                         fieldName(column, columnNames) + ": " +
-                             printableExcerpt(row.fields[column]) + " cannot have been measured (" +
-                             why + ")");
+                         row.fieldName(column) + ": " + printableExcerpt(row.field(column)) +
+                             " cannot have been measured (" + why + ")");
     }
     return value;
 }
 
-double piEstimateField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                       const std::vector<std::string>& columnNames) {
-    return rangedNumberField(file, row, column, columnNames, lowestPiEstimate, highestPiEstimate,
+double piEstimateField(const std::filesystem::path& file, const CsvRow& row,
+                       const std::string& column) {
+    return rangedNumberField(file, row, column, lowestPiEstimate, highestPiEstimate,
                              "a midpoint estimate lies from " + printed("%.6f", lowestPiEstimate) +
                                  " to " + printed("%.1f", highestPiEstimate));
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::vector<std::string>& limitsColumns = limitsFileFormat.columns;
-
 // What a quantity's figures are measured in, and the range a measurement of
 // it can fall in.
 struct QuantityBounds {
@@ -41,61 +39,58 @@ std::optional<MeasuredLimits> readMeasuredLimits(const std::filesystem::path& di
     MeasuredLimits limits;
     limits.file = directory / limitsFileFormat.fileName;
     const std::string name = limits.file.string();
-    const auto found =
-        readCsvRowsIfAny(limits.file, limitsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            const std::string& quantity = row.fields[0];
-            const int nbThreads = wholeNumberField(limits.file, row, 1, limitsColumns);
-            const int size = wholeNumberField(limits.file, row, 2, limitsColumns);
-            CacheLevel cache;
-            const bool isCache =
-                quantity.rfind(cacheQuantityPrefix, 0) == 0 &&
-                readCacheLevelTag(quantity.substr(std::string(cacheQuantityPrefix).size()), cache);
-            if (!isCache && quantity != forkJoinLoopQuantity &&
-                quantity != forkJoinReductionQuantity && quantity != bandwidthQuantity) {
-                throw InputError(
-                    name, row.line,
-                    "field 1 (quantity): unknown quantity \"" + printableExcerpt(quantity) + "\"");
-            }
-            const QuantityBounds bounds = boundsOf(quantity);
-            // median, lowest and highest alike.
-            double figures[3];
-            for (std::size_t column = 3; column <= 5; ++column) {
-                figures[column - 3] = rangedNumberField(limits.file, row, column, limitsColumns,
-                                                        bounds.lowest, bounds.highest, bounds.why);
-            }
-            const double median = figures[0];
-            if (row.fields[6] != bounds.unit) {
+    const auto found = readCsvRowsIfAny(limits.file, limitsFileFormat, [&](const CsvRow& row) {
+        const std::string& quantity = row.field("quantity");
+        const int nbThreads = wholeNumberField(limits.file, row, "nbThreads");
+        const int size = wholeNumberField(limits.file, row, "size");
+        CacheLevel cache;
+        const bool isCache =
+            quantity.rfind(cacheQuantityPrefix, 0) == 0 &&
+            readCacheLevelTag(quantity.substr(std::string(cacheQuantityPrefix).size()), cache);
+        if (!isCache && quantity != forkJoinLoopQuantity && quantity != forkJoinReductionQuantity &&
+            quantity != bandwidthQuantity) {
+            throw InputError(name, row.line,
+                             row.fieldName("quantity") + ": unknown quantity \"" +
+                                 printableExcerpt(quantity) + "\"");
+        }
+        const QuantityBounds bounds = boundsOf(quantity);
+        const double median = rangedNumberField(limits.file, row, "median", bounds.lowest,
+                                                bounds.highest, bounds.why);
+        for (const char* column : {"lowest", "highest"}) {
+            rangedNumberField(limits.file, row, column, bounds.lowest, bounds.highest, bounds.why);
+        }
+        if (row.field("unit") != bounds.unit) {
+            throw InputError(name, row.line,
+                             row.fieldName("unit") + ": " + printableExcerpt(quantity) + " is in " +
+                                 bounds.unit + ", found \"" + printableExcerpt(row.field("unit")) +
+                                 "\"");
+        }
+        wholeNumberField(limits.file, row, "grantedThreads");
+        if (isCache) {
+            // The probe writes whole KiB, with three decimals.
+            cache.sizeKiB = median > 0 ? static_cast<std::uintmax_t>(std::llround(median)) : 0;
+            cache.nbSharing = nbThreads;
+            if (cache.sizeKiB > 0) limits.caches.push_back(cache);
+            return;
+        }
+        if (nbThreads < 1) {
+            throw InputError(name, row.line,
+                             row.fieldName("nbThreads") + ": a team has at least 1 thread, found " +
+                                 row.field("nbThreads"));
+        }
+        if (quantity == forkJoinLoopQuantity) {
+            limits.forkJoinLoop[nbThreads] = median;
+        } else if (quantity == forkJoinReductionQuantity) {
+            limits.forkJoinReduction[nbThreads] = median;
+        } else {
+            if (size < 1 || !(median > 0)) {
                 throw InputError(name, row.line,
-                                 "field 7 (unit): " + printableExcerpt(quantity) + " is in " +
-                                     bounds.unit + ", found \"" + printableExcerpt(row.fields[6]) +
-                                     "\"");
+                                 "a bandwidth needs a positive size and figure, found size " +
+                                     row.field("size") + " and " + row.field("median"));
             }
-            wholeNumberField(limits.file, row, 7, limitsColumns);
-            if (isCache) {
-                // The probe writes whole KiB, with three decimals.
-                cache.sizeKiB = median > 0 ? static_cast<std::uintmax_t>(std::llround(median)) : 0;
-                cache.nbSharing = nbThreads;
-                if (cache.sizeKiB > 0) limits.caches.push_back(cache);
-                return;
-            }
-            if (nbThreads < 1) {
-                throw InputError(
-                    name, row.line,
-                    "field 2 (nbThreads): a team has at least 1 thread, found " + row.fields[1]);
-            }
-            if (quantity == forkJoinLoopQuantity) {
-                limits.forkJoinLoop[nbThreads] = median;
-            } else if (quantity == forkJoinReductionQuantity) {
-                limits.forkJoinReduction[nbThreads] = median;
-            } else {
-                if (size < 1 || !(median > 0)) {
-                    throw InputError(name, row.line,
-                                     "a bandwidth needs a positive size and figure, found size " +
-                                         row.fields[2] + " and " + row.fields[3]);
-                }
-                limits.bandwidth[size][nbThreads] = median;
-            }
-        });
+            limits.bandwidth[size][nbThreads] = median;
+        }
+    });
     if (!found) return std::nullopt;
     return limits;
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::vector<std::string>& rankRunColumns = mpiRunsFileFormat.columns;
-
 std::string measurementWords(const RecordedRankRun& run) {
     const std::string team =
         run.serial()
@@ -26,33 +24,34 @@ std::string measurementWords(const RecordedRankRun& run) {
 }
 
 RecordedRankRun readRankRunRow(const std::filesystem::path& file, const CsvRow& row) {
-    const std::string& benchmark = row.fields[0];
+    const std::string& benchmark = row.field("benchmark");
     if (benchmark != "vector" && benchmark != "pi") {
         throw InputError(file.string(), row.line,
-                         "field 1 (benchmark): expected vector or pi, found \"" +
+                         row.fieldName("benchmark") + ": expected vector or pi, found \"" +
                              printableExcerpt(benchmark) + "\"");
     }
     RecordedRankRun run{benchmark,
-                        wholeNumberAtLeast(file, row, 1, rankRunColumns, 1),
-                        wholeNumberAtLeast(file, row, 2, rankRunColumns, 1),
-                        wholeNumberAtLeast(file, row, 3, rankRunColumns, mpiRunsFileSerialThreads),
-                        wholeNumberAtLeast(file, row, 4, rankRunColumns, 1),
+                        wholeNumberAtLeast(file, row, "ranks", 1),
+                        wholeNumberAtLeast(file, row, "size", 1),
+                        wholeNumberAtLeast(file, row, "nbThreads", mpiRunsFileSerialThreads),
+                        wholeNumberAtLeast(file, row, "run", 1),
                         0,
-                        wholeNumberAtLeast(file, row, 6, rankRunColumns, 1),
-                        row.fields[7],
+                        wholeNumberAtLeast(file, row, "grantedThreads", 1),
+                        row.field("runId"),
                         row.line};
-    run.seconds = boundedNumberField(file, row, 5, rankRunColumns, longestTimedInterval,
+    run.seconds = boundedNumberField(file, row, "seconds", longestTimedInterval,
                                      "no timed run of a sweep lasts a day");
     // The serial runs are the root's alone: no other rank takes part.
     if (run.serial() && run.nbRanks != 1) {
         throw InputError(file.string(), row.line,
-                         "field 4 (nbThreads): " + std::to_string(mpiRunsFileSerialThreads) +
-                             " files the serial runs, which are 1 rank's, found " + row.fields[1] +
-                             " ranks");
+                         row.fieldName("nbThreads") + ": " +
+                             std::to_string(mpiRunsFileSerialThreads) +
+                             " files the serial runs, which are 1 rank's, found " +
+                             row.field("ranks") + " ranks");
     }
     if (run.runId.empty()) {
         throw InputError(file.string(), row.line,
-                         "field 8 (runId): expected the run's identifier, found nothing");
+                         row.fieldName("runId") + ": expected the run's identifier, found nothing");
     }
     return run;
 }
@@ -66,27 +65,25 @@ std::optional<RecordedRankRuns> readRankRuns(const std::filesystem::path& direct
     // The number and line of the last run read of each measurement.
     using Measurement = std::tuple<std::string, std::string, int, int, int>;
     std::map<Measurement, std::pair<int, int>> lastRun;
-    const auto found =
-        readCsvRowsIfAny(file, mpiRunsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            RecordedRankRun run = readRankRunRow(file, row);
-            const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
-                                          run.nbThreads};
-            const auto earlier = lastRun.find(measurement);
-            const int expected = earlier == lastRun.end() ? 1 : earlier->second.first + 1;
-            if (run.run != expected) {
-                const std::string where =
-                    earlier == lastRun.end()
-                        ? " comes first"
-                        : " follows run " + std::to_string(earlier->second.first) + " on line " +
-                              std::to_string(earlier->second.second);
-                throw InputError(file.string(), row.line,
-                                 "field 5 (run): run " + row.fields[4] + " of " +
-                                     measurementWords(run) + where + ": expected run " +
-                                     std::to_string(expected));
-            }
-            lastRun[measurement] = {run.run, run.line};
-            recorded.runs.push_back(std::move(run));
-        });
+    const auto found = readCsvRowsIfAny(file, mpiRunsFileFormat, [&](const CsvRow& row) {
+        RecordedRankRun run = readRankRunRow(file, row);
+        const Measurement measurement{run.runId, run.benchmark, run.nbRanks, run.size,
+                                      run.nbThreads};
+        const auto earlier = lastRun.find(measurement);
+        const int expected = earlier == lastRun.end() ? 1 : earlier->second.first + 1;
+        if (run.run != expected) {
+            const std::string where =
+                earlier == lastRun.end() ? " comes first"
+                                         : " follows run " + std::to_string(earlier->second.first) +
+                                               " on line " + std::to_string(earlier->second.second);
+            throw InputError(file.string(), row.line,
+                             row.fieldName("run") + ": run " + row.field("run") + " of " +
+                                 measurementWords(run) + where + ": expected run " +
+                                 std::to_string(expected));
+        }
+        lastRun[measurement] = {run.run, run.line};
+        recorded.runs.push_back(std::move(run));
+    });
     if (!found) return std::nullopt;
     return recorded;
 }

@@ -20,53 +20,53 @@ namespace {
 constexpr double efficacityRounding = 2e-6;
 constexpr double floatPrecision = 1e-6;
 
-int positiveField(const std::filesystem::path& file, const CsvRow& row, std::size_t column,
-                  const std::vector<std::string>& columns, const char* what) {
-    const int value = wholeNumberField(file, row, column, columns);
+int positiveField(const std::filesystem::path& file, const CsvRow& row, const char* column,
+                  const char* what) {
+    const int value = wholeNumberField(file, row, column);
     if (value < 1) {
         throw InputError(file.string(), row.line,
-                         "field " + std::to_string(column + 1) + " (" + columns[column] +
-                             "): " + what + ", found " + row.fields[column]);
+                         row.fieldName(column) + ": " + what + ", found " + row.field(column));
     }
     return value;
 }
 
+// sizeColumn is the column that holds what the size counts.
 RankMeasurement readRankRow(const std::filesystem::path& file, const CsvRow& row,
-                            const std::vector<std::string>& columns) {
-    const int nbRanks = positiveField(file, row, 0, columns, "a run has at least 1 rank");
-    const int nbThreads = positiveField(file, row, 1, columns, "a team has at least 1 thread");
-    const int size = positiveField(file, row, 2, columns, "expected a positive size");
+                            const CsvFileFormat& format, const char* sizeColumn) {
+    const int nbRanks = positiveField(file, row, "ranks", "a run has at least 1 rank");
+    const int nbThreads = positiveField(file, row, "nbThreads", "a team has at least 1 thread");
+    const int size = positiveField(file, row, sizeColumn, "expected a positive size");
     const double nbWorkers = static_cast<double>(nbRanks) * nbThreads;
     // The bounds of the single-process files, with every thread of every rank
     // in the team.
     const double mostSpeedUp = mostSpeedUpPerThread * nbWorkers;
     const std::string team =
         plural(nbRanks, "rank", "ranks") + " x " + plural(nbThreads, "thread", "threads");
-    const double executionTime = boundedNumberField(file, row, 3, columns, longestTimedInterval,
-                                                    "no timed run of a sweep lasts a day");
+    const double executionTime = boundedNumberField(
+        file, row, "executionTime", longestTimedInterval, "no timed run of a sweep lasts a day");
     const double speedUp = boundedNumberField(
-        file, row, 4, columns, mostSpeedUp,
+        file, row, "speedUp", mostSpeedUp,
         team + " are at most " + printed("%g", mostSpeedUp) + " times as fast as one process");
     const double efficacity = boundedNumberField(
-        file, row, 5, columns, mostSpeedUpPerThread,
+        file, row, "efficacity", mostSpeedUpPerThread,
         "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
     const double expected = speedUp / nbWorkers;
     if (std::fabs(efficacity - expected) > efficacityRounding + floatPrecision * expected) {
         throw InputError(file.string(), row.line,
-                         "field 6 (efficacity): " + printableExcerpt(row.fields[5]) +
-                             " is not the speed-up " + printableExcerpt(row.fields[4]) +
-                             " over the " + printed("%g", nbWorkers) + " threads of " + team +
-                             " (" + printed("%.7g", expected) + ")");
+                         row.fieldName("efficacity") + ": " +
+                             printableExcerpt(row.field("efficacity")) + " is not the speed-up " +
+                             printableExcerpt(row.field("speedUp")) + " over the " +
+                             printed("%g", nbWorkers) + " threads of " + team + " (" +
+                             printed("%.7g", expected) + ")");
     }
-    // The pi file's last column.
-    if (columns.size() > 6) piEstimateField(file, row, 6, columns);
+    if (format.hasColumn("pi")) piEstimateField(file, row, "pi");
     return RankMeasurement{nbRanks, nbThreads, size, executionTime, speedUp, row.line};
 }
 
 RankResults readRankResults(const char* name, const char* title,
-                            const std::filesystem::path& directory, const CsvFileFormat& format) {
+                            const std::filesystem::path& directory, const CsvFileFormat& format,
+                            const char* sizeColumn) {
     const std::filesystem::path file = directory / format.fileName;
-    const std::vector<std::string>& columns = format.columns;
     RankResults results;
     results.name = name;
     results.title = title;
@@ -75,8 +75,8 @@ RankResults readRankResults(const char* name, const char* title,
     // the same rank count into the same files, measured again: its row
     // stands, the earlier one is set aside.
     std::map<std::tuple<int, int, int>, RankMeasurement> latest;
-    readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
-        const RankMeasurement m = readRankRow(file, row, columns);
+    readCsvRows(file, format, [&](const CsvRow& row) {
+        const RankMeasurement m = readRankRow(file, row, format, sizeColumn);
         const auto key = std::make_tuple(m.size, m.nbRanks, m.nbThreads);
         const auto earlier = latest.find(key);
         if (earlier == latest.end()) {
@@ -103,9 +103,11 @@ std::vector<int> RankResults::rankCounts() const {
 }
 
 RankResults readMpiVectorResults(const std::filesystem::path& directory) {
-    return readRankResults("vector", "vector addition over ranks", directory, mpiVectorFileFormat);
+    return readRankResults("vector", "vector addition over ranks", directory, mpiVectorFileFormat,
+                           "size");
 }
 
 RankResults readMpiPiResults(const std::filesystem::path& directory) {
-    return readRankResults("pi", "pi by the midpoint rule over ranks", directory, mpiPiFileFormat);
+    return readRankResults("pi", "pi by the midpoint rule over ranks", directory, mpiPiFileFormat,
+                           "nbPas");
 }

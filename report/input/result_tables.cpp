@@ -14,38 +14,39 @@ namespace {
 
 constexpr double realEfficacityDivisor = 4;
 
+// sizeColumn is the column that holds what the size counts: elements, or
+// integration steps.
 std::vector<Measurement> readMeasurements(const std::filesystem::path& file,
-                                          const CsvFileFormat& format) {
-    const std::vector<std::string>& columns = format.columns;
+                                          const CsvFileFormat& format, const char* sizeColumn) {
     std::vector<Measurement> measurements;
     std::map<std::pair<int, int>, std::size_t> seen;  // index in measurements
-    readCsvRows(file, format.readableHeaders(), [&](const CsvRow& row) {
-        const int nbThreads = wholeNumberField(file, row, 0, columns);
-        const int size = wholeNumberField(file, row, 1, columns);
+    readCsvRows(file, format, [&](const CsvRow& row) {
+        const int nbThreads = wholeNumberField(file, row, "nbThreads");
+        const int size = wholeNumberField(file, row, sizeColumn);
         if (nbThreads < 1) {
-            throw InputError(
-                file.string(), row.line,
-                "field 1 (nbThreads): a team has at least 1 thread, found " + row.fields[0]);
+            throw InputError(file.string(), row.line,
+                             row.fieldName("nbThreads") + ": a team has at least 1 thread, found " +
+                                 row.field("nbThreads"));
         }
         if (size < 1) {
-            throw InputError(
-                file.string(), row.line,
-                "field 2 (" + columns[1] + "): expected a positive size, found " + row.fields[1]);
+            throw InputError(file.string(), row.line,
+                             row.fieldName(sizeColumn) + ": expected a positive size, found " +
+                                 row.field(sizeColumn));
         }
         const double mostSpeedUp = mostSpeedUpPerThread * nbThreads;
-        const std::string speedUpLimit = "a team of " + row.fields[0] + " is at most " +
+        const std::string speedUpLimit = "a team of " + row.field("nbThreads") + " is at most " +
                                          printed("%g", mostSpeedUp) +
                                          " times as fast as one thread";
-        const double executionTime = boundedNumberField(file, row, 2, columns, longestTimedInterval,
-                                                        "no timed run of a sweep lasts a day");
-        const double speedUp = boundedNumberField(file, row, 3, columns, mostSpeedUp, speedUpLimit);
+        const double executionTime =
+            boundedNumberField(file, row, "executionTime", longestTimedInterval,
+                               "no timed run of a sweep lasts a day");
+        const double speedUp = boundedNumberField(file, row, "speedUp", mostSpeedUp, speedUpLimit);
         boundedNumberField(
-            file, row, 4, columns, mostSpeedUpPerThread,
+            file, row, "efficacity", mostSpeedUpPerThread,
             "it is the speed-up per thread, at most " + printed("%g", mostSpeedUpPerThread));
-        boundedNumberField(file, row, 5, columns, mostSpeedUp / realEfficacityDivisor,
+        boundedNumberField(file, row, "realEfficacity", mostSpeedUp / realEfficacityDivisor,
                            "it is a quarter of the speed-up, " + speedUpLimit);
-        // The pi file's last column.
-        if (columns.size() > 6) piEstimateField(file, row, 6, columns);
+        if (format.hasColumn("pi")) piEstimateField(file, row, "pi");
         // A measurement taken up again at the end of a sweep appends a row that
         // supersedes its first: the later row stands, and must still be the
         // median of all the measurement's runs, which the runs file checks.
@@ -81,13 +82,13 @@ namespace {
 
 BenchmarkResults readBenchmarkResults(const char* name, const char* title, const char* sizeWords,
                                       const std::filesystem::path& directory,
-                                      const CsvFileFormat& format) {
+                                      const CsvFileFormat& format, const char* sizeColumn) {
     BenchmarkResults results;
     results.name = name;
     results.title = title;
     results.sizeWords = sizeWords;
     results.file = directory / format.fileName;
-    results.measurements = readMeasurements(results.file, format);
+    results.measurements = readMeasurements(results.file, format, sizeColumn);
     return results;
 }
 
@@ -95,20 +96,21 @@ BenchmarkResults readBenchmarkResults(const char* name, const char* title, const
 
 BenchmarkResults readVectorResults(const std::filesystem::path& directory) {
     return readBenchmarkResults("vector", "vector addition", "vector length (elements)", directory,
-                                vectorFileFormat);
+                                vectorFileFormat, "size");
 }
 
 BenchmarkResults readPiResults(const std::filesystem::path& directory) {
     return readBenchmarkResults("pi", "pi by the midpoint rule", "integration steps", directory,
-                                piFileFormat);
+                                piFileFormat, "nbPas");
 }
 
 BenchmarkResults readKernelResults(const std::filesystem::path& directory,
                                    const std::string& name) {
     const std::string fileName = kernelFileName(name);
-    const CsvFileFormat format{fileName.c_str(), vectorFileFormat.columns, {}};
-    BenchmarkResults results =
-        readBenchmarkResults(name.c_str(), ("kernel " + name).c_str(), "size", directory, format);
+    const CsvFileFormat format{fileName.c_str(), vectorFileFormat.columns,
+                               vectorFileFormat.olderColumns};
+    BenchmarkResults results = readBenchmarkResults(name.c_str(), ("kernel " + name).c_str(),
+                                                    "size", directory, format, "size");
     results.ownKernel = true;
     return results;
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-const std::vector<std::string>& runColumns = runsFileFormat.columns;
-
 std::string secondsText(double seconds) { return printed("%.6f s", seconds); }
 
 std::string cellWords(const BenchmarkResults& results, int size, int nbThreads) {
@@ -48,57 +46,56 @@ std::optional<RecordedRuns> readTimedRuns(const std::filesystem::path& directory
     recorded.file = file;
     std::vector<RecordedRun>& runs = recorded.runs;
     std::map<std::tuple<std::string, int, int, int>, int> seen;
-    const std::optional<std::size_t> header =
-        readCsvRowsIfAny(file, runsFileFormat.readableHeaders(), [&](const CsvRow& row) {
-            // The three newer headers have the seventh column.
-            recorded.namesItsRuns = row.fields.size() >= 7;
-            const std::string& benchmark = row.fields[0];
+    const std::optional<CsvColumns> columns =
+        readCsvRowsIfAny(file, runsFileFormat, [&](const CsvRow& row) {
+            const std::string& benchmark = row.field("benchmark");
             if (!isBuiltInKernel(benchmark) && !kernelNameProblem(benchmark).empty()) {
                 throw InputError(file.string(), row.line,
-                                 "field 1 (benchmark): expected vector, pi or a kernel's name "
-                                 "(letters, digits, '-', '_'), found \"" +
+                                 row.fieldName("benchmark") +
+                                     ": expected vector, pi or a kernel's name "
+                                     "(letters, digits, '-', '_'), found \"" +
                                      printableExcerpt(benchmark) + "\"");
             }
             RecordedRun run{benchmark,
-                            wholeNumberAtLeast(file, row, 1, runColumns, 1),
-                            wholeNumberAtLeast(file, row, 2, runColumns, runsFileSerialThreads),
-                            wholeNumberAtLeast(file, row, 3, runColumns, 1),
+                            wholeNumberAtLeast(file, row, "size", 1),
+                            wholeNumberAtLeast(file, row, "nbThreads", runsFileSerialThreads),
+                            wholeNumberAtLeast(file, row, "run", 1),
                             0,
-                            wholeNumberAtLeast(file, row, 5, runColumns, 1),
+                            wholeNumberAtLeast(file, row, "grantedThreads", 1),
                             row.line,
                             {},
                             -1};
-            run.seconds = boundedNumberField(file, row, 4, runColumns, longestTimedInterval,
+            run.seconds = boundedNumberField(file, row, "seconds", longestTimedInterval,
                                              "no timed run of a sweep lasts a day");
-            if (row.fields.size() >= 8) {
-                run.involuntarySwitches = wholeNumberAtLeast(file, row, 7, runColumns, -1);
+            if (row.has("involuntarySwitches")) {
+                run.involuntarySwitches = wholeNumberAtLeast(file, row, "involuntarySwitches", -1);
             }
-            if (row.fields.size() >= 9) {
+            if (row.has("processorSeconds")) {
                 run.processorSeconds = rangedNumberField(
-                    file, row, 8, runColumns, -1, longestTimedInterval * mostProcessorsPerRun,
+                    file, row, "processorSeconds", -1, longestTimedInterval * mostProcessorsPerRun,
                     "no run of a day keeps that many processors busy");
             }
-            if (recorded.namesItsRuns) {
-                run.runId = row.fields[6];
+            if (row.has("runId")) {
+                run.runId = row.field("runId");
                 if (run.runId.empty()) {
                     throw InputError(
                         file.string(), row.line,
-                        "field 7 (runId): expected the run's identifier, found nothing");
+                        row.fieldName("runId") + ": expected the run's identifier, found nothing");
                 }
             }
             const auto [earlier, isNew] = seen.emplace(
                 std::make_tuple(run.benchmark, run.size, run.nbThreads, run.run), row.line);
             if (!isNew) {
                 throw InputError(file.string(), row.line,
-                                 "run " + row.fields[3] + " of " + benchmark + " size " +
-                                     row.fields[1] + " with " + row.fields[2] +
+                                 "run " + row.field("run") + " of " + benchmark + " size " +
+                                     row.field("size") + " with " + row.field("nbThreads") +
                                      " threads is already on line " +
                                      std::to_string(earlier->second));
             }
             runs.push_back(std::move(run));
         });
-    if (!header) return std::nullopt;
-    recorded.namesItsRuns = *header <= 2;
+    if (!columns) return std::nullopt;
+    recorded.namesItsRuns = columns->has("runId");
     return recorded;
 }
 
@@ -143,8 +140,7 @@ void attachRuns(BenchmarkResults& results, const std::vector<RecordedRun>& runs,
         if (run.involuntarySwitches >= 0) spread.nbSwitchesCounted += 1;
         if (run.processorSeconds >= 0) {
             spread.nbProcessorTimed += 1;
-            if (run.processorSeconds <= oneProcessorShare * run.seconds)
-                spread.nbOneProcessor += 1;
+            if (run.processorSeconds <= oneProcessorShare * run.seconds) spread.nbOneProcessor += 1;
             if (run.processorSeconds >= busyShare * run.seconds) spread.nbBusy += 1;
         }
         seconds[{run.size, run.nbThreads}].push_back(run.seconds);
