@@ -475,6 +475,7 @@ std::vector<ConditionField> madeFields() {
             .inJson("omp_proc_bind_in_force", jsonBindingPlace)
             .onPage("binding"),
         text<InRun, &RunConditions::bindingChoice, false>(bindingChoiceFact)
+            .inJson("binding_choice")
             .onPage("binding chosen by"),
         lines<&RunConditions::teamLimits>(teamLimitFact).onPage("team limit"),
         text<InRun, &RunConditions::compiler>(compilerFact)
@@ -608,8 +609,13 @@ std::vector<EnvironmentFact> conditionFacts(const RunConditions& conditions) {
 std::vector<JsonEntry> conditionJsonEntries(const RunConditions& conditions) {
     std::vector<JsonEntry> entries;
     for (const ConditionField& field : conditionFields()) {
-        if (field.jsonKey != nullptr)
-            entries.push_back({field.jsonKey, field.json(conditions), field.jsonPlace});
+        if (field.jsonKey == nullptr) continue;
+        // A key added to the context since its layout was set is left out where
+        // the record leaves its line out, so such a context reads as before.
+        Facts facts;
+        field.write(field, conditions, facts);
+        if (field.jsonPlace == jsonLaterPlace && facts.empty()) continue;
+        entries.push_back({field.jsonKey, field.json(conditions), field.jsonPlace});
     }
     return entries;
 }

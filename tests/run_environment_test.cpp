@@ -126,6 +126,24 @@ TEST(RunEnvironment, TheJsonContextKeepsItsLayout) {
         "  },\n");
 }
 
+// Whose binding it was follows the context's earlier keys; a record without
+// it leaves it out.
+TEST(RunEnvironment, TheJsonContextSaysWhoseBindingItWas) {
+    RunConditions conditions = describedConditions();
+    conditions.bindingChoice = "ours (OMP_PROC_BIND=true by default)";
+    JsonContext context = jsonContextOf(conditions, "omp-speedup-sweep");
+    const std::string json = benchmarkJson(context, {});
+    EXPECT_NE(json.find("    \"omp_variables\": [\"OMP_PROC_BIND=true\", \"GOMP_SPINCOUNT=0\"],\n"
+                        "    \"binding_choice\": \"ours (OMP_PROC_BIND=true by default)\",\n"
+                        "    \"cpu_time_source\": "),
+              std::string::npos)
+        << json;
+
+    conditions.bindingChoice.clear();
+    context = jsonContextOf(conditions, "omp-speedup-sweep");
+    EXPECT_EQ(benchmarkJson(context, {}).find("binding_choice"), std::string::npos);
+}
+
 // Every fact in its place, the rank study's after the build; the study the
 // user has just typed is not repeated.
 TEST(DescribeEnvironment, ShowsEveryFactButTheStudy) {
