@@ -1,5 +1,6 @@
 #include "harness/benchmark_json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "harness/median.h"
@@ -47,34 +48,45 @@ const char* cacheType(char kind) {
     }
 }
 
-std::string contextBlock(const JsonContext& context) {
-    std::string out = "  \"context\": {\n";
-    const auto field = [&out](const char* name, const std::string& jsonValue) {
-        out += std::string("    \"") + name + "\": " + jsonValue + ",\n";
-    };
-    field("date", jsonString(context.date));
-    field("host_name", jsonString(context.hostName));
-    field("executable", jsonString(context.executable));
-    field("num_cpus", std::to_string(context.nbCpus));
-    out += "    \"caches\": [";
-    for (std::size_t i = 0; i < context.caches.size(); ++i) {
-        const CacheLevel& cache = context.caches[i];
+std::string jsonCaches(const std::vector<CacheLevel>& caches) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < caches.size(); ++i) {
+        const CacheLevel& cache = caches[i];
         out += std::string(i == 0 ? "\n" : ",\n") +
                "      {\"type\": " + jsonString(cacheType(cache.kind)) +
                ", \"level\": " + std::to_string(cache.level) +
                ", \"size\": " + std::to_string(cache.sizeKiB * 1024) +
                ", \"num_sharing\": " + std::to_string(cache.nbSharing) + "}";
     }
-    out += context.caches.empty() ? "],\n" : "\n    ],\n";
-    field("library_build_type", jsonString(context.buildType));
-    field("compiler", jsonString(context.compiler));
-    field("compiler_flags", jsonString(context.buildFlags));
-    field("run_id", jsonString(context.runId));
-    field("omp_proc_bind_in_force", jsonString(context.binding));
-    out += "    \"omp_variables\": [";
-    for (std::size_t i = 0; i < context.ompVariables.size(); ++i)
-        out += (i == 0 ? "" : ", ") + jsonString(context.ompVariables[i]);
-    out += "],\n";
+    return out + (caches.empty() ? "]" : "\n    ]");
+}
+
+std::string jsonStrings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i == 0 ? "" : ", ") + jsonString(texts[i]);
+    return out + "]";
+}
+
+struct JsonValueText {
+    std::string operator()(const std::string& text) const { return jsonString(text); }
+    std::string operator()(long long number) const { return std::to_string(number); }
+    std::string operator()(const std::vector<std::string>& texts) const {
+        return jsonStrings(texts);
+    }
+    std::string operator()(const std::vector<CacheLevel>& caches) const {
+        return jsonCaches(caches);
+    }
+};
+
+std::string contextBlock(const JsonContext& context) {
+    std::vector<JsonEntry> entries = context.entries;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const JsonEntry& a, const JsonEntry& b) { return a.place < b.place; });
+    std::string out = "  \"context\": {\n";
+    for (const JsonEntry& entry : entries)
+        out += "    " + jsonString(entry.key) + ": " + std::visit(JsonValueText(), entry.value) +
+               ",\n";
     out += "    \"cpu_time_source\": " +
            jsonString(context.cpuTimeSource.empty()
                           ? "wall time: this system keeps no processor time fine enough"
@@ -159,7 +171,8 @@ std::string benchmarkJson(const JsonContext& context,
         out += ",\n" + entryStart(aggregate);
         out += ",\n      \"run_type\": \"aggregate\",\n      \"aggregate_name\": \"median\"," +
                std::string("\n      \"aggregate_unit\": \"time\",\n      \"threads\": 1,") +
-               "\n      \"iterations\": " + std::to_string(real.size()) + intervalCounters(real, measurement.unsettled) +
+               "\n      \"iterations\": " + std::to_string(real.size()) +
+               intervalCounters(real, measurement.unsettled) +
                entryTimes(median(real), median(cpu));
     }
     out += first ? "]\n}\n" : "\n  ]\n}\n";

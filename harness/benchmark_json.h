@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "harness/cache_level.h"
 #include "harness/platform_info.h"
 #include "harness/result_formats.h"
 #include "harness/timed_run.h"
@@ -25,21 +27,39 @@ struct JsonMeasurement {
     bool unsettled = false;
 };
 
+// The places of the context's keys in the order earlier files hold them,
+// Google Benchmark's own first; keys added since come after them.
+inline constexpr int jsonDatePlace = 10;
+inline constexpr int jsonHostNamePlace = 20;
+inline constexpr int jsonExecutablePlace = 30;
+inline constexpr int jsonNbCpusPlace = 40;
+inline constexpr int jsonCachesPlace = 50;
+inline constexpr int jsonBuildTypePlace = 60;
+inline constexpr int jsonCompilerPlace = 70;
+inline constexpr int jsonBuildFlagsPlace = 80;
+inline constexpr int jsonRunIdPlace = 90;
+inline constexpr int jsonBindingPlace = 100;
+inline constexpr int jsonOmpVariablesPlace = 110;
+inline constexpr int jsonLaterPlace = 1000;
+
+// One key of the context and its value, typed: the document says how each
+// type is written.
+using JsonValue =
+    std::variant<std::string, long long, std::vector<std::string>, std::vector<CacheLevel>>;
+struct JsonEntry {
+    std::string key;
+    JsonValue value;
+    // Where the key stands; keys of one place in the order they were given.
+    int place = jsonLaterPlace;
+};
+
 struct JsonContext {
-    std::string date;  // ISO 8601
-    std::string hostName;
-    std::string executable;
-    int nbCpus = 0;
-    std::vector<CacheLevel> caches;
-    std::string compiler;
-    std::string buildType;
-    std::string buildFlags;
-    std::string runId;
-    std::string binding;
-    std::vector<std::string> ompVariables;  // NAME=value
+    // The run's conditions (harness/run_conditions.h makes them) and the
+    // host and executable, in any order: the document orders them by place.
+    std::vector<JsonEntry> entries;
     // What cpu_time holds: the process's processor time as the system keeps
     // it, or "" where it keeps none finely enough and cpu_time repeats the
-    // wall time.
+    // wall time. Always the context's last key.
     std::string cpuTimeSource;
 };
 

@@ -3,10 +3,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "harness/benchmark_json.h"
 #include "harness/cache_level.h"
 #include "harness/printable_text.h"
+#include "harness/value_list.h"
 
 // The conditions of one run, gathered once and shown three ways: the lines
 // of out_environment.txt, the block on standard error and the context of a
@@ -166,6 +169,63 @@ bool operator==(const StudyConditions& a, const StudyConditions& b);
 bool operator==(const RankConditions& a, const RankConditions& b);
 bool operator==(const RunConditions& a, const RunConditions& b);
 inline bool operator!=(const RunConditions& a, const RunConditions& b) { return !(a == b); }
+
+// Text from a file as a message may quote it (the report's printableExcerpt).
+using QuotedText = std::string (*)(const std::string&);
+// The page's rows, name and value.
+using ConditionRows = std::vector<std::pair<std::string, std::string>>;
+
+// One condition as every place that shows it knows it. The table of them
+// (conditionFields) is the only list: the file, its reader, the comparison,
+// the standard-error block, the JSON context and the page all go through it.
+struct ConditionField {
+    enum class Part { run, ranks, study };
+    explicit ConditionField(const char* lineName, Part where = Part::run, bool ofFamily = false);
+
+    const char* name;  // its line's name; for a family, how each line's name starts
+    Part part = Part::run;
+    bool family = false;   // "cache l2d", "size of dot": a line per member, each once
+    bool repeats = false;  // "omp variable": one name on many lines
+    void (*write)(const ConditionField&, const RunConditions&,
+                  std::vector<EnvironmentFact>&) = nullptr;
+    // Takes one of its lines into `conditions`; returns what is wrong with
+    // it, or "" when nothing is.
+    std::string (*read)(const ConditionField&, RunConditions& conditions, const std::string& name,
+                        const std::string& value, QuotedText quoted) = nullptr;
+    bool (*same)(const RunConditions&, const RunConditions&) = nullptr;
+    // In the JSON context: its key (none: not there), place and value.
+    const char* jsonKey = nullptr;
+    int jsonPlace = 0;
+    JsonValue (*json)(const RunConditions&) = nullptr;
+    // On the page: the label of its rows (none: not there), each value as in
+    // the file; or rows of its own making.
+    const char* pageLabel = nullptr;
+    void (*page)(const RunConditions&, ConditionRows&) = nullptr;
+    // The standard-error block shows it in a line of its own making, not
+    // as "name: value".
+    bool blockLine = false;
+
+    bool names(const std::string& lineName) const;
+    ConditionField inJson(const char* key, int place = jsonLaterPlace) const;
+    ConditionField onPage(const char* label) const;
+    ConditionField inBlockLine() const;
+};
+
+// Every condition, in the order of the file's lines.
+const std::vector<ConditionField>& conditionFields();
+
+// The field a line of that name belongs to; nothing for a name the writer never uses.
+const ConditionField* conditionFieldNamed(const std::string& lineName);
+
+// The lists of sizes and teams as a record of a study keeps them: any list
+// the sweep's command line takes, and more, since a file may come from a
+// machine that allowed more.
+extern const ValueListRules recordedSizeListRules;
+extern const ValueListRules recordedTeamListRules;
+
+// The conditions as the JSON context and the page show them.
+std::vector<JsonEntry> conditionJsonEntries(const RunConditions& conditions);
+ConditionRows conditionPageRows(const RunConditions& conditions);
 
 // A cache's line of the file, "cache l2d" and "512 KiB, shared by 0-1".
 EnvironmentFact cacheFact(const CacheLevel& cache);

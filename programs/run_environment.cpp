@@ -52,17 +52,6 @@ std::string bindingInForce() {
     return static_cast<int>(binding) == 2 ? "primary" : "unknown";
 }
 
-// The facts the block shows in lines of their own making; the rest as "name: value".
-bool hasOwnLine(const std::string& name) {
-    static const char* const ownLineFacts[] = {processorsFact,    openmpVersionFact, openmpDateFact,
-                                               openmpRuntimeFact, ompVariableFact,   compilerFact,
-                                               buildTypeFact,     buildFlagsFact,    benchmarksFact,
-                                               sizesFact,         teamsFact,         runsFact};
-    for (const char* own : ownLineFacts)
-        if (name == own) return true;
-    return false;
-}
-
 }  // namespace
 
 const char* openmpVersionName(int openmpDate) {
@@ -120,8 +109,9 @@ void describeEnvironment(std::FILE* out, const RunConditions& conditions,
     std::fprintf(out, "  compiler: %s\n", conditions.compiler.c_str());
     std::fprintf(out, "  build: %s, flags: %s\n", conditions.buildType.c_str(),
                  conditions.buildFlags.c_str());
+    // The facts not shown above, as "name: value".
     for (const EnvironmentFact& fact : conditionFacts(conditions))
-        if (!hasOwnLine(fact.name))
+        if (!conditionFieldNamed(fact.name)->blockLine)
             std::fprintf(out, "  %s: %s\n", fact.name.c_str(), fact.value.c_str());
 
     std::vector<int> oversubscribed;
@@ -143,17 +133,9 @@ void describeEnvironment(std::FILE* out, const RunConditions& conditions,
 
 JsonContext jsonContextOf(const RunConditions& conditions, const char* executable) {
     JsonContext context;
-    context.date = conditions.startTime;
-    context.hostName = hostName();
-    context.executable = executable;
-    context.nbCpus = conditions.nbProcessors;
-    if (conditions.caches) context.caches = *conditions.caches;
-    context.compiler = conditions.compiler;
-    context.buildType = conditions.buildType;
-    context.buildFlags = conditions.buildFlags;
-    context.runId = conditions.runId;
-    context.binding = conditions.binding;
-    context.ompVariables = conditions.ompVariables;
+    context.entries = conditionJsonEntries(conditions);
+    context.entries.push_back({"host_name", hostName(), jsonHostNamePlace});
+    context.entries.push_back({"executable", std::string(executable), jsonExecutablePlace});
     context.cpuTimeSource = processCpuTimeSource();
     return context;
 }

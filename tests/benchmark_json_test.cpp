@@ -26,10 +26,10 @@ std::vector<std::string> valuesOf(const std::string& json, const std::string& na
 
 JsonContext plainContext() {
     JsonContext context;
-    context.date = "2026-12-15T10:00:00Z";
-    context.hostName = "host";
-    context.executable = "omp-speedup-sweep";
-    context.nbCpus = 2;
+    context.entries = {{"date", std::string("2026-12-15T10:00:00Z"), jsonDatePlace},
+                       {"host_name", std::string("host"), jsonHostNamePlace},
+                       {"executable", std::string("omp-speedup-sweep"), jsonExecutablePlace},
+                       {"num_cpus", 2LL, jsonNbCpusPlace}};
     context.cpuTimeSource = "CPU time of all the process's threads";
     return context;
 }
@@ -82,7 +82,9 @@ TEST(BenchmarkJson, EachRunIsARepetitionFollowedByTheMedianOfItsMeasurement) {
 
 TEST(BenchmarkJson, TheContextSaysWhatTheProcessorTimeIs) {
     JsonContext context = plainContext();
-    context.caches = {{1, 'd', 48, 1, "0"}, {3, 'u', 32768, 16, "0-15"}};
+    context.entries.push_back(
+        {"caches", std::vector<CacheLevel>{{1, 'd', 48, 1, "0"}, {3, 'u', 32768, 16, "0-15"}},
+         jsonCachesPlace});
     std::string json = benchmarkJson(context, {});
     EXPECT_NE(json.find("\"benchmarks\": []"), std::string::npos) << json;
     EXPECT_EQ(valuesOf(json, "type"), (std::vector<std::string>{"\"Data\"", "\"Unified\""}));
@@ -100,8 +102,9 @@ TEST(BenchmarkJson, TheContextSaysWhatTheProcessorTimeIs) {
 // Whatever the system's text holds, the file stays valid JSON in UTF-8.
 TEST(BenchmarkJson, SystemTextIsEscaped) {
     JsonContext context = plainContext();
-    context.hostName = "a\"b\\c\nd\x01\x7f\xc3\xa9";
-    context.ompVariables = {"OMP_PLACES={0}\t"};
+    context.entries[1].value = std::string("a\"b\\c\nd\x01\x7f\xc3\xa9");
+    context.entries.push_back(
+        {"omp_variables", std::vector<std::string>{"OMP_PLACES={0}\t"}, jsonOmpVariablesPlace});
     const std::string json = benchmarkJson(context, {});
     EXPECT_EQ(valuesOf(json, "host_name"),
               std::vector<std::string>{R"("a\"b\\c\u000ad\u0001\u007f??")"});

@@ -161,6 +161,10 @@ TEST(RunConditions, TheSweepRecordsWhatItShowed) {
     jsonText << json.rdbuf();
     EXPECT_NE(jsonText.str().find("\"run_id\": \"" + read->runId + "\""), std::string::npos);
     EXPECT_NE(jsonText.str().find("\"date\": \"" + read->startTime + "\""), std::string::npos);
+    ASSERT_FALSE(read->bindingChoice.empty());
+    EXPECT_NE(jsonText.str().find("\"binding_choice\": \"" + read->bindingChoice + "\""),
+              std::string::npos)
+        << jsonText.str();
 }
 
 // The study stays the user's text: a sweep of 100000 sizes is one short line.

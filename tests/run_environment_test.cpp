@@ -61,22 +61,87 @@ TEST(DescribeEnvironment, NotesTheStudysOversubscribedTeams) {
     }
 }
 
+RunConditions describedConditions() {
+    RunConditions conditions;
+    conditions.startTime = "2026-12-15T09:12:40Z";
+    conditions.runId = "5f3c9a1e7b2d4c80";
+    conditions.nbProcessors = 2;
+    conditions.processorModel = "AMD EPYC";
+    conditions.caches = std::vector<CacheLevel>{{2, 'u', 1024, 2, "0-1"}, {1, 'd', 32, 1, "0"}};
+    conditions.openmpVersion = "4.5";
+    conditions.openmpDate = 201511;
+    conditions.openmpRuntime = "libgomp.so.1";
+    conditions.ompVariables = {"OMP_PROC_BIND=true", "GOMP_SPINCOUNT=0"};
+    conditions.binding = "true";
+    conditions.compiler = "GCC 12.2.0";
+    conditions.buildType = "Release";
+    conditions.buildFlags = "-O3";
+    return conditions;
+}
+
 // The JSON context shows the conditions as they were gathered, fact for fact.
 TEST(RunEnvironment, TheJsonContextHoldsEveryFactGathered) {
     const RunConditions conditions = gatherRunConditions(0);
-    const JsonContext context = jsonContextOf(conditions, "omp-speedup-sweep");
-    EXPECT_EQ(context.date, "1970-01-01T00:00:00Z");
-    EXPECT_EQ(context.executable, "omp-speedup-sweep");
-    EXPECT_EQ(context.nbCpus, conditions.nbProcessors);
-    ASSERT_TRUE(conditions.caches.has_value());
-    EXPECT_EQ(context.caches, *conditions.caches);
-    EXPECT_EQ(context.compiler, conditions.compiler);
-    EXPECT_EQ(context.buildType, conditions.buildType);
-    EXPECT_EQ(context.buildFlags, conditions.buildFlags);
-    EXPECT_EQ(context.runId, conditions.runId);
-    EXPECT_EQ(context.binding, conditions.binding);
-    EXPECT_EQ(context.ompVariables, conditions.ompVariables);
-    EXPECT_FALSE(context.hostName.empty());
+    const std::string json = benchmarkJson(jsonContextOf(conditions, "omp-speedup-sweep"), {});
+    EXPECT_NE(json.find("\"date\": \"1970-01-01T00:00:00Z\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"executable\": \"omp-speedup-sweep\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"num_cpus\": " + std::to_string(conditions.nbProcessors) + ",\n"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"run_id\": \"" + conditions.runId + "\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"omp_proc_bind_in_force\": \"" + conditions.binding + "\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"host_name\": \""), std::string::npos) << json;
+}
+
+// The context a run writes keeps its keys, their order and their layout,
+// whatever lists the conditions: tools and scripts read it as it was.
+TEST(RunEnvironment, TheJsonContextKeepsItsLayout) {
+    JsonContext context = jsonContextOf(describedConditions(), "omp-speedup-sweep");
+    for (JsonEntry& entry : context.entries)
+        if (entry.key == "host_name") entry.value = std::string("node1");
+    context.cpuTimeSource = "CPU time";
+    const std::string json = benchmarkJson(context, {});
+    EXPECT_EQ(
+        json.substr(0, json.find("  \"benchmarks\"")),
+        "{\n"
+        "  \"context\": {\n"
+        "    \"date\": \"2026-12-15T09:12:40Z\",\n"
+        "    \"host_name\": \"node1\",\n"
+        "    \"executable\": \"omp-speedup-sweep\",\n"
+        "    \"num_cpus\": 2,\n"
+        "    \"caches\": [\n"
+        "      {\"type\": \"Unified\", \"level\": 2, \"size\": 1048576, \"num_sharing\": 2},\n"
+        "      {\"type\": \"Data\", \"level\": 1, \"size\": 32768, \"num_sharing\": 1}\n"
+        "    ],\n"
+        "    \"library_build_type\": \"Release\",\n"
+        "    \"compiler\": \"GCC 12.2.0\",\n"
+        "    \"compiler_flags\": \"-O3\",\n"
+        "    \"run_id\": \"5f3c9a1e7b2d4c80\",\n"
+        "    \"omp_proc_bind_in_force\": \"true\",\n"
+        "    \"omp_variables\": [\"OMP_PROC_BIND=true\", \"GOMP_SPINCOUNT=0\"],\n"
+        "    \"cpu_time_source\": \"CPU time, from just before to just after each timed "
+        "interval\"\n"
+        "  },\n");
+}
+
+// Whose binding it was follows the context's earlier keys; a record without
+// it leaves it out.
+TEST(RunEnvironment, TheJsonContextSaysWhoseBindingItWas) {
+    RunConditions conditions = describedConditions();
+    conditions.bindingChoice = "ours (OMP_PROC_BIND=true by default)";
+    JsonContext context = jsonContextOf(conditions, "omp-speedup-sweep");
+    const std::string json = benchmarkJson(context, {});
+    EXPECT_NE(json.find("    \"omp_variables\": [\"OMP_PROC_BIND=true\", \"GOMP_SPINCOUNT=0\"],\n"
+                        "    \"binding_choice\": \"ours (OMP_PROC_BIND=true by default)\",\n"
+                        "    \"cpu_time_source\": "),
+              std::string::npos)
+        << json;
+
+    conditions.bindingChoice.clear();
+    context = jsonContextOf(conditions, "omp-speedup-sweep");
+    EXPECT_EQ(benchmarkJson(context, {}).find("binding_choice"), std::string::npos);
 }
 
 // Every fact in its place, the rank study's after the build; the study the

@@ -78,56 +78,6 @@ std::string factsTable(const std::vector<std::pair<std::string, std::string>>& f
     return html + "</dl>\n";
 }
 
-std::vector<std::pair<std::string, std::string>> conditionRows(const RunConditions& c) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    rows.emplace_back("started", c.startTime);
-    rows.emplace_back("run id", c.runId);
-    rows.emplace_back("processors available", std::to_string(c.nbProcessors));
-    if (!c.processorModel.empty()) rows.emplace_back("processor model", c.processorModel);
-    if (c.caches) {
-        if (c.caches->empty()) rows.emplace_back("caches", "unknown");
-        for (const CacheLevel& cache : *c.caches) {
-            const EnvironmentFact fact = cacheFact(cache);
-            rows.emplace_back(fact.name, fact.value);
-        }
-    }
-    if (!c.binding.empty()) rows.emplace_back("binding", c.binding);
-    if (!c.bindingChoice.empty()) rows.emplace_back("binding chosen by", c.bindingChoice);
-    for (const std::string& limit : c.teamLimits) rows.emplace_back("team limit", limit);
-    if (!c.openmpRuntime.empty()) rows.emplace_back("OpenMP runtime", c.openmpRuntime);
-    if (!c.openmpVersion.empty()) {
-        rows.emplace_back(
-            "OpenMP version",
-            c.openmpVersion + (c.openmpDate > 0 ? " (" + std::to_string(c.openmpDate) + ")" : ""));
-    }
-    for (const std::string& variable : c.ompVariables) rows.emplace_back("OpenMP variable", variable);
-    if (!c.compiler.empty()) rows.emplace_back("compiler", c.compiler);
-    if (!c.buildType.empty()) rows.emplace_back("build type", c.buildType);
-    if (!c.buildFlags.empty()) rows.emplace_back("build flags", c.buildFlags);
-    if (c.ranks) {
-        rows.emplace_back("ranks", std::to_string(c.ranks->nbRanks));
-        rows.emplace_back("rank hosts", c.ranks->hosts);
-        rows.emplace_back("MPI library", c.ranks->mpiLibrary);
-        rows.emplace_back("barrier cost", c.ranks->barrierCost);
-        rows.emplace_back("reduce cost", c.ranks->reduceCost);
-    }
-    if (c.study) {
-        std::string benchmarks;
-        for (const auto& name : c.study->benchmarks)
-            benchmarks += (benchmarks.empty() ? "" : " ") + name;
-        rows.emplace_back("study: benchmarks", benchmarks);
-        rows.emplace_back("study: sizes", c.study->sizes);
-        rows.emplace_back("study: teams", c.study->teams);
-        rows.emplace_back("study: timed runs per measurement", std::to_string(c.study->nbRuns));
-        if (c.study->precision > 0) {
-            rows.emplace_back("study: settled to",
-                              printed("+-%g%% of the median, in at most %d runs",
-                                      100 * c.study->precision, c.study->maxRuns));
-        }
-    }
-    return rows;
-}
-
 std::string runSection(const PageFacts& facts) {
     std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
     html += paragraph("Results directory: <code>" +
@@ -150,7 +100,7 @@ std::string machineSection(const Machine& machine) {
                           esc(machine.environmentFile ? machine.environmentFile->string()
                                                       : std::string(environmentFileName)) +
                           "</code>:");
-        html += factsTable(conditionRows(*machine.conditions));
+        html += factsTable(conditionPageRows(*machine.conditions));
     } else {
         html += paragraph(esc(
             std::to_string(machine.nbProcessors) +
@@ -416,7 +366,7 @@ std::string rankSection(const PageFacts& facts) {
     int run = 0;
     for (const RunConditions& conditions : facts.rankConditions) {
         html += "<h4>Run " + std::to_string(++run) + "</h4>\n";
-        html += factsTable(conditionRows(conditions));
+        html += factsTable(conditionPageRows(conditions));
     }
     return html + "</section>\n";
 }
