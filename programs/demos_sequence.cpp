@@ -27,13 +27,17 @@ std::string catalogue(const char* indent) {
 }
 
 const OptionGrammar& demosGrammar() {
-    static const std::string about =
-        "Runs the named OpenMP demonstrations, in the order given, in one process.\n"
-        "The default team size comes from OMP_NUM_THREADS until showMaxThreads or\n"
-        "showTeamSizes sets it to 4 for every demonstration after them.\n"
-        "\n"
-        "Demonstrations:\n" +
-        catalogue("  ").substr(0, catalogue("  ").size() - 1);
+    static const std::string about = [] {
+        std::string text =
+            "Runs the named OpenMP demonstrations, in the order given, in one process.\n"
+            "The default team size comes from OMP_NUM_THREADS until showMaxThreads or\n"
+            "showTeamSizes sets it to 4 for every demonstration after them.\n"
+            "\n"
+            "Demonstrations:\n" +
+            catalogue("  ");
+        text.pop_back();  // the help puts its own line end
+        return text;
+    }();
     static const OptionGrammar grammar = [] {
         OptionRule list{"--list", "", "the demonstrations, one per line, with a description"};
         list.alone = true;

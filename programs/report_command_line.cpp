@@ -19,11 +19,11 @@ constexpr double shortestTimeLimit = 1;
 
 std::string reportAbout() {
     return std::string("Summarises ") + vectorFileFormat.fileName + ", " + piFileFormat.fileName +
-           " and, when present, " + runsFileFormat.fileName + ", " + environmentFileName +
+           " and, when present, " + runsFileFormat.fileName + ",\n" + environmentFileName +
            " and " + limitsFileFormat.fileName +
-           "\nin DIR (default: the current directory), and the rank studies of " +
-           mpiVectorFileFormat.fileName + " and\n" + mpiPiFileFormat.fileName +
-           ", which need none of the others, and draws their charts there with gnuplot.";
+           " in DIR (default: the current directory), and the rank\nstudies of " +
+           mpiVectorFileFormat.fileName + " and " + mpiPiFileFormat.fileName +
+           ", which need none of the others, and\ndraws their charts there with gnuplot.";
 }
 
 std::chrono::milliseconds millisecondsOf(double seconds) {
