@@ -41,11 +41,12 @@ const OptionGrammar& demosGrammar() {
     static const OptionGrammar grammar = [] {
         OptionRule list{"--list", "", "the demonstrations, one per line, with a description"};
         list.alone = true;
-        return OptionGrammar{programName,
-                             "usage: omp-demos NAME... | --list | --help | --version",
-                             about.c_str(),
-                             {list},
-                             {1, static_cast<std::size_t>(-1), "name at least one demonstration", ""}};
+        return OptionGrammar{
+            programName,
+            "usage: omp-demos NAME... | --list | --help | --version",
+            about.c_str(),
+            {list},
+            {1, static_cast<std::size_t>(-1), "name at least one demonstration", ""}};
     }();
     return grammar;
 }

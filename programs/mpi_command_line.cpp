@@ -4,14 +4,15 @@
 
 const OptionGrammar& mpiGrammar() {
     static const OptionGrammar grammar = [] {
-        OptionGrammar mpi{
-            "omp-speedup-mpi",
-            "usage: mpirun [MPIRUN OPTIONS] omp-speedup-mpi [--benchmark vector|pi|all] [--sizes LIST]\n"
-            "              [--threads LIST] [--runs N] [--precision PCT [--max-runs N]] [--out DIR]\n"
-            "              [--json FILE] [--append] [--help]",
-            "",
-            studyOptionRules(true),
-            {}};
+        OptionGrammar mpi{"omp-speedup-mpi",
+                          "usage: mpirun [MPIRUN OPTIONS] omp-speedup-mpi [--benchmark "
+                          "vector|pi|all] [--sizes LIST]\n"
+                          "              [--threads LIST] [--runs N] [--precision PCT [--max-runs "
+                          "N]] [--out DIR]\n"
+                          "              [--json FILE] [--append] [--help]",
+                          "",
+                          studyOptionRules(true),
+                          {}};
         mpi.options.push_back({"--append", "",
                                "add rows to the files of an earlier run (of another rank count)\n"
                                "instead of creating them anew"});
@@ -24,8 +25,8 @@ MpiCommand mpiCommandOf(const ParsedOptions& options, int nbProcessors) {
     MpiCommand command;
     command.append = options.given("--append");
     const int lastDefaultTeam = std::clamp(nbProcessors, 1, largestSweepTeam);
-    command.sweep = studyCommandOf(options, "1:" + std::to_string(lastDefaultTeam),
-                                   defaultStudySizes, true);
+    command.sweep =
+        studyCommandOf(options, "1:" + std::to_string(lastDefaultTeam), defaultStudySizes, true);
     return command;
 }
 

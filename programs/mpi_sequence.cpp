@@ -60,8 +60,8 @@ void startResultFiles(const MpiCommand& command) {
             command.append ? headerStateOf(file->fileName, header) : HeaderState::absent;
         if (state == HeaderState::differing) {
             throw UsageError(std::string("--append: ") + file->fileName +
-                                " does not start with the header \"" + header +
-                                "\": its rows are not this program's to add to");
+                             " does not start with the header \"" + header +
+                             "\": its rows are not this program's to add to");
         }
         kept.push_back(state == HeaderState::matching);
     }
@@ -73,8 +73,8 @@ void startResultFiles(const MpiCommand& command) {
     for (const char* fileName : addedTo) {
         if (!endsWithLineEnd(fileName)) {
             throw UsageError(std::string("--append: ") + fileName +
-                                " ends in a line without its line end (a run cut short while "
-                                "writing it): adding to it would merge two lines");
+                             " ends in a line without its line end (a run cut short while "
+                             "writing it): adding to it would merge two lines");
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i)

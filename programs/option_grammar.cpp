@@ -89,7 +89,8 @@ double checkedNumber(const OptionRule& rule, const std::string& text, const std:
         misuse(malformed);
     const bool aboveLowest = rule.lowestIncluded ? value >= rule.lowest : value > rule.lowest;
     if (!aboveLowest || value > rule.highest)
-        misuse(*rule.rangeWords == '\0' ? malformed : source + ": " + text + " is not " + rule.rangeWords);
+        misuse(*rule.rangeWords == '\0' ? malformed
+                                        : source + ": " + text + " is not " + rule.rangeWords);
     return value;
 }
 
@@ -99,7 +100,8 @@ const OptionRule& ruleOf(const OptionGrammar& grammar, const std::string& name) 
     return *rule;
 }
 
-ParsedOptions parseOptions(const OptionGrammar& grammar, const std::vector<std::string>& arguments) {
+ParsedOptions parseOptions(const OptionGrammar& grammar,
+                           const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
     if (asksForHelp(arguments)) {
         parsed.help = true;
@@ -122,7 +124,8 @@ ParsedOptions parseOptions(const OptionGrammar& grammar, const std::vector<std::
             optionsOver = true;
             continue;
         }
-        const std::string::size_type equals = startsOption(argument) ? argument.find('=') : std::string::npos;
+        const std::string::size_type equals =
+            startsOption(argument) ? argument.find('=') : std::string::npos;
         const std::string name = argument.substr(0, equals);
         if (name == "--help" || name == "--version") misuse(name + " takes no value");
         const OptionRule* rule = findRule(grammar, name);

@@ -35,9 +35,9 @@ struct OptionRule {
     OptionRule(const char* name, const char* valueName, const char* help,
                ValueKind kind = ValueKind::none)
         : name(name), valueName(valueName), help(help), kind(kind) {}
-    const char* name;              // "--runs"
-    const char* valueName;         // "N"; empty for a flag
-    const char* help;              // lines apart with '\n', aligned in --help
+    const char* name;       // "--runs"
+    const char* valueName;  // "N"; empty for a flag
+    const char* help;       // lines apart with '\n', aligned in --help
     ValueKind kind;
     double lowest = 0;
     double highest = 0;
@@ -66,7 +66,10 @@ struct OperandRule {
 struct OptionGrammar {
     OptionGrammar(const char* program, const char* usage, const char* about,
                   std::vector<OptionRule> options, OperandRule operands = {})
-        : program(program), usage(usage), about(about), options(std::move(options)),
+        : program(program),
+          usage(usage),
+          about(about),
+          options(std::move(options)),
           operands(operands) {}
     const char* program;  // its name in messages and in --version
     const char* usage;    // the synopsis, "usage: ..." lines

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "harness/result_files.h"
-#include "harness/run_conditions.h"
 #include "harness/result_formats.h"
+#include "harness/run_conditions.h"
 #include "report/charts/chart_drawing.h"
 
 const char* const reportTimeLimitVariable = "SPEEDUP_REPORT_TIME_LIMIT";
@@ -48,7 +48,8 @@ const OptionGrammar& reportGrammar() {
                              about.c_str(),
                              {timeLimit},
                              {0, 1, "", "expected at most one directory"}};
-        report.notes = "After \"--\", every argument is the directory, even one starting with \"-\".";
+        report.notes =
+            "After \"--\", every argument is the directory, even one starting with \"-\".";
         return report;
     }();
     return grammar;
@@ -62,8 +63,8 @@ ReportCommand reportCommandOf(const ParsedOptions& options, const char* timeLimi
         command.timeLimit = millisecondsOf(options.number("--time-limit", 0));
     } else if (timeLimitSetting != nullptr && *timeLimitSetting != '\0') {
         // The option wins: a setting it overrides is not read, so it cannot be wrong.
-        command.timeLimit = millisecondsOf(checkedNumber(ruleOf(reportGrammar(), "--time-limit"),
-                                                         timeLimitSetting, reportTimeLimitVariable));
+        command.timeLimit = millisecondsOf(checkedNumber(
+            ruleOf(reportGrammar(), "--time-limit"), timeLimitSetting, reportTimeLimitVariable));
     }
     return command;
 }

@@ -20,9 +20,9 @@
 #include "harness/result_files.h"
 #include "harness/result_formats.h"
 #include "programs/report_command_line.h"
+#include "report/analysis/cell_faults.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
-#include "report/analysis/cell_faults.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
 #include "report/page/results_page.h"
@@ -170,8 +170,8 @@ int runReport(int argc, char** argv) {
     reportOutputFailuresAsErrors();
     try {
         ReportCommand command;
-        const std::optional<int> answered =
-            answerCommandLine(reportGrammar(), {argv + 1, argv + argc}, [&](const ParsedOptions& options) {
+        const std::optional<int> answered = answerCommandLine(
+            reportGrammar(), {argv + 1, argv + argc}, [&](const ParsedOptions& options) {
                 command = reportCommandOf(options, std::getenv(reportTimeLimitVariable));
             });
         if (answered) return *answered;

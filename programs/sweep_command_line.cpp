@@ -44,37 +44,38 @@ std::string kernelsHelp() {
 
 std::vector<OptionRule> studyOptionRules(bool rankStudy) {
     OptionRule benchmark{"--benchmark", "NAME",
-                         rankStudy ? "vector, pi or all (default all)"
-                                   : "vector, pi, a kernel registered in this program (listed below),\n"
-                                     "or all of them (default all)",
+                         rankStudy
+                             ? "vector, pi or all (default all)"
+                             : "vector, pi, a kernel registered in this program (listed below),\n"
+                               "or all of them (default all)",
                          ValueKind::text};
     if (!rankStudy)
-        benchmark.excludes = {
-            {"--command", "which measures the command in place of our loops"}};
+        benchmark.excludes = {{"--command", "which measures the command in place of our loops"}};
     OptionRule runs{"--runs", "N", "timed runs per measurement, serial and parallel (default 5)",
                     ValueKind::count};
     runs.lowest = 1;
     runs.highest = largestSweepRuns;
     runs.valueWords = "count";
-    OptionRule precision{"--precision", "PCT",
-                         rankStudy
-                             ? "after the first runs, keep measuring until the 95% interval of the\n"
-                               "median is within PCT percent of it (from 5 runs on); measurements that\n"
-                               "do not settle are named at the end"
-                             : "after the first runs, keep measuring until the 95% interval of the\n"
-                               "median is within PCT percent of it (from 5 runs on); measurements that\n"
-                               "do not settle are taken up again at the end and named if still unsettled",
-                         ValueKind::decimal};
+    OptionRule precision{
+        "--precision", "PCT",
+        rankStudy ? "after the first runs, keep measuring until the 95% interval of the\n"
+                    "median is within PCT percent of it (from 5 runs on); measurements that\n"
+                    "do not settle are named at the end"
+                  : "after the first runs, keep measuring until the 95% interval of the\n"
+                    "median is within PCT percent of it (from 5 runs on); measurements that\n"
+                    "do not settle are taken up again at the end and named if still unsettled",
+        ValueKind::decimal};
     precision.lowest = 0;
     precision.lowestIncluded = false;
     precision.highest = 100;
     precision.valueWords = "a percentage";
     precision.rangeWords = "above 0 and at most 100 percent";
     OptionRule maxRuns{"--max-runs", "N",
-                       rankStudy ? "the most runs a measurement takes under --precision, at least 5\n"
-                                   "(default four times --runs, at least 20)"
-                                 : "the most runs a measurement takes in one turn under --precision,\n"
-                                   "at least 5 (default four times --runs, at least 20)",
+                       rankStudy
+                           ? "the most runs a measurement takes under --precision, at least 5\n"
+                             "(default four times --runs, at least 20)"
+                           : "the most runs a measurement takes in one turn under --precision,\n"
+                             "at least 5 (default four times --runs, at least 20)",
                        ValueKind::count};
     maxRuns.highest = largestSweepRuns;
     maxRuns.valueWords = "count";
@@ -136,10 +137,11 @@ const OptionGrammar& sweepGrammar() {
                           ValueKind::nonEmptyText};
         output.valueWords = "file name";
         output.needs = {withCommand};
-        OptionRule timeout{"--timeout", "SECONDS",
-                           "end a run that takes longer, with its process group, and stop the study\n"
-                           "(default no limit)",
-                           ValueKind::decimal};
+        OptionRule timeout{
+            "--timeout", "SECONDS",
+            "end a run that takes longer, with its process group, and stop the study\n"
+            "(default no limit)",
+            ValueKind::decimal};
         timeout.lowest = 0;
         timeout.lowestIncluded = false;
         timeout.highest = longestCommandTimeout;
@@ -147,8 +149,9 @@ const OptionGrammar& sweepGrammar() {
         timeout.rangeWords = "above 0 and at most a week (604800 s)";
         timeout.needs = {withCommand};
         sweep.options.insert(sweep.options.end(), {command, shell, name, output, timeout});
-        sweep.notes = "A command that fails (a status other than 0, a signal, --timeout) stops the "
-                      "study, status 1.";
+        sweep.notes =
+            "A command that fails (a status other than 0, a signal, --timeout) stops the "
+            "study, status 1.";
         sweep.moreHelp = kernelsHelp;
         return sweep;
     }();
@@ -192,7 +195,8 @@ CommandStudyPlan commandPlan(const ParsedOptions& options) {
         words = commandWords(plan.text);
     } catch (const CommandWordsError& error) {
         // Through a shell the text is the shell's to read.
-        if (!plan.shell) misuse("--command: " + std::string(error.what()) + " in " + quotedText(plan.text));
+        if (!plan.shell)
+            misuse("--command: " + std::string(error.what()) + " in " + quotedText(plan.text));
     }
     if (words.empty() && !plan.shell) misuse("--command: an empty command");
     if (plan.shell && plan.text.find_first_not_of(" \t\n\r") == std::string::npos)
@@ -235,7 +239,8 @@ CommandStudyPlan commandPlan(const ParsedOptions& options) {
 SweepCommand sweepCommandOf(const ParsedOptions& options, int nbProcessors) {
     const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
     const std::string defaultTeams = "2:" + std::to_string(lastDefaultTeam);
-    if (!options.given("--command")) return studyCommandOf(options, defaultTeams, defaultStudySizes, false);
+    if (!options.given("--command"))
+        return studyCommandOf(options, defaultTeams, defaultStudySizes, false);
     CommandStudyPlan plan = commandPlan(options);
     const bool sized = takesSize(plan.words);
     if (sized && !options.given("--sizes"))
@@ -243,7 +248,8 @@ SweepCommand sweepCommandOf(const ParsedOptions& options, int nbProcessors) {
     if (!sized && options.given("--sizes"))
         misuse(std::string("--sizes: the command has no ") + sizePlaceholder +
                " to take them; without one it is measured at one nominal size");
-    SweepCommand command = studyCommandOf(options, defaultTeams, sized ? defaultStudySizes : "1", false);
+    SweepCommand command =
+        studyCommandOf(options, defaultTeams, sized ? defaultStudySizes : "1", false);
     const std::string unavailable = commandsUnavailableReason();
     if (!unavailable.empty()) misuse("--command: " + unavailable);
     // A command study measures the command alone: the kernels registered in
@@ -286,7 +292,8 @@ SweepCommand studyCommandOf(const ParsedOptions& options, const std::string& def
     } else {
         std::string names;
         for (const RegisteredKernel& kernel : registeredKernels()) names += ", " + kernel.name;
-        misuse("--benchmark: expected vector, pi" + names + " or all, found " + quotedText(benchmark));
+        misuse("--benchmark: expected vector, pi" + names + " or all, found " +
+               quotedText(benchmark));
     }
     command.study.sizes = expandedList("--sizes", sizes, {"size", largestSweepSize, true});
     command.study.teamSizes = expandedList("--threads", threads, {"team", largestSweepTeam, false});
@@ -310,7 +317,8 @@ SweepCommand studyCommandOf(const ParsedOptions& options, const std::string& def
             static_cast<double>(std::min<std::int64_t>(defaultMaxRuns, largestSweepRuns))));
         if (settling.maxRuns < fewestRunsToSettle)
             misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below the " +
-                   std::to_string(fewestRunsToSettle) + " runs it takes to call a measurement settled");
+                   std::to_string(fewestRunsToSettle) +
+                   " runs it takes to call a measurement settled");
         if (settling.maxRuns < command.study.nbRuns)
             misuse("--max-runs: " + std::to_string(settling.maxRuns) + " is below --runs " +
                    std::to_string(command.study.nbRuns));

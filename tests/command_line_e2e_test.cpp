@@ -97,34 +97,51 @@ TEST_P(EveryProgram, RefusesMisuseAlikeAboveItsHelp) {
 
 std::vector<ProgramCase> everyProgram() {
     std::vector<ProgramCase> programs{
-        {"omp-speedup-sweep", OMP_SPEEDUP_SWEEP_EXE, "--runs", {"--runs=0"},
+        {"omp-speedup-sweep",
+         OMP_SPEEDUP_SWEEP_EXE,
+         "--runs",
+         {"--runs=0"},
          "--runs: count 0 is below 1"},
-        {"omp-speedup-limits", OMP_SPEEDUP_LIMITS_EXE, "--threads", {"--threads=9:2"},
+        {"omp-speedup-limits",
+         OMP_SPEEDUP_LIMITS_EXE,
+         "--threads",
+         {"--threads=9:2"},
          "--threads: the first team, 9, is past the last, 2"},
-        {"omp-speedup-report", OMP_SPEEDUP_REPORT_EXE, "--time-limit", {"--time-limit=0.5"},
+        {"omp-speedup-report",
+         OMP_SPEEDUP_REPORT_EXE,
+         "--time-limit",
+         {"--time-limit=0.5"},
          "--time-limit: expected a number of seconds from 1 to 604800, found \"0.5\""},
         {"omp-demos", OMP_DEMOS_EXE, "", {"--list=all"}, "--list takes no value"},
-        {"omp-speedup-kernel-bench", OMP_SPEEDUP_KERNEL_BENCH_EXE, "", {"--help=all"},
+        {"omp-speedup-kernel-bench",
+         OMP_SPEEDUP_KERNEL_BENCH_EXE,
+         "",
+         {"--help=all"},
          "--help takes no value"},
-        {"omp-speedup-coverage", OMP_SPEEDUP_COVERAGE_EXE, "", {"--help=all"},
+        {"omp-speedup-coverage",
+         OMP_SPEEDUP_COVERAGE_EXE,
+         "",
+         {"--help=all"},
          "--help takes no value"},
     };
 #ifdef OMP_SPEEDUP_MPI_EXE
     // Started without mpirun: a world of one rank, which parses as the root
     // of any world does.
-    programs.push_back({"omp-speedup-mpi", OMP_SPEEDUP_MPI_EXE, "--runs", {"--append=yes"},
+    programs.push_back({"omp-speedup-mpi",
+                        OMP_SPEEDUP_MPI_EXE,
+                        "--runs",
+                        {"--append=yes"},
                         "--append takes no value"});
 #endif
     return programs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, EveryProgram, ::testing::ValuesIn(everyProgram()),
-    [](const ::testing::TestParamInfo<ProgramCase>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c != '\0'; ++c)
-            if (*c != '-') name += *c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(CommandLine, EveryProgram, ::testing::ValuesIn(everyProgram()),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c)
+                                 if (*c != '-') name += *c;
+                             return name;
+                         });
 
 }  // namespace
