@@ -13,7 +13,7 @@
 #include "harness/printable_text.h"
 #include "harness/processor_count.h"
 #include "programs/failure_status.h"
-#include "programs/version_option.h"
+#include "programs/option_grammar.h"
 #include "report/analysis/figure_intervals.h"
 #include "report/analysis/interval_coverage.h"
 #include "report/input/report_inputs.h"
@@ -22,15 +22,18 @@ namespace {
 
 constexpr const char* programName = "omp-speedup-coverage";
 
-const char* const coverageUsage =
+const OptionGrammar coverageGrammar{
+    programName,
     "usage: omp-speedup-coverage DIR DIR [DIR...]\n"
-    "       omp-speedup-coverage --version\n"
+    "       omp-speedup-coverage --version",
     "Reads the results of several calls of one study on one machine (each DIR holds one\n"
     "call's out_*.csv, out_runs.csv and out_environment.txt) and says, per benchmark, for\n"
     "all cells and for the 2-thread cells, how many of the calls' speed-up intervals hold\n"
     "the median of all calls' speed-ups, against the share those intervals promise, and\n"
     "how many cells were settled more than 5% above their ideal. Status 1 when a promise\n"
-    "is not kept or such a cell is found.";
+    "is not kept or such a cell is found.",
+    {},
+    OperandRule{2, static_cast<std::size_t>(-1), "needs the results of at least two calls", ""}};
 
 void complain(const std::string& message) {
     std::cerr << programName << ": " << escapedControls(message) << "\n";
@@ -41,29 +44,12 @@ void complain(const std::string& message) {
 int runCoverage(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     return withFailuresReported(programName, "the results", [&] {
-        if (asksForVersion(arguments)) {
-            printVersion(programName);
-            return 0;
-        }
         std::vector<std::filesystem::path> directories;
-        for (const std::string& argument : arguments) {
-            if (argument == "-h" || argument == "--help") {
-                std::printf("%s\n", coverageUsage);
-                flushConsole();
-                return 0;
-            }
-            if (argument.rfind("-", 0) == 0) {
-                complain("unknown option " + argument);
-                std::cerr << coverageUsage << "\n";
-                return 2;
-            }
-            directories.emplace_back(argument);
-        }
-        if (directories.size() < 2) {
-            complain("needs the results of at least two calls");
-            std::cerr << coverageUsage << "\n";
-            return 2;
-        }
+        const std::optional<int> answered =
+            answerCommandLine(coverageGrammar, arguments, [&](const ParsedOptions& options) {
+                directories.assign(options.operands.begin(), options.operands.end());
+            });
+        if (answered) return *answered;
 
         std::map<std::string, std::vector<CallResults>> calls;  // by benchmark, in file order
         std::vector<std::string> names;

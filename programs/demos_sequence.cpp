@@ -1,6 +1,8 @@
 #include "programs/demos_sequence.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "demos/demo_catalogue.h"
 #include "demos/team_limit.h"
@@ -8,58 +10,45 @@
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/printable_text.h"
-#include "programs/version_option.h"
+#include "programs/option_grammar.h"
 
 namespace {
 
 constexpr const char* programName = "omp-demos";
-constexpr const char* usageLine = "usage: omp-demos NAME... | --list | --help | --version\n";
-constexpr int usageStatus = 2;
 
-void printCatalogue(std::FILE* stream, const char* indent) {
-    for (const Demo& demo : allDemos())
-        std::fprintf(stream, "%s%-18s%s\n", indent, demo.name, demo.description);
-}
-
-void printHelp() {
-    std::fputs(usageLine, stdout);
-    std::fputs(
-        "Runs the named OpenMP demonstrations, in the order given, in one process.\n"
-        "The default team size comes from OMP_NUM_THREADS until showMaxThreads or\n"
-        "showTeamSizes sets it to 4 for every demonstration after them.\n"
-        "\n"
-        "Demonstrations:\n",
-        stdout);
-    printCatalogue(stdout, "  ");
-    std::fputs(
-        "\n"
-        "Options:\n"
-        "  --list            the demonstrations, one per line, with a description\n"
-        "  --help            this text\n"
-        "  --version         the program's version\n",
-        stdout);
-}
-
-int refuse(const std::string& problem) {
-    // The problem quotes the argument: a control character in it must not
-    // end the line or reach the terminal as a command.
-    std::fprintf(stderr, "%s: %s\n", programName, escapedControls(problem).c_str());
-    std::fputs(usageLine, stderr);
-    printCatalogue(stderr, "");
-    return usageStatus;
-}
-
-// Why the arguments are not a list of demonstrations to run; empty when they
-// are. Every name is checked before any demonstration runs.
-std::string problemWith(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return "name at least one demonstration";
-    for (const std::string& argument : arguments) {
-        if (argument == "--list" || argument == "--help" || argument == "--version")
-            return argument + " takes no other arguments";
-        if (!argument.empty() && argument[0] == '-') return "unknown option " + argument;
-        if (findDemo(argument) == nullptr) return "unknown demonstration \"" + argument + "\"";
+std::string catalogue(const char* indent) {
+    std::string lines;
+    char line[256];
+    for (const Demo& demo : allDemos()) {
+        std::snprintf(line, sizeof line, "%s%-18s%s\n", indent, demo.name, demo.description);
+        lines += line;
     }
-    return "";
+    return lines;
+}
+
+const OptionGrammar& demosGrammar() {
+    static const std::string about = [] {
+        std::string text =
+            "Runs the named OpenMP demonstrations, in the order given, in one process.\n"
+            "The default team size comes from OMP_NUM_THREADS until showMaxThreads or\n"
+            "showTeamSizes sets it to 4 for every demonstration after them.\n"
+            "\n"
+            "Demonstrations:\n" +
+            catalogue("  ");
+        text.pop_back();  // the help puts its own line end
+        return text;
+    }();
+    static const OptionGrammar grammar = [] {
+        OptionRule list{"--list", "", "the demonstrations, one per line, with a description"};
+        list.alone = true;
+        return OptionGrammar{
+            programName,
+            "usage: omp-demos NAME... | --list | --help | --version",
+            about.c_str(),
+            {list},
+            {1, static_cast<std::size_t>(-1), "name at least one demonstration", ""}};
+    }();
+    return grammar;
 }
 
 void runNamedDemos(const std::vector<std::string>& names) {
@@ -75,21 +64,27 @@ void runNamedDemos(const std::vector<std::string>& names) {
 int runOmpDemos(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     try {
-        if (asksForVersion(arguments)) {
-            printVersion(programName);
-        } else if (arguments.size() == 1 && arguments[0] == "--help") {
-            printHelp();
-        } else if (arguments.size() == 1 && arguments[0] == "--list") {
-            printCatalogue(stdout, "");
+        bool list = false;
+        std::vector<std::string> names;
+        // Every name is checked before any demonstration runs.
+        const std::optional<int> answered =
+            answerCommandLine(demosGrammar(), arguments, [&](const ParsedOptions& options) {
+                list = options.given("--list");
+                for (const std::string& name : options.operands)
+                    if (findDemo(name) == nullptr)
+                        throw UsageError("unknown demonstration \"" + escapedControls(name) + "\"");
+                names = options.operands;
+            });
+        if (answered) return *answered;
+        if (list) {
+            std::fputs(catalogue("").c_str(), stdout);
         } else {
-            const std::string problem = problemWith(arguments);
-            if (!problem.empty()) return refuse(problem);
             const std::string teamProblem = impossibleDefaultTeam();
             if (!teamProblem.empty()) {
                 std::fprintf(stderr, "%s: %s\n", programName, teamProblem.c_str());
                 return 1;
             }
-            runNamedDemos(arguments);
+            runNamedDemos(names);
         }
         flushConsole();
     } catch (const OutputError& error) {

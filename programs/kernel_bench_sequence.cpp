@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,22 @@
 #include "harness/stopwatch.h"
 #include "kernel_bench/reference_loops.h"
 #include "kernel_bench/vector_alignment.h"
-#include "programs/version_option.h"
+#include "programs/option_grammar.h"
 
 namespace {
 
 constexpr const char* programName = "omp-speedup-kernel-bench";
 
-const char* const kernelBenchUsage =
+// Its figures are its whole output: an argument it does not know is refused
+// before a minute of measuring, not ignored.
+const OptionGrammar kernelBenchGrammar{
+    programName,
     "usage: omp-speedup-kernel-bench\n"
-    "       omp-speedup-kernel-bench --version\n"
+    "       omp-speedup-kernel-bench --version",
     "Measures the pi kernel's serial cost of a step against the loops it replaces, a reference\n"
     "2-thread speed-up per size, and the vector addition on and off a cache line, and prints\n"
-    "them on standard output. It writes no files.";
+    "them on standard output. It writes no files.",
+    {}};
 
 constexpr int stepCostSize = 1000000;
 // Rounds of interleaved runs: every form meets the same moments of a noisy
@@ -173,25 +178,9 @@ int runKernelBench(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     Stopwatch timer;
     try {
-        if (asksForVersion(arguments)) {
-            printVersion(programName);
-            return 0;
-        }
-        // Its figures are its whole output: an argument it does not know is
-        // refused before a minute of measuring, not ignored.
-        const bool help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-            return a == "--help" || a == "-h";
-        });
-        if (help) {
-            std::printf("%s\n", kernelBenchUsage);
-            flushConsole();
-            return 0;
-        }
-        if (!arguments.empty()) {
-            std::fprintf(stderr, "%s: unknown argument \"%s\"\n%s\n", programName,
-                         escapedControls(arguments[0]).c_str(), kernelBenchUsage);
-            return 2;
-        }
+        const std::optional<int> answered =
+            answerCommandLine(kernelBenchGrammar, arguments, [](const ParsedOptions&) {});
+        if (answered) return *answered;
         // Its figures say which version made them.
         printVersion(programName);
         if (!measureStepCost(timer)) return 1;

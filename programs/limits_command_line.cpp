@@ -5,12 +5,21 @@
 
 #include "harness/printable_text.h"
 
-const char* const limitsUsage =
-    "usage: omp-speedup-limits [--threads LAST | --threads FIRST:LAST]\n"
-    "       omp-speedup-limits --version\n"
-    "Measures, for team 1 (the reference) and teams FIRST..LAST, the cost of forming and\n"
-    "joining a team and the vector addition's bandwidth, and writes them with the caches\n"
-    "into out_limits.csv in the current directory.";
+const OptionGrammar& limitsGrammar() {
+    static const OptionGrammar grammar{
+        "omp-speedup-limits",
+        "usage: omp-speedup-limits [--threads LAST | --threads FIRST:LAST]\n"
+        "       omp-speedup-limits --version",
+        "Measures, for team 1 (the reference) and teams FIRST..LAST, the cost of forming and\n"
+        "joining a team and the vector addition's bandwidth, and writes them with the caches\n"
+        "into out_limits.csv in the current directory.",
+        {{"--threads", "[FIRST:]LAST",
+          "team 1 and teams FIRST (default 2) to LAST, from 1 to 1024 (default 2 up\n"
+          "to the larger of 9 and twice the processors)",
+          ValueKind::text}},
+        {}};
+    return grammar;
+}
 
 namespace {
 
@@ -45,30 +54,11 @@ std::vector<int> teamsOf(const std::string& text) {
 
 }  // namespace
 
-LimitsCommand parseLimitsCommand(const std::vector<std::string>& arguments, int nbProcessors,
-                                 const ThreadLimit& threads) {
+LimitsCommand limitsCommandOf(const ParsedOptions& options, int nbProcessors,
+                              const ThreadLimit& threads) {
     LimitsCommand command;
-    bool teamsGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            command.help = true;
-        } else if (argument == "--threads" || argument.rfind("--threads=", 0) == 0) {
-            if (teamsGiven) misuse("--threads given twice");
-            std::string value;
-            if (argument == "--threads") {
-                if (i + 1 == arguments.size()) misuse("--threads needs a value");
-                value = arguments[++i];
-            } else {
-                value = argument.substr(std::string("--threads=").size());
-            }
-            command.teams = teamsOf(value);
-            teamsGiven = true;
-        } else {
-            misuse("unknown argument \"" + escapedControls(argument) + "\"");
-        }
-    }
-    if (!teamsGiven) command.teams = teamsOf(std::to_string(std::max(9, 2 * nbProcessors)));
+    command.teams =
+        teamsOf(options.text("--threads", std::to_string(std::max(9, 2 * nbProcessors))));
     const int largest = command.teams.back();
     if (threads.nbThreads != 0 && largest > threads.nbThreads) {
         misuse("--threads: a team of " + std::to_string(largest) +
@@ -76,4 +66,15 @@ LimitsCommand parseLimitsCommand(const std::vector<std::string>& arguments, int 
                std::to_string(threads.nbThreads) + " (" + threads.source + ")");
     }
     return command;
+}
+
+LimitsCommand parseLimitsCommand(const std::vector<std::string>& arguments, int nbProcessors,
+                                 const ThreadLimit& threads) {
+    const ParsedOptions options = parseOptions(limitsGrammar(), arguments);
+    if (options.help || options.version) {
+        LimitsCommand asked;
+        asked.help = options.help;
+        return asked;
+    }
+    return limitsCommandOf(options, nbProcessors, threads);
 }

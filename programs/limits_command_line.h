@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/thread_limit.h"
+#include "programs/option_grammar.h"
 
 // omp-speedup-limits' command line: the teams to measure.
 
@@ -16,16 +17,18 @@ struct LimitsCommand {
 };
 
 // Misuse of the command line; the message names the problem in one line.
-class LimitsUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using LimitsUsageError = UsageError;
 
-extern const char* const limitsUsage;
+const OptionGrammar& limitsGrammar();
 
 // `--threads LAST` or `--threads FIRST:LAST` (also `--threads=...`): team 1
 // and FIRST..LAST; by default 1 and 2 up to the larger of 9 and twice
 // nbProcessors, the sweep's own default teams. A team larger than `threads`
 // allows (0: no limit stated) is misuse too. Throws LimitsUsageError.
+LimitsCommand limitsCommandOf(const ParsedOptions& options, int nbProcessors,
+                              const ThreadLimit& threads);
+
+// The arguments parsed with limitsGrammar(), then limitsCommandOf; help is set
+// when asked for.
 LimitsCommand parseLimitsCommand(const std::vector<std::string>& arguments, int nbProcessors,
                                  const ThreadLimit& threads);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
@@ -16,7 +17,6 @@
 #include "limits/limits_probe.h"
 #include "programs/failure_status.h"
 #include "programs/limits_command_line.h"
-#include "programs/version_option.h"
 
 namespace {
 
@@ -27,22 +27,12 @@ constexpr const char* programName = "omp-speedup-limits";
 int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
     return withFailuresReported(programName, "the vectors", [&] {
-        if (asksForVersion(arguments)) {
-            printVersion(programName);
-            return 0;
-        }
         LimitsCommand command;
-        try {
-            command = parseLimitsCommand(arguments, omp_get_num_procs(), processThreadLimit());
-        } catch (const LimitsUsageError& error) {
-            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), limitsUsage);
-            return 2;
-        }
-        if (command.help) {
-            std::printf("%s\n", limitsUsage);
-            flushConsole();
-            return 0;
-        }
+        const std::optional<int> answered =
+            answerCommandLine(limitsGrammar(), arguments, [&](const ParsedOptions& options) {
+                command = limitsCommandOf(options, omp_get_num_procs(), processThreadLimit());
+            });
+        if (answered) return *answered;
         // A file that cannot be written is found before anything is measured,
         // and a run still writing its results here is left to finish alone.
         catchInterrupts();

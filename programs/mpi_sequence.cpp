@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -31,7 +32,6 @@
 #include "programs/run_environment.h"
 #include "programs/study_places.h"
 #include "programs/sweep_watcher.h"
-#include "programs/version_option.h"
 
 namespace {
 
@@ -39,12 +39,7 @@ constexpr const char* programName = "omp-speedup-mpi";
 
 // The root's verdict on the command line and the files, which every rank
 // follows.
-enum RankOutcome { go = 0, failed = 1, misused = 2, helped = 3 };
-
-class MpiUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+enum RankOutcome { go = 0, failed = 1, misused = 2, answeredAlready = 3 };
 
 std::vector<const CsvFileFormat*> rankResultFiles(const MpiCommand& command) {
     std::vector<const CsvFileFormat*> files{&mpiRunsFileFormat};
@@ -64,9 +59,9 @@ void startResultFiles(const MpiCommand& command) {
         const HeaderState state =
             command.append ? headerStateOf(file->fileName, header) : HeaderState::absent;
         if (state == HeaderState::differing) {
-            throw MpiUsageError(std::string("--append: ") + file->fileName +
-                                " does not start with the header \"" + header +
-                                "\": its rows are not this program's to add to");
+            throw UsageError(std::string("--append: ") + file->fileName +
+                             " does not start with the header \"" + header +
+                             "\": its rows are not this program's to add to");
         }
         kept.push_back(state == HeaderState::matching);
     }
@@ -77,9 +72,9 @@ void startResultFiles(const MpiCommand& command) {
     if (command.append) addedTo.push_back(environmentFileName);
     for (const char* fileName : addedTo) {
         if (!endsWithLineEnd(fileName)) {
-            throw MpiUsageError(std::string("--append: ") + fileName +
-                                " ends in a line without its line end (a run cut short while "
-                                "writing it): adding to it would merge two lines");
+            throw UsageError(std::string("--append: ") + fileName +
+                             " ends in a line without its line end (a run cut short while "
+                             "writing it): adding to it would merge two lines");
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -121,12 +116,8 @@ RankOutcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>&
                           std::unique_ptr<DirectoryLock>& lock,
                           std::unique_ptr<DirectoryLock>& jsonLock) {
     try {
-        try {
-            checkSweepFits(command.sweep, processMemoryLimit(), processThreadLimit());
-            checkJsonApartFromResults(command.sweep);
-        } catch (const SweepUsageError& error) {
-            throw MpiUsageError(error.what());
-        }
+        checkSweepFits(command.sweep, processMemoryLimit(), processThreadLimit());
+        checkJsonApartFromResults(command.sweep);
         checkConsoleAtStart();
         jsonFile = jsonFileFor(command.sweep);
         enterOutDirectory(command.sweep.outDirectory);
@@ -136,8 +127,9 @@ RankOutcome prepareOnRoot(const MpiCommand& command, std::unique_ptr<WholeFile>&
         jsonLock = claimJsonDirectory(programName, jsonFile.get());
         startResultFiles(command);
         return go;
-    } catch (const MpiUsageError& error) {
-        std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(),
+                     helpText(mpiGrammar()).c_str());
         return misused;
     } catch (const OutputError& error) {
         std::fprintf(stderr, "%s: %s\n", programName, error.what());
@@ -150,18 +142,12 @@ RankOutcome parseOnEveryRank(const RankWorld& world, const std::vector<std::stri
     // The root's count of processors sets the default teams everywhere, so
     // that every rank runs the same study.
     const int nbProcessors = world.fromRoot(omp_get_num_procs());
-    try {
-        command = parseMpiCommand(arguments, nbProcessors);
-    } catch (const SweepUsageError& error) {
-        if (world.isRoot())
-            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), mpiUsage);
-        return misused;
-    }
-    if (command.sweep.help) {
-        if (world.isRoot()) std::printf("%s\n", mpiUsage);
-        return helped;
-    }
-    return go;
+    const std::optional<int> answered = answerCommandLine(
+        mpiGrammar(), arguments,
+        [&](const ParsedOptions& options) { command = mpiCommandOf(options, nbProcessors); },
+        world.isRoot());
+    if (!answered) return go;
+    return *answered == 0 ? answeredAlready : misused;
 }
 
 void runRankStudy(const RankWorld& world, const MpiCommand& command,
@@ -215,28 +201,16 @@ void runRankStudy(const RankWorld& world, const MpiCommand& command,
 
 int runOmpSpeedupMpi(const RankWorld& world, const std::vector<std::string>& arguments) {
     reportOutputFailuresAsErrors();
-    if (asksForVersion(arguments)) {
-        if (!world.isRoot()) return 0;
-        try {
-            printVersion(programName);
-            return 0;
-        } catch (const OutputError& error) {
-            std::fprintf(stderr, "%s: %s\n", programName, error.what());
-            return 1;
-        }
-    }
     MpiCommand command;
-    RankOutcome outcome = parseOnEveryRank(world, arguments, command);
-    if (outcome == helped) {
-        if (!world.isRoot()) return 0;
-        try {
-            flushConsole();
-            return 0;
-        } catch (const OutputError& error) {
-            std::fprintf(stderr, "%s: %s\n", programName, error.what());
-            return 1;
-        }
+    RankOutcome outcome = go;
+    try {
+        outcome = parseOnEveryRank(world, arguments, command);
+    } catch (const OutputError& error) {
+        // Help or the version could not be printed: the root alone prints.
+        std::fprintf(stderr, "%s: %s\n", programName, error.what());
+        return 1;
     }
+    if (outcome == answeredAlready) return 0;
     if (outcome != go) return outcome;
 
     if (world.isRoot() && !world.startedByLauncher()) {

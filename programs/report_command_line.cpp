@@ -1,13 +1,12 @@
 #include "programs/report_command_line.h"
 
-#include <algorithm>
-#include <charconv>
-#include <optional>
-#include <system_error>
+#include <cmath>
 
+#include "harness/result_files.h"
+#include "harness/result_formats.h"
+#include "harness/run_conditions.h"
 #include "report/charts/chart_drawing.h"
 
-const char* const reportUsage = "usage: omp-speedup-report [--time-limit SECONDS] [DIR]";
 const char* const reportTimeLimitVariable = "SPEEDUP_REPORT_TIME_LIMIT";
 
 namespace {
@@ -18,56 +17,66 @@ constexpr double longestTimeLimit = 7 * 86400;
 // a shorter limit would only ever stop it.
 constexpr double shortestTimeLimit = 1;
 
-std::chrono::milliseconds timeLimitFrom(const std::string& text, const std::string& source) {
-    double seconds = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, seconds);
-    if (error != std::errc() || end != last || text.empty() || !(seconds >= shortestTimeLimit) ||
-        seconds > longestTimeLimit) {
-        throw ReportUsageError(source + ": expected a number of seconds from " +
-                               std::to_string(static_cast<long>(shortestTimeLimit)) + " to " +
-                               std::to_string(static_cast<long>(longestTimeLimit)) + ", found \"" +
-                               text + "\"");
-    }
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+std::string reportAbout() {
+    return std::string("Summarises ") + vectorFileFormat.fileName + ", " + piFileFormat.fileName +
+           " and, when present, " + runsFileFormat.fileName + ",\n" + environmentFileName +
+           " and " + limitsFileFormat.fileName +
+           " in DIR (default: the current directory), and the rank\nstudies of " +
+           mpiVectorFileFormat.fileName + " and " + mpiPiFileFormat.fileName +
+           ", which need none of the others, and\ndraws their charts there with gnuplot.";
+}
+
+std::chrono::milliseconds millisecondsOf(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
 }  // namespace
 
-ReportCommand parseReportCommand(const std::vector<std::string>& arguments,
-                                 const char* timeLimitSetting) {
+const OptionGrammar& reportGrammar() {
+    static const std::string about = reportAbout();
+    static const std::string timeLimitHelp =
+        "the seconds gnuplot gets to draw the charts, from 1 to 604800 (default " +
+        std::to_string(defaultChartTimeLimit.count()) + ",\nor " + reportTimeLimitVariable +
+        " in the environment)";
+    static const OptionGrammar grammar = [] {
+        OptionRule timeLimit{"--time-limit", "SECONDS", timeLimitHelp.c_str(), ValueKind::decimal};
+        timeLimit.lowest = shortestTimeLimit;
+        timeLimit.highest = longestTimeLimit;
+        timeLimit.valueWords = "a number of seconds from 1 to 604800";
+        OptionGrammar report{"omp-speedup-report",
+                             "usage: omp-speedup-report [--time-limit SECONDS] [DIR]",
+                             about.c_str(),
+                             {timeLimit},
+                             {0, 1, "", "expected at most one directory"}};
+        report.notes =
+            "After \"--\", every argument is the directory, even one starting with \"-\".";
+        return report;
+    }();
+    return grammar;
+}
+
+ReportCommand reportCommandOf(const ParsedOptions& options, const char* timeLimitSetting) {
     ReportCommand command;
     command.timeLimit = defaultChartTimeLimit;
-    bool optionsOver = false;
-    bool timeLimitGiven = false;
-    std::optional<std::filesystem::path> directory;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool timeLimitWithValue = argument.rfind("--time-limit=", 0) == 0;
-        if (!optionsOver && (argument == "-h" || argument == "--help")) {
-            command.help = true;
-        } else if (!optionsOver && (argument == "--time-limit" || timeLimitWithValue)) {
-            if (timeLimitGiven) throw ReportUsageError("--time-limit given twice");
-            if (!timeLimitWithValue && i + 1 == arguments.size())
-                throw ReportUsageError("--time-limit needs a number of seconds");
-            const std::string value = timeLimitWithValue
-                                          ? argument.substr(std::string("--time-limit=").size())
-                                          : arguments[++i];
-            command.timeLimit = timeLimitFrom(value, "--time-limit");
-            timeLimitGiven = true;
-        } else if (!optionsOver && argument == "--") {
-            optionsOver = true;
-        } else if (!optionsOver && argument.size() > 1 && argument[0] == '-') {
-            throw ReportUsageError("unknown option " + argument);
-        } else if (directory) {
-            throw ReportUsageError("expected at most one directory");
-        } else {
-            directory = argument;
-        }
+    if (!options.operands.empty()) command.directory = options.operands[0];
+    if (options.given("--time-limit")) {
+        command.timeLimit = millisecondsOf(options.number("--time-limit", 0));
+    } else if (timeLimitSetting != nullptr && *timeLimitSetting != '\0') {
+        // The option wins: a setting it overrides is not read, so it cannot be wrong.
+        command.timeLimit = millisecondsOf(checkedNumber(
+            ruleOf(reportGrammar(), "--time-limit"), timeLimitSetting, reportTimeLimitVariable));
     }
-    if (directory) command.directory = *directory;
-    // The option wins: a setting it overrides is not read, so it cannot be wrong.
-    if (!timeLimitGiven && timeLimitSetting != nullptr && *timeLimitSetting != '\0')
-        command.timeLimit = timeLimitFrom(timeLimitSetting, reportTimeLimitVariable);
     return command;
+}
+
+ReportCommand parseReportCommand(const std::vector<std::string>& arguments,
+                                 const char* timeLimitSetting) {
+    const ParsedOptions options = parseOptions(reportGrammar(), arguments);
+    if (options.help || options.version) {
+        ReportCommand asked;
+        asked.timeLimit = defaultChartTimeLimit;
+        asked.help = options.help;
+        return asked;
+    }
+    return reportCommandOf(options, timeLimitSetting);
 }

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "programs/option_grammar.h"
+
 // omp-speedup-report's command line: [--time-limit SECONDS] [DIR].
 
-extern const char* const reportUsage;
+const OptionGrammar& reportGrammar();
+
 // gnuplot's time may also be set in the environment, under this name.
 extern const char* const reportTimeLimitVariable;
 
@@ -19,13 +22,14 @@ struct ReportCommand {
 };
 
 // Misuse of the command line; the message names the problem in one line.
-class ReportUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using ReportUsageError = UsageError;
 
 // The command the arguments (without the program's name) ask for, with the
 // time limit of `timeLimitSetting` (the environment variable's value, or
 // null) unless --time-limit gives one. Throws ReportUsageError.
+ReportCommand reportCommandOf(const ParsedOptions& options, const char* timeLimitSetting);
+
+// The arguments (without the program's name) parsed with reportGrammar(), then
+// reportCommandOf; help is set when asked for.
 ReportCommand parseReportCommand(const std::vector<std::string>& arguments,
                                  const char* timeLimitSetting);

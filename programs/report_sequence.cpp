@@ -20,10 +20,9 @@
 #include "harness/result_files.h"
 #include "harness/result_formats.h"
 #include "programs/report_command_line.h"
-#include "programs/version_option.h"
+#include "report/analysis/cell_faults.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
-#include "report/analysis/cell_faults.h"
 #include "report/charts/rank_charts.h"
 #include "report/input/report_inputs.h"
 #include "report/page/results_page.h"
@@ -170,33 +169,12 @@ int report(const ReportCommand& command) {
 int runReport(int argc, char** argv) {
     reportOutputFailuresAsErrors();
     try {
-        if (asksForVersion({argv + 1, argv + argc})) {
-            printVersion(programName);
-            return 0;
-        }
         ReportCommand command;
-        try {
-            command =
-                parseReportCommand({argv + 1, argv + argc}, std::getenv(reportTimeLimitVariable));
-        } catch (const ReportUsageError& error) {
-            complain(error.what());
-            std::cerr << reportUsage << "\n";
-            return 2;
-        }
-        if (command.help) {
-            std::cout << reportUsage << "\n"
-                      << "Summarises " << vectorFileFormat.fileName << ", " << piFileFormat.fileName
-                      << " and, when present, " << runsFileFormat.fileName << ", "
-                      << environmentFileName << " and " << limitsFileFormat.fileName
-                      << " in DIR (default: the current directory), and the rank studies of "
-                      << mpiVectorFileFormat.fileName << " and " << mpiPiFileFormat.fileName
-                      << ", which need none of the others, and draws their charts there with "
-                         "gnuplot, which gets --time-limit seconds (default "
-                      << defaultChartTimeLimit.count() << ", or " << reportTimeLimitVariable
-                      << ") to draw them. --version alone prints its version.\n";
-            flushConsole();
-            return 0;
-        }
+        const std::optional<int> answered = answerCommandLine(
+            reportGrammar(), {argv + 1, argv + argc}, [&](const ParsedOptions& options) {
+                command = reportCommandOf(options, std::getenv(reportTimeLimitVariable));
+            });
+        if (answered) return *answered;
         return report(command);
     } catch (const OutputError& failure) {
         complain(failure.what());

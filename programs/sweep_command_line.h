@@ -12,6 +12,7 @@
 #include "harness/run_conditions.h"
 #include "harness/thread_limit.h"
 #include "harness/value_list.h"
+#include "programs/option_grammar.h"
 
 // omp-speedup-sweep's command line: which benchmarks, the study, where the
 // files go.
@@ -24,6 +25,8 @@ inline constexpr std::size_t largestSweepList = largestValueList;
 // Runs per measurement: enough for any statistic, and few enough that the
 // runs of one measurement, held until its median is taken, fit in memory.
 inline constexpr int largestSweepRuns = 100000;
+// The sizes measured when --sizes is not given.
+inline constexpr const char* defaultStudySizes = "100000:1000000:100000";
 
 struct SweepCommand {
     bool help = false;
@@ -47,33 +50,37 @@ struct SweepCommand {
 inline constexpr double longestCommandTimeout = 7 * 24 * 3600.0;
 
 // Misuse of the command line; the message names the problem in one line.
-class SweepUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using SweepUsageError = UsageError;
 
-extern const char* const sweepUsage;
+// The options of a study of our loops, the sweep's and the rank study's, whose
+// help differs where the rank study splits its sizes over the ranks.
+std::vector<OptionRule> studyOptionRules(bool rankStudy);
 
-// sweepUsage, then the kernels this program can measure with what their sizes
+// The study's options and those of a command study (--command, --shell,
+// --name, --command-output, --timeout), which need --command, and which
+// --benchmark may not join.
+const OptionGrammar& sweepGrammar();
+
+// The help, then the kernels this program can measure with what their sizes
 // count, its own two first.
 std::string sweepHelp();
 
-// The command the arguments (without the program's name) ask for. The default
-// teams run from 2 up to the larger of 9 and twice nbProcessors. Throws
-// SweepUsageError.
+// The command the options ask for. The default teams run from 2 up to the
+// larger of 9 and twice nbProcessors. With --command, the study of that
+// command: --sizes only for a command that takes {size}, which, without
+// --sizes, is measured at the one nominal size 1. The output file is made
+// absolute, from the directory the program starts in. Throws SweepUsageError.
+SweepCommand sweepCommandOf(const ParsedOptions& options, int nbProcessors);
+
+// The arguments (without the program's name) parsed with sweepGrammar(), then
+// sweepCommandOf; help is set when asked for. Throws SweepUsageError.
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors);
 
-// With --command, the study of that command: its own options (--shell,
-// --name, --command-output, --timeout), no --benchmark, and --sizes only for a
-// command that takes {size}, which, without --sizes, is measured at the one
-// nominal size 1. The output file is made absolute, from the directory the
-// program starts in.
-
-// The same options for another program's study: the teams measured when
-// --threads is not given, and whether a team of 1 may be asked for (where
-// the runs file can tell it from the serial runs).
-SweepCommand parseStudyCommand(const std::vector<std::string>& arguments,
-                               const std::string& defaultTeams, bool teamOfOneMeasured);
+// The study's options for any program: the teams measured when --threads is
+// not given, the sizes when --sizes is not, and whether a team of 1 may be
+// asked for (where the runs file can tell it from the serial runs).
+SweepCommand studyCommandOf(const ParsedOptions& options, const std::string& defaultTeams,
+                            const std::string& defaultSizes, bool teamOfOneMeasured);
 
 // The study as out_environment.txt records it: the benchmarks measured, the
 // lists as given and the runs.

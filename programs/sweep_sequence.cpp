@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "benchmarks/benchmarks.h"
@@ -32,7 +33,6 @@
 #include "programs/study_places.h"
 #include "programs/sweep_command_line.h"
 #include "programs/sweep_watcher.h"
-#include "programs/version_option.h"
 
 namespace {
 
@@ -179,27 +179,15 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
         return 2;
     }
     return withFailuresReported(programName, "the study", [&] {
-        if (asksForVersion(arguments)) {
-            printVersion(programName);
-            return 0;
-        }
         SweepCommand command;
-        try {
-            command = parseSweepCommand(arguments, omp_get_num_procs());
-            if (!command.help) {
+        const std::optional<int> answered =
+            answerCommandLine(sweepGrammar(), arguments, [&](const ParsedOptions& options) {
+                command = sweepCommandOf(options, omp_get_num_procs());
                 checkSweepFits(command, processMemoryLimit(), processThreadLimit());
                 checkJsonApartFromResults(command);
                 checkCommandOutputApart(command);
-            }
-        } catch (const SweepUsageError& error) {
-            std::fprintf(stderr, "%s: %s\n%s\n", programName, error.what(), sweepHelp().c_str());
-            return 2;
-        }
-        if (command.help) {
-            std::printf("%s\n", sweepHelp().c_str());
-            flushConsole();
-            return 0;
-        }
+            });
+        if (answered) return *answered;
         if (command.command) {
             const std::string misuse =
                 commandTeamMisuse(commandTeamConditions(), largestTeam(command));

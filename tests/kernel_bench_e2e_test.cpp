@@ -125,9 +125,15 @@ TEST(KernelBench, AnswersHelpAndRefusesAnyOtherArgument) {
     EXPECT_EQ(helpLines[0], "usage: omp-speedup-kernel-bench") << help.out;
     EXPECT_EQ(help.out.find("steps"), std::string::npos) << help.out;
 
-    const std::vector<std::string> strays[] = {{"--runs", "3"}, {"-v"}, {"bell\a"}};
-    for (const std::vector<std::string>& arguments : strays) {
-        SCOPED_TRACE(arguments[0]);
+    struct Stray {
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const Stray strays[] = {{{"--runs", "3"}, "unknown option \"--runs\""},
+                            {{"-v"}, "unknown option \"-v\""},
+                            {{"bell\a"}, "unexpected argument \"bell\\x07\""}};
+    for (const auto& [arguments, problem] : strays) {
+        SCOPED_TRACE(problem);
         const ProcessOutcome outcome =
             runProcess(ProcessSpec{OMP_SPEEDUP_KERNEL_BENCH_EXE, arguments, scratch.path(), {}, {}},
                        std::chrono::minutes(1));
@@ -136,8 +142,7 @@ TEST(KernelBench, AnswersHelpAndRefusesAnyOtherArgument) {
         EXPECT_EQ(outcome.out, "");
         const auto lines = splitLines(outcome.err);
         ASSERT_FALSE(lines.empty());
-        const std::string named = arguments[0] == "bell\a" ? "bell\\x07" : arguments[0];
-        EXPECT_EQ(lines[0], "omp-speedup-kernel-bench: unknown argument \"" + named + "\"");
+        EXPECT_EQ(lines[0], "omp-speedup-kernel-bench: " + problem);
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }

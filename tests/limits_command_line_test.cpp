@@ -38,8 +38,8 @@ TEST(LimitsCommandLine, ComesToTheTeamsOrNamesTheMisuse) {
         {{"--threads", "9:2"}, {}, "--threads: the first team, 9, is past the last, 2"},
         {{"--threads"}, {}, "--threads needs a value"},
         {{"--threads", "4", "--threads", "5"}, {}, "--threads given twice"},
-        {{"--out", "x"}, {}, "unknown argument \"--out\""},
-        {{"4"}, {}, "unknown argument \"4\""},
+        {{"--out", "x"}, {}, "unknown option \"--out\""},
+        {{"4"}, {}, "unexpected argument \"4\""},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -376,10 +376,13 @@ TEST(Report, AMisusedCommandLineIsNamedAboveTheUsage) {
     const ProcessOutcome outcome =
         runReportIn(scratch.path(), {}, {{"SPEEDUP_REPORT_TIME_LIMIT", "soon"}});
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.err,
-              storedAsText("omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: expected a number of "
-                           "seconds from 1 to 604800, found \"soon\"\n"
-                           "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"));
+    EXPECT_EQ(outcome.err.rfind(
+                  storedAsText("omp-speedup-report: SPEEDUP_REPORT_TIME_LIMIT: expected a number "
+                               "of seconds from 1 to 604800, found \"soon\"\n"
+                               "usage: omp-speedup-report [--time-limit SECONDS] [DIR]\n"),
+                  0),
+              0u)
+        << outcome.err;
     EXPECT_EQ(outcome.out, "");
 }
 

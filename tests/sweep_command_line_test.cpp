@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "unknown option \"--size\""},
         CommandCase{
-            "ShortOption", {"-s", "5"}, 2, {}, {}, {}, {}, 0, "", "unexpected argument \"-s\""},
+            "ShortOption", {"-s", "5"}, 2, {}, {}, {}, {}, 0, "", "unknown option \"-s\""},
         CommandCase{"StrayArgument",
                     {"results"},
                     2,
@@ -619,7 +619,7 @@ TEST(SweepCommandLine, HelpDescribesEachOptionOnce) {
     const std::string help = sweepHelp();
     for (const char* option : {"--benchmark", "--sizes", "--threads", "--runs", "--precision",
                                "--max-runs", "--out", "--json", "--command", "--shell", "--name",
-                               "--command-output", "--timeout", "--help", "--version"}) {
+                               "--command-output", "--timeout", "-h, --help", "--version"}) {
         SCOPED_TRACE(option);
         const std::string line = std::string("\n  ") + option + " ";
         std::size_t nbLines = 0;
