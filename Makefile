@@ -31,8 +31,14 @@ build_targets = cmake --build --preset $(PRESET) --parallel $(JOBS) --target $(1
 # The charts need gnuplot; without it the report still prints its summary.
 # The limits probe follows with the study's teams (2..9, and 1 as the
 # reference), bound the same way.
+# It builds every program and library that `cmake --install` copies (the rank
+# study too where Open MPI was found), so that the README's programs exist and
+# its install line works after `make run` alone; the tests are not built.
+INSTALLED_TARGETS := omp-speedup omp-speedup-limits omp-speedup-report omp-speedup-sweep omp-demos \
+	omp-speedup-kernel-bench omp_speedup omp_speedup_sweep_main
+
 run: configure
-	$(call build_targets,omp-speedup omp-speedup-limits omp-speedup-report)
+	$(call build_targets,$(INSTALLED_TARGETS) $$(test -d $(BUILD_DIR)/mpi && echo omp-speedup-mpi))
 	@tools/need-packages gnuplot-nox || true
 	@mkdir -p results
 	cd results && "$(CURDIR)/$(BUILD_DIR)/omp-speedup" </dev/null
