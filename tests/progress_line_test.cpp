@@ -146,10 +146,12 @@ TEST(SweepWatcherProgress, NamesTheBenchmarkSizeAndTeamThatRunAndClearsAtTheEnd)
 TEST(SweepWatcherProgress, NamesNoSingleTeamWhenASizeRunsInRounds) {
     std::FILE* terminal = std::tmpfile();
     ASSERT_NE(terminal, nullptr);
-    SweepWatcher watcher(2, studyOf({500}, {2}, true), terminal);
-    watcher.startBenchmark("pi");
+    {
+        SweepWatcher watcher(2, studyOf({500}, {2}, true), terminal);
+        watcher.startBenchmark("pi");
+    }
     const std::vector<std::string> lines = drawnLines(terminal);
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 3u);  // drawn, then cleared as the watcher goes
     EXPECT_EQ(lines[0].rfind("pi size 500, serial and teams in turn: 0 of 4 measurements, ", 0), 0u)
         << lines[0];
     std::fclose(terminal);
