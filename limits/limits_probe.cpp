@@ -44,10 +44,22 @@ int regionsPerSample(RegionKind kind, int nbThreads, Stopwatch& timer) {
 }
 
 // Each measurement stops after its row when Ctrl-C asks it to, and says so.
+// Counts the rows as they start, for whoever is told of them.
+struct RowCounter {
+    const LimitsRowStart& rowStart;
+    std::size_t nbRows;
+    std::size_t nbDone = 0;
+    void starting(const std::string& row) {
+        if (rowStart) rowStart(row, nbDone, nbRows);
+        ++nbDone;
+    }
+};
+
 bool measureForkJoin(RegionKind kind, const char* quantity, const std::vector<int>& teams,
-                     LimitsProbeOutcome& outcome) {
+                     LimitsProbeOutcome& outcome, RowCounter& rows) {
     Stopwatch timer;
     for (const int nbThreads : teams) {
+        rows.starting(rowName(quantity, nbThreads));
         // The first region of a team size makes the runtime's threads.
         int granted = 0;
         timeRegions(kind, nbThreads, 1, timer, granted);
@@ -74,7 +86,7 @@ bool measureForkJoin(RegionKind kind, const char* quantity, const std::vector<in
 }
 
 bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
-                      LimitsProbeOutcome& outcome) {
+                      LimitsProbeOutcome& outcome, RowCounter& rows) {
     const auto length = static_cast<std::size_t>(size);
     const AlignedFloats a = allocateAlignedFloats(length);
     const AlignedFloats b = allocateAlignedFloats(length);
@@ -92,6 +104,7 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
     // awake; the serial loop has none to wait for.
     for (auto team = teams.rbegin(); team != teams.rend(); ++team) {
         const int nbThreads = *team;
+        rows.starting(rowName(bandwidthQuantity, nbThreads) + " at size " + std::to_string(size));
         // Untimed first: pages, caches and the team are made ready.
         timeVectorAddition(a.get(), b.get(), c.get(), size, nbThreads, timer);
         std::vector<double> seconds;
@@ -117,16 +130,18 @@ bool measureBandwidth(int size, int nbRuns, const std::vector<int>& teams,
 
 }  // namespace
 
-LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit) {
+LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit,
+                                  const LimitsRowStart& rowStart) {
     LimitsProbeOutcome outcome;
+    RowCounter rows{rowStart, 4 * teams.size()};
     writeHeaderLine(limitsFileFormat.fileName, limitsFileFormat);
     writeCacheRows();
     const int beyond = sizeBeyondCaches(processorCaches(), memoryLimit, lastSize + 1);
     outcome.complete =
         !interruptRequested() &&
-        measureForkJoin(RegionKind::loop, forkJoinLoopQuantity, teams, outcome) &&
-        measureForkJoin(RegionKind::reduction, forkJoinReductionQuantity, teams, outcome) &&
-        measureBandwidth(lastSize, nbBandwidthRuns, teams, outcome) &&
-        measureBandwidth(beyond, nbBeyondCacheRuns, teams, outcome);
+        measureForkJoin(RegionKind::loop, forkJoinLoopQuantity, teams, outcome, rows) &&
+        measureForkJoin(RegionKind::reduction, forkJoinReductionQuantity, teams, outcome, rows) &&
+        measureBandwidth(lastSize, nbBandwidthRuns, teams, outcome, rows) &&
+        measureBandwidth(beyond, nbBeyondCacheRuns, teams, outcome, rows);
     return outcome;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,13 @@ struct LimitsProbeOutcome {
     std::string lastRow;  // "forkJoinLoop with 2 threads"; empty before the first
 };
 
+// Told before each row is measured, outside every timed interval: the row
+// ("bandwidth with 2 threads at size 1000000"), how many rows are done and
+// how many there are in all but the cache rows.
+using LimitsRowStart =
+    std::function<void(const std::string& row, std::size_t nbDone, std::size_t nbRows)>;
+
 // `teams` ascending and starting at 1. Throws OutputError when the file
 // cannot be written, std::bad_alloc when the vectors do not fit.
-LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit);
+LimitsProbeOutcome runLimitsProbe(const std::vector<int>& teams, std::uint64_t memoryLimit,
+                                  const LimitsRowStart& rowStart = nullptr);

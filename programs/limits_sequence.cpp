@@ -2,9 +2,12 @@
 
 #include <omp.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "harness/console_output.h"
 #include "harness/interrupt_request.h"
@@ -17,6 +20,7 @@
 #include "limits/limits_probe.h"
 #include "programs/failure_status.h"
 #include "programs/limits_command_line.h"
+#include "programs/progress_line.h"
 
 namespace {
 
@@ -37,8 +41,27 @@ int runOmpSpeedupLimits(const std::vector<std::string>& arguments) {
         // and a run still writing its results here is left to finish alone.
         catchInterrupts();
         const auto lock = claimResultDirectory(programName, {limitsFileFormat.fileName});
+        // The time left goes by rows: the time so far per row, carried over to
+        // the rows left (the rows beyond the caches, last, take longer).
+        // A probe that ends in an error leaves no line for the error to follow.
+        const auto clearLine = [](ProgressLine* line) {
+            line->clear();
+            delete line;
+        };
+        std::unique_ptr<ProgressLine, decltype(clearLine)> progress(
+            standardErrorIsTerminal() ? new ProgressLine(stderr) : nullptr, clearLine);
+        const auto start = std::chrono::steady_clock::now();
+        const auto showRow = [&](const std::string& row, std::size_t nbDone, std::size_t nbRows) {
+            if (!progress) return;
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::string what = row + ":";
+            progress->show(progressText(what.c_str(), nbDone, nbRows, elapsed,
+                                        estimatedSecondsLeft(elapsed, nbDone, nbRows, 1, 1)));
+        };
         const LimitsProbeOutcome outcome =
-            runLimitsProbe(command.teams, processMemoryLimit().nbBytes);
+            runLimitsProbe(command.teams, processMemoryLimit().nbBytes, showRow);
+        progress.reset();
         if (outcome.complete) return 0;
         if (outcome.lastRow.empty()) {
             std::fprintf(stderr, "%s: interrupted before the first measurement\n", programName);

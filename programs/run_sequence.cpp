@@ -12,6 +12,7 @@
 #include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/console_pause.h"
+#include "harness/interrupt_request.h"
 #include "harness/output_error.h"
 #include "harness/output_signals.h"
 #include "harness/printable_text.h"
@@ -21,6 +22,7 @@
 #include "harness/run_conditions.h"
 #include "programs/failure_status.h"
 #include "programs/run_environment.h"
+#include "programs/sweep_watcher.h"
 
 namespace {
 
@@ -57,17 +59,23 @@ int fixedStudyRunCap() {
     return static_cast<int>(value);
 }
 
+// The progress line, when standard error is a terminal, goes between
+// measurements only, never inside a timed interval.
 void runBothBenchmarks(const RunConditions& conditions, const Study& study) {
     // First, so that the conditions are on record beside the rows of even a
     // run that is cut short.
     writeRunConditionsFile(environmentFileName, conditions);
     writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
     writeHeaderLine(vectorFileFormat.fileName, vectorFileFormat);
-    runVectorBenchmark(study);
+    SweepWatcher watcher(2, study, standardErrorIsTerminal() ? stderr : nullptr);
+    watcher.startBenchmark("vector");
+    runVectorBenchmark(study, programName, &watcher);
     // Only now: out_pi.csv keeps the previous run's rows until this run has
     // finished its vector sweep.
     writeHeaderLine(piFileFormat.fileName, piFileFormat);
-    runPiBenchmark(study);
+    watcher.startBenchmark("pi");
+    runPiBenchmark(study, programName, &watcher);
+    watcher.finish();
     flushConsole();
 }
 

@@ -14,14 +14,26 @@ constexpr std::chrono::seconds redrawInterval{1};
 
 SweepWatcher::SweepWatcher(const SweepCommand& command, std::FILE* progressTo, bool keepRuns)
     : keepRuns(keepRuns), start(Clock::now()), lastShown(start) {
-    const int nbBenchmarks =
-        (command.vector ? 1 : 0) + (command.pi ? 1 : 0) + (command.command ? 1 : 0) +
-        static_cast<int>(command.kernels.size());
+    plan((command.vector ? 1 : 0) + (command.pi ? 1 : 0) + (command.command ? 1 : 0) +
+             static_cast<int>(command.kernels.size()),
+         command.study);
+    if (progressTo != nullptr) progress = std::make_unique<ProgressLine>(progressTo);
+}
+
+SweepWatcher::SweepWatcher(int nbBenchmarks, const Study& study, std::FILE* progressTo)
+    : keepRuns(false), start(Clock::now()), lastShown(start) {
+    plan(nbBenchmarks, study);
+    if (progressTo != nullptr) progress = std::make_unique<ProgressLine>(progressTo);
+}
+
+void SweepWatcher::plan(int nbBenchmarks, const Study& study) {
+    inRounds = study.inRounds;
     for (int b = 0; b < nbBenchmarks; ++b) {
-        for (const int size : command.study.sizes) {
+        for (const int size : study.sizes) {
             // The serial runs, then one measurement per team.
-            for (std::size_t m = 0; m <= command.study.teamSizes.size(); ++m) {
+            for (std::size_t m = 0; m <= study.teamSizes.size(); ++m) {
                 plannedWeights.push_back(size);
+                plannedTeams.push_back(m == 0 ? 0 : study.teamSizes[m - 1]);
                 totalWeight += size;
             }
         }
@@ -29,7 +41,6 @@ SweepWatcher::SweepWatcher(const SweepCommand& command, std::FILE* progressTo, b
     largestFrom.assign(plannedWeights.size() + 1, 0.0);
     for (std::size_t i = plannedWeights.size(); i-- > 0;)
         largestFrom[i] = std::max(plannedWeights[i], largestFrom[i + 1]);
-    if (progressTo != nullptr) progress = std::make_unique<ProgressLine>(progressTo);
 }
 
 void SweepWatcher::startBenchmark(const char* name) {
@@ -103,6 +114,16 @@ void SweepWatcher::showProgress(bool whenDue) {
     const double secondsLeft =
         estimatedSecondsLeft(elapsed, doneWeight, totalWeight, largestDone,
                              largestFrom[std::min(nbDone, plannedWeights.size())]);
+    const std::string running = runningText();
+    const std::string what = running.empty() ? benchmark : benchmark + " " + running + ":";
     progress->show(
-        progressText(benchmark.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
+        progressText(what.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
+}
+
+std::string SweepWatcher::runningText() const {
+    if (nbDone >= plannedWeights.size()) return "";
+    const std::string size = "size " + std::to_string(static_cast<long long>(plannedWeights[nbDone]));
+    if (inRounds) return size + ", serial and teams in turn";
+    const int team = plannedTeams[nbDone];
+    return size + (team == 0 ? ", serial" : ", team " + std::to_string(team));
 }

@@ -20,6 +20,9 @@ class SweepWatcher : public StudyWatcher {
 public:
     // progressTo: the terminal for the progress line, or null for none.
     SweepWatcher(const SweepCommand& command, std::FILE* progressTo, bool keepRuns);
+    // The same for nbBenchmarks benchmarks of one study each (omp-speedup's
+    // fixed study), with no runs kept.
+    SweepWatcher(int nbBenchmarks, const Study& study, std::FILE* progressTo);
     // A study that ends in an error leaves no progress line for the error to
     // be written after.
     ~SweepWatcher() override { finish(); }
@@ -42,12 +45,19 @@ public:
     std::size_t nbUnsettled() const { return nbUnsettledMeasurements; }
 
 private:
+    void plan(int nbBenchmarks, const Study& study);
     void showProgress(bool whenDue);
+    // "size 2000, team 3" of the measurement under way, from the plan.
+    std::string runningText() const;
 
     using Clock = std::chrono::steady_clock;
     // Each planned measurement's share of the work, in its order: its size,
     // which the time of a run follows roughly.
     std::vector<double> plannedWeights;
+    // Each planned measurement's team, in its order: 0 for the serial runs.
+    std::vector<int> plannedTeams;
+    // A size's measurements take turns, one run each, so no one team runs.
+    bool inRounds = false;
     // The largest size from each planned measurement on, to the end.
     std::vector<double> largestFrom;
     double largestDone = 0.0;

@@ -2,12 +2,16 @@
 // really run.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "harness/stopwatch.h"
 #include "limits/bandwidth.h"
 #include "limits/fork_join.h"
+#include "limits/limits_probe.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -85,6 +89,38 @@ TEST(Bandwidth, TheTimedLoopReallyRuns) {
         EXPECT_EQ(c[size - 1], 3.0f);
         c.assign(size, 0.0f);
     }
+}
+
+// Whoever shows the probe's progress hears of each row before it is
+// measured, in the file's order, counted against all of them.
+TEST(LimitsProbe, TellsOfEachRowBeforeMeasuringIt) {
+    ScratchDirectory scratch;
+    const WorkingDirectory inScratch(scratch.path());
+    struct Told {
+        std::string row;
+        std::size_t nbDone;
+        std::size_t nbRows;
+    };
+    std::vector<Told> told;
+    // A memory limit of a byte keeps the rows beyond the caches at their
+    // smallest size.
+    const LimitsProbeOutcome outcome = runLimitsProbe(
+        {1, 2}, 1, [&](const std::string& row, std::size_t nbDone, std::size_t nbRows) {
+            told.push_back({row, nbDone, nbRows});
+        });
+    EXPECT_TRUE(outcome.complete);
+    const std::vector<std::string> expectedStarts = {
+        "forkJoinLoop with 1 thread",      "forkJoinLoop with 2 threads",
+        "forkJoinReduction with 1 thread", "forkJoinReduction with 2 threads",
+        "bandwidth with 2 threads at size", "bandwidth with 1 thread at size",
+        "bandwidth with 2 threads at size", "bandwidth with 1 thread at size"};
+    ASSERT_EQ(told.size(), expectedStarts.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].row.rfind(expectedStarts[i], 0), 0u) << told[i].row;
+        EXPECT_EQ(told[i].nbDone, i);
+        EXPECT_EQ(told[i].nbRows, expectedStarts.size());
+    }
+    EXPECT_EQ(told.back().row, outcome.lastRow);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "programs/sweep_watcher.h"
 
 namespace {
 
@@ -77,3 +80,91 @@ TEST(ProgressLine, DrawsOverItselfAndClearsToTheStartOfTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines drawn on a fake terminal, each redraw or clearing one entry,
+// trailing blanks left off.
+std::vector<std::string> drawnLines(std::FILE* terminal) {
+    std::vector<std::string> lines;
+    for (const char c : contentOf(terminal)) {
+        if (c == '\r') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+Study studyOf(std::vector<int> sizes, std::vector<int> teams, bool inRounds) {
+    Study study;
+    study.sizes = std::move(sizes);
+    study.teamSizes = std::move(teams);
+    study.inRounds = inRounds;
+    return study;
+}
+
+}  // namespace
+
+// The line names the measurement under way by the plan: the serial runs of
+// a size, then its teams upwards; a finished study names none, and the line
+// is gone, cursor at the start, when the watcher is done.
+TEST(SweepWatcherProgress, NamesTheBenchmarkSizeAndTeamThatRunAndClearsAtTheEnd) {
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    const std::vector<TimedRun> runs;
+    {
+        SweepWatcher watcher(1, studyOf({1000, 2000}, {2, 3}, false), terminal);
+        watcher.startBenchmark("vector");
+        for (const int size : {1000, 2000}) {
+            for (const int team : {watchedSerialThreads, 2, 3})
+                watcher.measured(FiledMeasurement{"vector", size, team, runs});
+        }
+        watcher.finish();
+    }
+    const std::vector<std::string> lines = drawnLines(terminal);
+    ASSERT_EQ(lines.size(), 9u);
+    const std::vector<std::string> expectedStarts = {
+        "vector size 1000, serial: 0 of 6 measurements, ",
+        "vector size 1000, team 2: 1 of 6 measurements, ",
+        "vector size 1000, team 3: 2 of 6 measurements, ",
+        "vector size 2000, serial: 3 of 6 measurements, ",
+        "vector size 2000, team 2: 4 of 6 measurements, ",
+        "vector size 2000, team 3: 5 of 6 measurements, ",
+        "vector 6 of 6 measurements, "};
+    for (std::size_t i = 0; i < expectedStarts.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(expectedStarts[i], 0), 0u) << lines[i];
+    EXPECT_EQ(lines[7], "");  // blanked
+    EXPECT_EQ(lines[8], "");  // and back at the start
+    std::fclose(terminal);
+}
+
+// A study in rounds runs a size's serial loop and teams by turns: the line
+// names the size only.
+TEST(SweepWatcherProgress, NamesNoSingleTeamWhenASizeRunsInRounds) {
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    {
+        SweepWatcher watcher(2, studyOf({500}, {2}, true), terminal);
+        watcher.startBenchmark("pi");
+    }
+    const std::vector<std::string> lines = drawnLines(terminal);
+    ASSERT_EQ(lines.size(), 3u);  // drawn, then cleared as the watcher goes
+    EXPECT_EQ(lines[0].rfind("pi size 500, serial and teams in turn: 0 of 4 measurements, ", 0), 0u)
+        << lines[0];
+    std::fclose(terminal);
+}
+
+// Without a terminal nothing is drawn, however the study goes.
+TEST(SweepWatcherProgress, DrawsNothingWithoutATerminal) {
+    const std::vector<TimedRun> runs;
+    SweepWatcher watcher(1, studyOf({1000}, {2}, false), nullptr);
+    watcher.startBenchmark("vector");
+    watcher.measured(FiledMeasurement{"vector", 1000, watchedSerialThreads, runs});
+    EXPECT_FALSE(watcher.stopRequested());
+    watcher.beforeConsoleLine();
+    watcher.finish();
+    EXPECT_EQ(watcher.nbMeasured(), 1u);
+}
