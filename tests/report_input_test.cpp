@@ -649,7 +649,8 @@ const std::vector<StudyDirectory> studyDirectories = {
     {"ACommandsStudyLacksOurLoops",
      [](const std::filesystem::path& results) {
          kernelAlone(results, "solver");
-         withStudy(results, "benchmarks: solver\ncommand: ./solver\ncommand shell: none\n");
+         withStudy(results,
+                   "benchmarks: solver\ncommand: ./solver\ncommand shell: /bin/sh -c\n");
      },
      {"solver"},
      {}},
