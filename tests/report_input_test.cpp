@@ -604,7 +604,9 @@ void kernelAlone(const std::filesystem::path& results, const char* name) {
 const std::vector<StudyDirectory> studyDirectories = {
     {"OurLoopsWhole", [](const std::filesystem::path&) {}, {"vector", "pi"}, {}},
     {"OurLoopsLackTheirRunsAndEnvironment",
-     [](const std::filesystem::path& results) { std::filesystem::remove(results / "out_runs.csv"); },
+     [](const std::filesystem::path& results) {
+         std::filesystem::remove(results / "out_runs.csv");
+     },
      {"vector", "pi"},
      {}},
     {"OurLoopsLackABenchmarkTheRunsLeaveOut",
