@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/kernel_name.h"
 #include "report/input/report_inputs.h"
 #include "tests/report_fixture.h"
 #include "tests/support/csv_lines.h"
@@ -561,3 +562,155 @@ TEST(ReportInputs, AKernelsFileInAnotherLayoutIsAProblem) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("out_dot.csv"), std::string::npos) << problems[0];
 }
+
+namespace {
+
+// A directory as one kind of study leaves it, from the fixture: what the kind
+// expects, with one file it may lack or must not mix made so.
+struct StudyDirectory {
+    const char* description;
+    void (*prepare)(const std::filesystem::path& results);
+    std::vector<std::string> benchmarks;  // read, in order
+    std::vector<std::string> problems;    // the files named, in order
+};
+
+void PrintTo(const StudyDirectory& c, std::ostream* out) { *out << c.description; }
+
+// The runs of out_runs.csv of one benchmark only, under `name`.
+void keepRunsOf(const std::filesystem::path& results, const std::string& benchmark,
+                const std::string& name) {
+    const auto lines = readLines(results / "out_runs.csv");
+    std::string runs = lines.at(0) + "\n";
+    for (const std::string& line : lines)
+        if (line.rfind(benchmark + ",", 0) == 0)
+            runs += name + line.substr(benchmark.size()) + "\n";
+    writeFile(results / "out_runs.csv", runs);
+}
+
+void withStudy(const std::filesystem::path& results, const std::string& study) {
+    copyEnvironmentFixture(results);
+    std::ofstream(results / "out_environment.txt", std::ios::app)
+        << study << "sizes: 100000:300000:100000\nteams: 2:4\nruns: 5\n";
+}
+
+// The fixture's vector figures as the only kernel `name` of a study, with no
+// file of the project's two.
+void kernelAlone(const std::filesystem::path& results, const char* name) {
+    std::filesystem::rename(results / "out_vector.csv", results / kernelFileName(name));
+    std::filesystem::remove(results / "out_pi.csv");
+    keepRunsOf(results, "vector", name);
+}
+
+const std::vector<StudyDirectory> studyDirectories = {
+    {"OurLoopsWhole", [](const std::filesystem::path&) {}, {"vector", "pi"}, {}},
+    {"OurLoopsLackTheirRunsAndEnvironment",
+     [](const std::filesystem::path& results) {
+         std::filesystem::remove(results / "out_runs.csv");
+     },
+     {"vector", "pi"},
+     {}},
+    {"OurLoopsLackABenchmarkTheRunsLeaveOut",
+     [](const std::filesystem::path& results) {
+         std::filesystem::remove(results / "out_pi.csv");
+         keepRunsOf(results, "vector", "vector");
+     },
+     {"vector"},
+     {}},
+    {"OurLoopsLackABenchmarkTheStudyLeavesOut",
+     [](const std::filesystem::path& results) {
+         std::filesystem::remove(results / "out_pi.csv");
+         std::filesystem::remove(results / "out_runs.csv");
+         withStudy(results, "benchmarks: vector\n");
+     },
+     {"vector"},
+     {}},
+    {"OurLoopsExpectABenchmarkTheRunsShowMeasured",
+     [](const std::filesystem::path& results) { std::filesystem::remove(results / "out_pi.csv"); },
+     {"vector"},
+     {"out_pi.csv"}},
+    {"OurLoopsExpectBothWhenNothingTells",
+     [](const std::filesystem::path& results) {
+         std::filesystem::remove(results / "out_vector.csv");
+         std::filesystem::remove(results / "out_pi.csv");
+         std::filesystem::remove(results / "out_runs.csv");
+     },
+     {},
+     {"out_vector.csv", "out_pi.csv"}},
+    {"AKernelsSweepLacksOurLoops",
+     [](const std::filesystem::path& results) { kernelAlone(results, "dot"); },
+     {"dot"},
+     {}},
+    {"AKernelNamedByTheStudyAlone",
+     [](const std::filesystem::path& results) {
+         kernelAlone(results, "dot");
+         std::filesystem::remove(results / "out_runs.csv");
+         withStudy(results, "benchmarks: dot\n");
+     },
+     {"dot"},
+     {}},
+    {"ACommandsStudyLacksOurLoops",
+     [](const std::filesystem::path& results) {
+         kernelAlone(results, "solver");
+         withStudy(results,
+                   "benchmarks: solver\ncommand: ./solver\ncommand shell: /bin/sh -c\n");
+     },
+     {"solver"},
+     {}},
+    {"AKernelsSweepExpectsOurLoopsItsRunsName",
+     [](const std::filesystem::path& results) {
+         addDotKernel(results);
+         std::filesystem::remove(results / "out_vector.csv");
+     },
+     {"pi", "dot"},
+     {"out_vector.csv"}},
+    {"AKernelsFileNamedByNoRunIsNotRead",
+     [](const std::filesystem::path& results) {
+         std::filesystem::copy_file(results / "out_vector.csv", results / "out_dot.csv");
+     },
+     {"vector", "pi"},
+     {}},
+    {"TheLimitsAloneAreNoStudy",
+     [](const std::filesystem::path& results) {
+         for (const char* name : {"out_vector.csv", "out_pi.csv", "out_runs.csv"})
+             std::filesystem::remove(results / name);
+         std::filesystem::copy_file(std::filesystem::path(OMP_SPEEDUP_TEST_DATA) / "limits" /
+                                        "out_limits.csv",
+                                    results / "out_limits.csv");
+     },
+     {},
+     {"out_limits.csv"}},
+    {"AnEnvironmentWithABlockPerRunIsNoRecordOfOurLoops",
+     [](const std::filesystem::path& results) {
+         copyEnvironmentFixture(results);
+         const std::string block = readFile(results / "out_environment.txt");
+         writeFile(results / "out_environment.txt", block + "\n" + block);
+     },
+     {"vector", "pi"},
+     {"out_environment.txt"}},
+};
+
+class StudyDirectories : public ::testing::TestWithParam<StudyDirectory> {};
+
+}  // namespace
+
+// What each kind of study expects, may lack and must not mix: the benchmarks
+// read and the files named as problems, one problem per file, in order.
+TEST_P(StudyDirectories, ReadWhatTheirKindExpects) {
+    ScratchDirectory scratch;
+    const std::filesystem::path results = scratch / "results";
+    copyReportFixture(results);
+    GetParam().prepare(results);
+    const ReportInputs inputs = readReportInputs(results);
+    std::vector<std::string> named;
+    for (const std::string& problem : inputs.problems)
+        named.push_back(std::filesystem::path(problem.substr(0, problem.find(':', 2)))
+                            .filename()
+                            .string());
+    EXPECT_EQ(named, GetParam().problems) << ::testing::PrintToString(inputs.problems);
+    std::vector<std::string> names;
+    for (const BenchmarkResults& read : inputs.benchmarks) names.push_back(read.name);
+    EXPECT_EQ(names, GetParam().benchmarks);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportInputs, StudyDirectories, ::testing::ValuesIn(studyDirectories),
+                         [](const auto& info) { return info.param.description; });

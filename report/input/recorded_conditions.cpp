@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "harness/printable_text.h"
 #include "harness/value_list.h"
@@ -90,22 +91,27 @@ std::optional<RunConditions> readRunConditions(const std::filesystem::path& file
     return runConditionsIn(*lines, file.string());
 }
 
+std::vector<RunConditions> runConditionsBlocksIn(const std::vector<std::string>& lines,
+                                                 const std::string& fileName) {
+    std::vector<RunConditions> blocks;
+    std::size_t begin = 0;
+    while (begin <= lines.size()) {
+        const auto blank = std::find(lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     lines.end(), std::string());
+        const auto end = static_cast<std::size_t>(blank - lines.begin());
+        const std::vector<std::string> block(lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                                             blank);
+        blocks.push_back(runConditionsIn(block, fileName, static_cast<int>(begin) + 1));
+        begin = end + 1;
+    }
+    return blocks;
+}
+
 std::optional<std::vector<RunConditions>> readRunConditionsBlocks(
     const std::filesystem::path& file) {
     const std::optional<std::vector<std::string>> lines = inputFileLinesIfAny(file);
     if (!lines) return std::nullopt;
-    std::vector<RunConditions> blocks;
-    std::size_t begin = 0;
-    while (begin <= lines->size()) {
-        const auto blank = std::find(lines->begin() + static_cast<std::ptrdiff_t>(begin),
-                                     lines->end(), std::string());
-        const auto end = static_cast<std::size_t>(blank - lines->begin());
-        const std::vector<std::string> block(lines->begin() + static_cast<std::ptrdiff_t>(begin),
-                                             blank);
-        blocks.push_back(runConditionsIn(block, file.string(), static_cast<int>(begin) + 1));
-        begin = end + 1;
-    }
-    return blocks;
+    return runConditionsBlocksIn(*lines, file.string());
 }
 
 std::vector<int> studiedSizes(const StudyConditions& study) {
@@ -129,7 +135,11 @@ std::optional<Machine> readRecordedMachine(const std::filesystem::path& director
     const std::filesystem::path file = directory / environmentFileName;
     std::optional<RunConditions> conditions = readRunConditions(file);
     if (!conditions) return std::nullopt;
+    return recordedMachineOf(std::move(*conditions), file);
+}
 
+Machine recordedMachineOf(RunConditions recorded, const std::filesystem::path& file) {
+    std::optional<RunConditions> conditions = std::move(recorded);
     Machine machine;
     machine.environmentFile = file;
     machine.nbProcessors = conditions->nbProcessors;

@@ -33,6 +33,11 @@ std::optional<RunConditions> readRunConditions(const std::filesystem::path& file
 std::optional<std::vector<RunConditions>> readRunConditionsBlocks(
     const std::filesystem::path& file);
 
+// The blocks of lines already read from `fileName`, as readRunConditionsBlocks
+// reads them.
+std::vector<RunConditions> runConditionsBlocksIn(const std::vector<std::string>& lines,
+                                                 const std::string& fileName);
+
 // The sizes and teams of a study read back, expanded.
 std::vector<int> studiedSizes(const StudyConditions& study);
 std::vector<int> studiedTeamSizes(const StudyConditions& study);
@@ -66,6 +71,9 @@ struct Machine {
 // The machine of DIR/out_environment.txt, a one-run file; nothing when there
 // is no such file. Throws InputError as readRunConditions does.
 std::optional<Machine> readRecordedMachine(const std::filesystem::path& directory);
+
+// The machine of one run's conditions, read from `file`.
+Machine recordedMachineOf(RunConditions conditions, const std::filesystem::path& file);
 
 // Whether DIR/out_environment.txt holds blocks separated by empty lines: a
 // rank study's, which adds a block per run, and never the record of one run.

@@ -8,6 +8,7 @@
 #include "harness/kernel_name.h"
 #include "harness/result_formats.h"
 #include "harness/run_conditions.h"
+#include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 #include "report/input/rank_runs.h"
 #include "report/input/run_membership.h"
@@ -25,6 +26,57 @@ void readOne(ReportInputs& inputs, const std::filesystem::path& file, Read read)
     }
 }
 
+// Files that hold only their header: the readers' errors, and the notes that
+// name them beside other files' rows. Which of the two the user sees is known
+// only once every file is read.
+struct HeaderOnly {
+    std::vector<std::string> errors;
+    std::vector<std::string> notes;
+};
+
+// Reads a file of results as readOne does, keeping a file that holds only its
+// header aside in `headerOnly`; `writer` is what ended before the first row.
+template <typename Read>
+void readResults(ReportInputs& inputs, const std::filesystem::path& file, const char* writer,
+                 HeaderOnly& headerOnly, Read read) {
+    readOne(inputs, file, [&] {
+        try {
+            read();
+        } catch (const NoMeasurements& empty) {
+            headerOnly.errors.push_back(empty.what());
+            headerOnly.notes.push_back("not measured: " + file.string() +
+                                       " holds only its header: the " + writer +
+                                       " ended before its first row");
+        }
+    });
+}
+
+// out_environment.txt, read once: the rank study reads its blocks, a
+// single-process run its one block.
+struct EnvironmentRecord {
+    std::filesystem::path file;
+    std::optional<std::vector<std::string>> lines;  // nothing when there is no file
+    std::string unreadable;                         // why, when it cannot be read
+
+    // A rank study's, which adds a block per run, never the record of one run.
+    bool severalRuns() const {
+        return lines && std::find(lines->begin(), lines->end(), std::string()) != lines->end();
+    }
+};
+
+EnvironmentRecord readEnvironment(const std::filesystem::path& directory) {
+    EnvironmentRecord record;
+    record.file = directory / environmentFileName;
+    try {
+        record.lines = inputFileLinesIfAny(record.file);
+    } catch (const InputError& error) {
+        record.unreadable = error.what();
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("out of memory reading " + record.file.string());
+    }
+    return record;
+}
+
 bool isMissing(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::symlink_status(file, error).type() ==
@@ -35,20 +87,6 @@ const StudyConditions* recordedStudy(const std::optional<Machine>& machine) {
     return machine && machine->conditions && machine->conditions->study
                ? &*machine->conditions->study
                : nullptr;
-}
-
-// Whether the runs on record show the benchmark measured; without runs, whether
-// the recorded study names it; else it cannot tell. The runs come first: a
-// study cut short names benchmarks it never came to.
-bool mayHaveBeenMeasured(const std::optional<RecordedRuns>& runs,
-                         const std::optional<Machine>& machine, const char* benchmark) {
-    if (!runs || runs->runs.empty()) {
-        const StudyConditions* study = recordedStudy(machine);
-        return study == nullptr || std::find(study->benchmarks.begin(), study->benchmarks.end(),
-                                             benchmark) != study->benchmarks.end();
-    }
-    return std::any_of(runs->runs.begin(), runs->runs.end(),
-                       [&](const RecordedRun& run) { return run.benchmark == benchmark; });
 }
 
 // The names of the kernels of one's own whose files out_<name>.csv lie in
@@ -72,29 +110,32 @@ std::vector<std::string> kernelFilesIn(const std::filesystem::path& directory) {
     return names;
 }
 
-bool namedByTheRun(const std::optional<RecordedRuns>& runs, const std::optional<Machine>& machine,
-                   const std::string& name) {
-    if (runs && std::any_of(runs->runs.begin(), runs->runs.end(),
-                            [&](const RecordedRun& run) { return run.benchmark == name; }))
-        return true;
-    const StudyConditions* study = recordedStudy(machine);
+bool names(const RecordedRuns* runs, const std::string& benchmark) {
+    return runs != nullptr && std::any_of(runs->runs.begin(), runs->runs.end(),
+                               [&](const RecordedRun& run) { return run.benchmark == benchmark; });
+}
+
+bool names(const StudyConditions* study, const std::string& benchmark) {
     return study != nullptr && std::find(study->benchmarks.begin(), study->benchmarks.end(),
-                                         name) != study->benchmarks.end();
+                                         benchmark) != study->benchmarks.end();
 }
 
 // The blocks of omp-speedup-mpi's runs; a block without ranks is a
 // single-process run's record that shares the directory. The summary never
 // needed this file: one that cannot be read is said to be, not refused.
-void readRankConditions(ReportInputs& inputs, const std::filesystem::path& directory) {
+void readRankConditions(ReportInputs& inputs, const EnvironmentRecord& environment) {
+    if (!environment.unreadable.empty()) {
+        inputs.rankConditionsMissing = environment.unreadable;
+        return;
+    }
+    if (!environment.lines) return;
     try {
-        const auto blocks = readRunConditionsBlocks(directory / environmentFileName);
-        if (!blocks) return;
-        for (const auto& block : *blocks)
-            if (block.ranks) inputs.rankConditions.push_back(block);
+        for (auto& block : runConditionsBlocksIn(*environment.lines, environment.file.string()))
+            if (block.ranks) inputs.rankConditions.push_back(std::move(block));
     } catch (const InputError& error) {
         inputs.rankConditionsMissing = error.what();
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory("out of memory reading " + (directory / environmentFileName).string());
+        throw OutOfMemory("out of memory reading " + environment.file.string());
     }
 }
 
@@ -103,7 +144,8 @@ void readRankConditions(ReportInputs& inputs, const std::filesystem::path& direc
 // rewrote the runs but measured another benchmark), is named in a note and
 // left out, so long as another file holds this study's rows; else each file
 // is a problem.
-bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& directory) {
+bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& directory,
+                     const EnvironmentRecord& environment) {
     const std::filesystem::path vectorFile = directory / mpiVectorFileFormat.fileName;
     const std::filesystem::path piFile = directory / mpiPiFileFormat.fileName;
     const bool vectorThere = !isMissing(vectorFile);
@@ -111,23 +153,17 @@ bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& director
     if (!vectorThere && !piThere) return false;
     const std::size_t nbProblems = inputs.problems.size();
     std::vector<RankResults> read;
-    // Each file left out: the note beside the others' rows, and the problem
-    // when none is left.
-    std::vector<std::string> notes;
-    std::vector<std::string> leftOut;
+    HeaderOnly headerOnly;
     const auto readStudy = [&](const std::filesystem::path& file, auto reader) {
-        readOne(inputs, file, [&] {
-            try {
-                read.push_back(reader(directory));
-            } catch (const NoMeasurements& empty) {
-                notes.push_back("not measured: " + file.string() +
-                                " holds only its header: the study ended before its first row");
-                leftOut.push_back(empty.what());
-            }
-        });
+        readResults(inputs, file, "study", headerOnly,
+                    [&] { read.push_back(reader(directory)); });
     };
     if (vectorThere) readStudy(vectorFile, readMpiVectorResults);
     if (piThere) readStudy(piFile, readMpiPiResults);
+    // Each file left out: the note beside the others' rows, and the problem
+    // when none is left.
+    std::vector<std::string> notes = std::move(headerOnly.notes);
+    std::vector<std::string> leftOut = std::move(headerOnly.errors);
     std::optional<RecordedRankRuns> runs;
     readOne(inputs, directory / mpiRunsFileFormat.fileName,
             [&] { runs = readRankRuns(directory); });
@@ -149,8 +185,89 @@ bool readRankStudies(ReportInputs& inputs, const std::filesystem::path& director
         return true;
     }
     inputs.rankNotes = std::move(notes);
-    readRankConditions(inputs, directory);
+    readRankConditions(inputs, environment);
     return true;
+}
+
+// What is in a directory, before its results are read.
+struct Found {
+    bool vector = false;
+    bool pi = false;
+    bool runs = false;
+    bool limits = false;
+    bool rankStudy = false;              // omp-speedup-mpi's results, read or broken
+    std::vector<std::string> kernels;    // files out_<name>.csv of a kernel's shape
+    const RecordedRuns* recordedRuns = nullptr;
+    const StudyConditions* study = nullptr;  // as out_environment.txt records it
+};
+
+// What the report reads of a directory, decided here alone. Each kind of study
+// writes its own files beside out_environment.txt:
+//
+//   kind                         expects                   may lack
+//   omp-speedup, -sweep          out_vector.csv,           a benchmark the runs, or else
+//                                out_pi.csv                the recorded study, leave out
+//   a command's study,           out_<name>.csv of each    out_vector.csv, out_pi.csv
+//   a kernel's sweep             name the runs or study    unless they name them too
+//   omp-speedup-mpi              out_mpi_vector.csv or     every single-process file
+//                                out_mpi_pi.csv
+//   out_limits.csv alone         a study beside it         -
+//
+// Any of them may lack out_runs.csv, out_environment.txt and out_limits.csv,
+// which older runs did not write. Must not mix: rows of another run (judged by
+// run membership), a rank study's results whose benchmark out_mpi_runs.csv
+// holds no runs of, and a rank study's out_environment.txt, a block per run,
+// taken for a single-process run's record.
+struct StudyPlan {
+    // Nothing but omp-speedup-mpi's results: the single-process files are
+    // no loss.
+    bool ranksAlone = false;
+    // The limits explain a study's figures and are nothing to summarise alone.
+    bool limitsAlone = false;
+    // A block per run of the rank study lies beside single-process files.
+    bool environmentIsTheRankStudys = false;
+    std::vector<std::string> kernels;  // whose files are read
+    // A missing file of the project's two is lost, and an error.
+    bool vectorExpected = false;
+    bool piExpected = false;
+};
+
+StudyPlan planFor(const Found& found, const EnvironmentRecord& environment) {
+    StudyPlan plan;
+    const bool singleProcessFiles = found.vector || found.pi || found.runs;
+    plan.ranksAlone = found.rankStudy && !singleProcessFiles;
+    plan.limitsAlone = !found.rankStudy && !singleProcessFiles && found.limits;
+    plan.environmentIsTheRankStudys = found.rankStudy && environment.severalRuns();
+    // Other programs' files of a kernel's shape are not the report's to judge.
+    for (const std::string& name : found.kernels)
+        if (names(found.recordedRuns, name) || names(found.study, name))
+            plan.kernels.push_back(name);
+    // A study of one benchmark writes that benchmark's file only. The runs
+    // tell first: a study cut short names benchmarks it never came to.
+    const auto mayHaveBeenMeasured = [&](const char* benchmark) {
+        if (found.recordedRuns == nullptr || found.recordedRuns->runs.empty())
+            return found.study == nullptr || names(found.study, benchmark);
+        return names(found.recordedRuns, benchmark);
+    };
+    const bool nothingElse = !found.vector && !found.pi && plan.kernels.empty();
+    plan.vectorExpected = nothingElse || mayHaveBeenMeasured("vector");
+    plan.piExpected = nothingElse || mayHaveBeenMeasured("pi");
+    return plan;
+}
+
+// Reads as readOne does, keeping the problem for later so that problems are
+// listed in one order however the reading goes: the single-process results,
+// their runs, the environment, the limits, the kernels, the missing files.
+template <typename Read>
+std::string problemReading(const std::filesystem::path& file, Read read) {
+    try {
+        read();
+    } catch (const InputError& error) {
+        return error.what();
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("out of memory reading " + file.string());
+    }
+    return {};
 }
 
 }  // namespace
@@ -159,18 +276,38 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     ReportInputs inputs;
     const std::filesystem::path vectorFile = directory / vectorFileFormat.fileName;
     const std::filesystem::path piFile = directory / piFileFormat.fileName;
-    const bool vectorMissing = isMissing(vectorFile);
-    const bool piMissing = isMissing(piFile);
-    const std::vector<std::string> kernelNames = kernelFilesIn(directory);
-    // omp-speedup-mpi writes none of the single-process files: beside its
-    // files alone, their absence is no loss. Its out_environment.txt holds a
-    // block per run, which the single-process reading would refuse.
-    const bool rankStudy = readRankStudies(inputs, directory);
-    const bool runsMissing = isMissing(directory / runsFileFormat.fileName);
-    if (rankStudy && vectorMissing && piMissing && runsMissing) return inputs;
-    // The limits explain a study's figures and are nothing to summarise alone.
+    const std::filesystem::path runsFile = directory / runsFileFormat.fileName;
     const std::filesystem::path limitsFile = directory / limitsFileFormat.fileName;
-    if (!rankStudy && vectorMissing && piMissing && runsMissing && !isMissing(limitsFile)) {
+    const EnvironmentRecord environment = readEnvironment(directory);
+    Found found;
+    found.vector = !isMissing(vectorFile);
+    found.pi = !isMissing(piFile);
+    found.runs = !isMissing(runsFile);
+    found.limits = !isMissing(limitsFile);
+    found.kernels = kernelFilesIn(directory);
+    found.rankStudy = readRankStudies(inputs, directory, environment);
+
+    const std::string runsProblem =
+        problemReading(runsFile, [&] { inputs.runs = readTimedRuns(directory); });
+    std::string environmentProblem = environment.unreadable;
+    std::string rankEnvironmentNote;
+    if (environmentProblem.empty() && environment.lines &&
+        !(found.rankStudy && environment.severalRuns())) {
+        environmentProblem = problemReading(environment.file, [&] {
+            inputs.recordedMachine = recordedMachineOf(
+                runConditionsIn(*environment.lines, environment.file.string()), environment.file);
+        });
+    }
+    found.recordedRuns = inputs.runs ? &*inputs.runs : nullptr;
+    found.study = recordedStudy(inputs.recordedMachine);
+    const StudyPlan plan = planFor(found, environment);
+    if (plan.ranksAlone || plan.limitsAlone) {
+        // Nothing of a single-process run is there to be described.
+        inputs.recordedMachine.reset();
+        inputs.runs.reset();
+    }
+    if (plan.ranksAlone) return inputs;
+    if (plan.limitsAlone) {
         inputs.problems.push_back(
             limitsFile.string() + ": the limits are summarised beside a study's results, and " +
             (directory.empty() ? std::string("the current directory") : directory.string()) +
@@ -182,74 +319,39 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     }
     // A file that holds only its header is named beside the other's rows, and
     // is a problem only when no file holds a row.
-    std::vector<std::string> headerOnly;
-    std::vector<std::string> notMeasured;
-    const auto readingOf = [&](BenchmarkResults (*reader)(const std::filesystem::path&),
-                               const std::filesystem::path& file) {
-        return [&, reader, file] {
-            try {
-                inputs.benchmarks.push_back(reader(directory));
-            } catch (const NoMeasurements& empty) {
-                headerOnly.push_back(empty.what());
-                notMeasured.push_back("not measured: " + file.string() +
-                                      " holds only its header: the run ended before its first "
-                                      "row");
-            }
-        };
+    HeaderOnly headerOnly;
+    const auto readBenchmark = [&](BenchmarkResults (*reader)(const std::filesystem::path&),
+                                   const std::filesystem::path& file) {
+        readResults(inputs, file, "run", headerOnly,
+                    [&] { inputs.benchmarks.push_back(reader(directory)); });
     };
-    const auto readVector = readingOf(readVectorResults, vectorFile);
-    const auto readPi = readingOf(readPiResults, piFile);
-    if (!vectorMissing) readOne(inputs, vectorFile, readVector);
-    if (!piMissing) readOne(inputs, piFile, readPi);
-    readOne(inputs, directory / runsFileFormat.fileName,
-            [&] { inputs.runs = readTimedRuns(directory); });
-    const std::filesystem::path environmentFile = directory / environmentFileName;
-    std::string rankEnvironmentNote;
-    readOne(inputs, environmentFile, [&] {
+    if (found.vector) readBenchmark(readVectorResults, vectorFile);
+    if (found.pi) readBenchmark(readPiResults, piFile);
+    if (!runsProblem.empty()) inputs.problems.push_back(runsProblem);
+    if (!environmentProblem.empty()) {
+        inputs.problems.push_back(environmentProblem);
+    } else if (plan.environmentIsTheRankStudys) {
         // Beside the single-process files, the rank study's environment is
         // the later run's, and tells nothing of theirs.
-        if (rankStudy && holdsSeveralRuns(directory)) {
-            inputs.environmentSetAside = std::string(environmentFileName) + " is the rank study's";
-            rankEnvironmentNote = "set aside: " + environmentFile.string() +
-                                  ": a block per run of the rank study, no record of this run";
-            return;
-        }
-        inputs.recordedMachine = readRecordedMachine(directory);
-    });
+        inputs.environmentSetAside = std::string(environmentFileName) + " is the rank study's";
+        rankEnvironmentNote = "set aside: " + environment.file.string() +
+                              ": a block per run of the rank study, no record of this run";
+    }
     readOne(inputs, limitsFile, [&] { inputs.limits = readMeasuredLimits(directory); });
     // A kernel's file stands in for the project's two as the study's results.
-    bool kernelsRead = false;
-    for (const std::string& name : kernelNames) {
-        if (!namedByTheRun(inputs.runs, inputs.recordedMachine, name)) continue;
-        const std::filesystem::path file = directory / kernelFileName(name);
-        kernelsRead = true;
-        readOne(inputs, file, [&] {
-            try {
-                inputs.benchmarks.push_back(readKernelResults(directory, name));
-            } catch (const NoMeasurements& empty) {
-                headerOnly.push_back(empty.what());
-                notMeasured.push_back("not measured: " + file.string() +
-                                      " holds only its header: the run ended before its first "
-                                      "row");
-            }
-        });
+    for (const std::string& name : plan.kernels) {
+        readResults(inputs, directory / kernelFileName(name), "run", headerOnly,
+                    [&] { inputs.benchmarks.push_back(readKernelResults(directory, name)); });
     }
-    // A study of one benchmark writes that benchmark's file only. A missing
-    // file is lost, and an error, when the runs show it was measured, when no
-    // runs tell, or when neither file is there.
-    const bool bothMissing = vectorMissing && piMissing && !kernelsRead;
-    if (vectorMissing &&
-        (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "vector")))
-        readOne(inputs, vectorFile, readVector);
-    if (piMissing &&
-        (bothMissing || mayHaveBeenMeasured(inputs.runs, inputs.recordedMachine, "pi")))
-        readOne(inputs, piFile, readPi);
+    if (!found.vector && plan.vectorExpected) readBenchmark(readVectorResults, vectorFile);
+    if (!found.pi && plan.piExpected) readBenchmark(readPiResults, piFile);
     if (!inputs.problems.empty()) return inputs;
-    if (inputs.benchmarks.empty() && !headerOnly.empty()) {
+    if (inputs.benchmarks.empty() && !headerOnly.errors.empty()) {
         if (inputs.rankStudies.empty()) {
-            inputs.problems = headerOnly;
+            inputs.problems = headerOnly.errors;
         } else {
-            inputs.rankNotes.insert(inputs.rankNotes.end(), notMeasured.begin(), notMeasured.end());
+            inputs.rankNotes.insert(inputs.rankNotes.end(), headerOnly.notes.begin(),
+                                    headerOnly.notes.end());
         }
         return inputs;
     }
@@ -274,12 +376,13 @@ ReportInputs readReportInputs(const std::filesystem::path& directory) {
     if (inputs.benchmarks.empty()) {
         for (const auto& [file, why] : membership.setAside)
             inputs.problems.push_back(file + ": not summarised: " + why);
-        inputs.problems.insert(inputs.problems.end(), headerOnly.begin(), headerOnly.end());
+        inputs.problems.insert(inputs.problems.end(), headerOnly.errors.begin(),
+                               headerOnly.errors.end());
         return inputs;
     }
 
     inputs.notes.push_back(membership.runLine);
-    inputs.notes.insert(inputs.notes.end(), notMeasured.begin(), notMeasured.end());
+    inputs.notes.insert(inputs.notes.end(), headerOnly.notes.begin(), headerOnly.notes.end());
     if (!rankEnvironmentNote.empty()) inputs.notes.push_back(rankEnvironmentNote);
     for (const auto& [file, why] : membership.setAside)
         inputs.notes.push_back("set aside: " + file + ": " + why);
