@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/csv_lines.h"
@@ -29,9 +30,18 @@ struct ProgramCase {
 
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
+// Open MPI leaves memory behind in components it has unloaded by the end,
+// where no suppression can name them: under AddressSanitizer the rank
+// study's memory errors are still caught, its leaks are not looked for.
+std::vector<std::pair<std::string, std::string>> environmentFor(const ProgramCase& c) {
+    if (OMP_SPEEDUP_ADDRESS_SANITIZER && std::string(c.name) == "omp-speedup-mpi")
+        return {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    return {};
+}
+
 ProcessOutcome runIn(const ScratchDirectory& scratch, const ProgramCase& c,
                      const std::vector<std::string>& arguments) {
-    return runProcess(ProcessSpec{c.program, arguments, scratch.path(), {}, {}},
+    return runProcess(ProcessSpec{c.program, arguments, scratch.path(), environmentFor(c), {}},
                       std::chrono::minutes(1));
 }
 
