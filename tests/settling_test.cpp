@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "benchmarks/sweep.h"
@@ -51,7 +53,14 @@ protected:
 };
 
 using Worlds = ::testing::Types<OneProcess, OneRank>;
-TYPED_TEST_SUITE(Settling, Worlds);
+// The tests' names say which world they ran in.
+struct WorldName {
+    template <typename World>
+    static std::string GetName(int) {
+        return std::is_same_v<World, OneProcess> ? "OneProcess" : "OneRank";
+    }
+};
+TYPED_TEST_SUITE(Settling, Worlds, WorldName);
 
 // Five wide runs, then steady ones: with nine runs the interval drops the
 // extreme run on each side and closes on the median.
