@@ -366,21 +366,23 @@ TEST(OmpSpeedupMpiJson, TheRootWritesEveryRunUnderNamesWithItsRanks) {
 // cap, and is taken up once more at the end, on every rank alike (a rank left
 // out would hang the others at a barrier). The revisit's runs are numbered on
 // from the first turn's, each revisited cell appends a row that supersedes its
-// first, and the report reads the files.
+// first, and the report reads the files. The sizes keep a run long enough
+// that its runs cannot all tie on the clock's tick: an interval of width zero
+// would settle even this precision.
 TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed) {
     ScratchDirectory scratch;
     const ProcessOutcome outcome = mpirunIn(
         scratch.path(), {2},
-        {"--benchmark", "pi", "--sizes", "1000,2000", "--threads", "1,2", "--runs", "5",
+        {"--benchmark", "pi", "--sizes", "100000,200000", "--threads", "1,2", "--runs", "5",
          "--precision", "0.0001", "--max-runs", "7", "--out", "results", "--json", "study.json"});
     ASSERT_FALSE(outcome.timedOut);
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     const std::vector<std::string> named = programLines(outcome.err);
     ASSERT_EQ(named.size(), 2u * 3u) << outcome.err;
-    EXPECT_EQ(named[0].rfind("omp-speedup-mpi: pi/ranks:2/size:1000/serial did not settle: ", 0),
+    EXPECT_EQ(named[0].rfind("omp-speedup-mpi: pi/ranks:2/size:100000/serial did not settle: ", 0),
               0u);
     EXPECT_NE(named[0].find(" after 14 runs (asked +-0.0001%)"), std::string::npos) << named[0];
-    EXPECT_EQ(named[5].rfind("omp-speedup-mpi: pi/ranks:2/size:2000/threads:2 did not settle", 0),
+    EXPECT_EQ(named[5].rfind("omp-speedup-mpi: pi/ranks:2/size:200000/threads:2 did not settle", 0),
               0u);
 
     const fs::path results = scratch / "results";
@@ -403,7 +405,7 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     ASSERT_EQ(runs.size(), 1u + 2u * 3u * 14u);
     std::size_t line = 1;
     for (const int turn : {0, 1}) {
-        for (const char* size : {"1000", "2000"}) {
+        for (const char* size : {"100000", "200000"}) {
             for (const char* nbThreads : {"0", "1", "2"}) {
                 for (int run = 1; run <= 7; ++run) {
                     const auto fields = splitFields(runs[line++]);
@@ -419,7 +421,7 @@ TEST(OmpSpeedupMpiSettling, UnsettledMeasurementsAreRevisitedOnEveryRankAndNamed
     // and marks the six unsettled.
     const std::string json = readFile(scratch / "study.json");
     EXPECT_EQ(occurrences(json, "\"run_type\": \"iteration\""), 6u * 14u);
-    EXPECT_EQ(occurrences(json, "\"name\": \"pi/ranks:2/size:1000/serial_median\""), 1u);
+    EXPECT_EQ(occurrences(json, "\"name\": \"pi/ranks:2/size:100000/serial_median\""), 1u);
     EXPECT_EQ(occurrences(json, "\"unsettled\": 1"), 6u) << json;
     const ProcessOutcome report =
         runProcess(ProcessSpec{OMP_SPEEDUP_REPORT_EXE, {"results"}, scratch.path(), {}, {}},
