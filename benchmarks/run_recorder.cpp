@@ -20,13 +20,18 @@ void RunRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs, st
                   runs.size() - nbFiled, nbFiled + 1);
 
     smallerTeams.check(programName, benchmarkName, size, nbThreads, runs, watcher);
-    for (const StallWatch::Stall& stall : stalls.teamRuns(size, nbThreads, runs)) {
-        if (watcher != nullptr) watcher->beforeConsoleLine();
-        std::fprintf(stderr, "%s: %s/size:%d/threads:%d %s\n", programName, benchmarkName,
-                     stall.size, stall.nbThreads, stall.words.c_str());
-    }
+    reportStalls(stalls, programName, benchmarkName, size, nbThreads, runs, watcher);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{benchmarkName, size, nbThreads, runs});
+}
+
+void reportStalls(StallWatch& stalls, const char* programName, const char* measurementName,
+                  int size, int nbThreads, const CellRuns& runs, StudyWatcher* watcher) {
+    for (const StallWatch::Stall& stall : stalls.teamRuns(size, nbThreads, runs)) {
+        if (watcher != nullptr) watcher->beforeConsoleLine();
+        std::fprintf(stderr, "%s: %s/size:%d/threads:%d %s\n", programName, measurementName,
+                     stall.size, stall.nbThreads, stall.words.c_str());
+    }
 }
 
 void SmallerTeamWarnings::check(const char* programName, const char* benchmarkName, int size,

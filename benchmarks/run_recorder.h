@@ -13,6 +13,12 @@
 void reportUnsettled(const char* programName, const char* measurementName, int size, int nbThreads,
                      const CellRuns& runs, const SettlingRule& rule, StudyWatcher* watcher);
 
+// Names on standard error each stall that a team's runs show now (StallWatch),
+// as "PROGRAM: MEASUREMENT/size:N/threads:T stalled: ...": the same line for
+// every program that files a team's runs.
+void reportStalls(StallWatch& stalls, const char* programName, const char* measurementName,
+                  int size, int nbThreads, const CellRuns& runs, StudyWatcher* watcher);
+
 // Warns on standard error, once per team size, when some run's team was
 // smaller than the sweep asked for: that row's speed-up then describes fewer
 // threads than its nbThreads says. The words say who asked whom ("asked for",

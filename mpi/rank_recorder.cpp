@@ -16,6 +16,7 @@ RankRecorder::RankRecorder(const char* benchmarkName, int nbRanks, const char* p
 void RankRecorder::serialRuns(int size, const CellRuns& runs, std::size_t nbFiled) {
     appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, 1, size, mpiRunsFileSerialThreads,
                      runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
+    stalls.serialRuns(size, runs);
     if (watcher != nullptr)
         watcher->measured(
             FiledMeasurement{measurementName.c_str(), size, watchedSerialThreads, runs});
@@ -26,6 +27,7 @@ void RankRecorder::parallelRuns(int size, int nbThreads, const CellRuns& runs,
     appendMpiRunRows(mpiRunsFileFormat.fileName, benchmarkName, nbRanks, size, nbThreads,
                      runs.data() + nbFiled, runs.size() - nbFiled, nbFiled + 1);
     smallerTeams.check(programName, benchmarkName, size, nbThreads, runs, watcher);
+    reportStalls(stalls, programName, measurementName.c_str(), size, nbThreads, runs, watcher);
     if (watcher != nullptr)
         watcher->measured(FiledMeasurement{measurementName.c_str(), size, nbThreads, runs});
 }

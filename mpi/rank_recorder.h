@@ -9,7 +9,8 @@
 
 // The root's record of a rank study's timed intervals: every run in
 // out_mpi_runs.csv, a warning once per team size when some rank's runtime
-// formed a smaller team than asked, and each measurement to the watcher
+// formed a smaller team than asked, a team whose runs waited for a processor
+// named as stalled while the study runs, and each measurement to the watcher
 // (progress line, JSON file) as "vector/ranks:2".
 class RankRecorder {
 public:
@@ -31,4 +32,7 @@ private:
     StudyWatcher* watcher;
     std::string measurementName;
     SmallerTeamWarnings smallerTeams{"asked every rank for", "a runtime"};
+    // Against the root's serial runs. The rank loop counts no switches, so a
+    // stall shows here as a team's time flat across sizes.
+    StallWatch stalls;
 };

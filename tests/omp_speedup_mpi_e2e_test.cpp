@@ -92,6 +92,9 @@ ProcessOutcome aloneIn(const fs::path& directory, const std::vector<std::string>
 std::vector<std::string> programLines(const std::string& err) {
     std::vector<std::string> lines;
     for (const std::string& line : splitLines(err)) {
+        // A stall depends on what else the machine runs, and several ranks'
+        // teams on two processors wait for one often enough.
+        if (line.find(" stalled: ") != std::string::npos) continue;
         if (line.rfind("omp-speedup-mpi", 0) == 0 && line != "omp-speedup-mpi environment:")
             lines.push_back(line);
     }

@@ -96,3 +96,26 @@ TEST(RunRecorder, AnUnsettledSerialMeasurementIsNamedSerial) {
 }
 
 }  // namespace
+
+// The rank study names a stall under its own measurement's name, as its
+// files and messages call it, at the size whose runs show the stall and at
+// the earlier size they show flat.
+TEST(ReportStalls, NameTheMeasurementAndEachStalledSize) {
+    StallWatch stalls(2, false);
+    const auto runsOf = [](double seconds) { return CellRuns(5, TimedRun{seconds, 2}); };
+    stalls.serialRuns(100000, runsOf(0.0001));
+    stalls.serialRuns(1000000, runsOf(0.001));
+    ::testing::internal::CaptureStderr();
+    reportStalls(stalls, "omp-speedup-mpi", "vector/ranks:2", 100000, 2, runsOf(0.008), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::testing::internal::CaptureStderr();
+    reportStalls(stalls, "omp-speedup-mpi", "vector/ranks:2", 1000000, 2, runsOf(0.008), nullptr);
+    const std::vector<std::string> lines = splitLines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("omp-speedup-mpi: vector/ranks:2/size:1000000/threads:2 stalled: ", 0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("omp-speedup-mpi: vector/ranks:2/size:100000/threads:2 stalled: ", 0),
+              0u)
+        << lines[1];
+}
