@@ -7,6 +7,7 @@
 
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
+#include "report/analysis/benchmark_answer.h"
 #include "report/analysis/benchmark_notes.h"
 #include "report/analysis/cell_faults.h"
 #include "report/analysis/figure_intervals.h"
@@ -23,22 +24,32 @@ namespace {
 // No script, no font and nothing else fetched: the page reads the same
 // offline and when mailed.
 constexpr const char* pageStyle = R"(
-body { font-family: sans-serif; margin: 1.5em auto; max-width: 1000px; padding: 0 1em;
-       color: #222; line-height: 1.4; }
+body { font-family: sans-serif; margin: 1.5em auto; max-width: 1200px; padding: 0 1em;
+       color: #222; line-height: 1.4; overflow-wrap: break-word; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; border-bottom: 1px solid #ccc; }
 h3 { font-size: 1.05em; margin-top: 1.5em; }
+#answer h2 { margin-top: 1em; }
+p.answer { font-size: 1.1em; margin: 0.4em 0; }
+.table-box { overflow-x: auto; max-width: 100%; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ddd; padding: 0.2em 0.5em; text-align: right; vertical-align: top; }
 th { background: #f3f3f3; } td.text, th.text { text-align: left; }
-table.summary td:last-child, table.summary th:last-child { text-align: left; }
-dl.facts { display: grid; grid-template-columns: max-content 1fr max-content 1fr;
+table.summary td:last-child, table.summary th:last-child { text-align: left; min-width: 16em; }
+dl.facts { display: grid;
+           grid-template-columns: max-content minmax(0, 1fr) max-content minmax(0, 1fr);
            gap: 0.15em 0.8em; font-size: 0.9em; }
-dl.facts dt { color: #555; } dl.facts dd { margin: 0; overflow-wrap: anywhere; }
+dl.facts dt { color: #555; } dl.facts dd { margin: 0; min-width: 0; }
+details > summary { cursor: pointer; }
 .spread { color: #777; font-size: 0.85em; white-space: nowrap; }
-.note { color: #8a4b00; } .missing { color: #a00; font-weight: bold; }
+.note { color: #8a4b00; } .missing { color: #a00; font-weight: bold; } .key { font-size: 0.9em; }
 figure { margin: 1em 0; } figure svg { width: 100%; height: auto; max-width: 960px; display: block; }
 figcaption { font-size: 0.85em; color: #555; }
-code { background: #f3f3f3; padding: 0 0.2em; }
+code { background: #f3f3f3; padding: 0 0.2em; overflow-wrap: anywhere; }
+@media (max-width: 700px) {
+  body { padding: 0 0.5em; }
+  dl.facts { grid-template-columns: minmax(0, max-content) minmax(0, 1fr); }
+  dl.facts dt { overflow-wrap: anywhere; }
+}
 )";
 
 using Cells = std::vector<std::string>;
@@ -78,23 +89,57 @@ std::string factsTable(const std::vector<std::pair<std::string, std::string>>& f
     return html + "</dl>\n";
 }
 
-std::string runSection(const PageFacts& facts) {
-    std::string html = "<section id=\"run\">\n<h2>The run</h2>\n";
-    html += paragraph("Results directory: <code>" +
-                      esc(facts.directory.empty() ? "." : facts.directory.string()) + "</code>");
+// A table that scrolls inside its own box on a narrow screen, so that the
+// page itself never does.
+std::string boxed(const std::string& table) {
+    return "<div class=\"table-box\">\n" + table + "</div>\n";
+}
+
+// The one line a reader needs of the run and the machine before the figures;
+// the rest is a click away.
+std::string runLine(const PageFacts& facts) {
     const Machine& machine = facts.machine;
+    std::vector<std::string> parts{plural(machine.nbProcessors, "processor", "processors")};
     if (machine.conditions) {
-        html += paragraph("Started " + esc(machine.conditions->startTime) + ", run id <code>" +
-                          esc(machine.conditions->runId) + "</code>.");
+        for (const auto& [name, value] : conditionPageRows(*machine.conditions)) {
+            if (name == "processor model" || name == "compiler") parts.push_back(value);
+        }
+    }
+    parts.push_back(machine.bound()     ? "threads bound"
+                    : machine.unbound() ? "threads not bound"
+                                        : "binding not on record");
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : " · ") + part;
+    line = esc(line);
+    if (machine.conditions) line += " · started " + esc(machine.conditions->startTime);
+    return line + " · in <code>" +
+           esc(facts.directory.empty() ? "." : facts.directory.string()) + "</code>";
+}
+
+std::string idealWords(const Machine& machine) {
+    return "Teams of more than " + std::to_string(machine.nbProcessors) +
+           " threads are oversubscribed (marked *). The ideal speed-up of p threads is p / ceil(p / " +
+           std::to_string(machine.nbProcessors) +
+           ") where each thread has an equal static block of the loop and threads are bound "
+           "(vector, pi, a kernel that declares it); otherwise min(p, " +
+           std::to_string(machine.nbProcessors) + "), the most any split can give." +
+           (machine.unbound() ? " Threads were not bound: the system may move them to even out "
+                                "their blocks, so every figure is held to min(p, P)."
+                              : "");
+}
+
+std::string runSection(const PageFacts& facts) {
+    const Machine& machine = facts.machine;
+    std::string html = "<section id=\"run\">\n<h2>The run and the machine</h2>\n";
+    html += paragraph(runLine(facts));
+    html += "<details id=\"machine\">\n<summary>The run's notes and everything recorded of the "
+            "machine</summary>\n";
+    if (machine.conditions) {
+        html += paragraph("Run id <code>" + esc(machine.conditions->runId) + "</code>.");
     }
     html += "<ul>\n";
     for (const std::string& note : facts.runNotes) html += "<li>" + esc(note) + "</li>\n";
     html += "</ul>\n";
-    return html + "</section>\n";
-}
-
-std::string machineSection(const Machine& machine) {
-    std::string html = "<section id=\"machine\">\n<h2>The machine</h2>\n";
     if (machine.conditions) {
         html += paragraph("As recorded in <code>" +
                           esc(machine.environmentFile ? machine.environmentFile->string()
@@ -106,16 +151,24 @@ std::string machineSection(const Machine& machine) {
             std::to_string(machine.nbProcessors) +
             " processors, counted on the machine that wrote this page: " + machine.countedBecause));
     }
-    html += paragraph(
-        "Teams of more than " + std::to_string(machine.nbProcessors) +
-        " threads are oversubscribed (marked *). The ideal speed-up of p threads is p / ceil(p / " +
-        std::to_string(machine.nbProcessors) +
-        ") where each thread has an equal static block of the loop and threads are bound "
-        "(vector, pi, a kernel that declares it); otherwise min(p, " +
-        std::to_string(machine.nbProcessors) + "), the most any split can give." +
-        (machine.unbound() ? " Threads were not bound: the system may move them to even out "
-                             "their blocks, so every figure is held to min(p, P)."
-                           : ""));
+    return html + "</details>\n</section>\n";
+}
+
+// Per benchmark, the best figure that may be quoted and what binds it: what a
+// reader came for, before anything else.
+std::string answerSection(const PageFacts& facts, const LimitContext& limits) {
+    std::string html = "<section id=\"answer\">\n<h2>The answer</h2>\n";
+    for (const BenchmarkResults& results : facts.benchmarks) {
+        const BenchmarkAnswer answer =
+            answerOf(results, facts.machine, limits, faultsOf(results, facts.machine));
+        html += "<p class=\"answer\" id=\"answer-" + results.name + "\"><strong>" +
+                esc(results.title) + ":</strong> " + esc(answerWords(answer)) + "</p>\n";
+    }
+    html += paragraph(esc("Only measurements that settled, with no disturbed or stalled runs and "
+                          "none above their ideal, are quoted; each benchmark's table below has "
+                          "every size, and its notes say what was set aside. " +
+                          idealWords(facts.machine)),
+                      "key");
     return html + "</section>\n";
 }
 
@@ -159,27 +212,44 @@ std::string tableCut(std::size_t nbAll, const char* what, const BenchmarkResults
 std::string summaryTable(const BenchmarkResults& results, const Machine& machine,
                          const LimitContext& limits) {
     const int nbProcessors = machine.nbProcessors;
-    std::string html = "<table class=\"summary\">\n";
-    html += headRow({"size", "serial ms", "best speed-up", "threads", "efficiency", "vs ideal",
-                     "e at p=2", "e at best", "limit of the best team"});
     const std::vector<SizeSummary> summaries =
         summariseSizes(results, nbProcessors, !machine.bound());
+    // Where every best team is two threads, e at the best team is e at p=2.
+    const bool eAtBest =
+        std::any_of(summaries.begin(), summaries.end(),
+                    [](const SizeSummary& s) { return s.bestThreads != 2; });
+    std::string html = "<table class=\"summary\">\n";
+    Cells head{"size", "serial ms", "best speed-up", "threads", "efficiency", "vs ideal", "e at p=2"};
+    if (eAtBest) head.push_back("e at best");
+    head.push_back("limit of the best team");
+    html += headRow(head);
     std::size_t nbRows = 0;
     for (const SizeSummary& s : summaries) {
         if (nbRows++ == mostTableRows) break;
         const CellIntervals intervals = cellIntervals(results, s.size, s.bestThreads);
-        html += tableRow(
-            {std::to_string(s.size),
-             figureCell(shownWith(s.serialTime, intervals.serialTime, 1e3), 3),
-             figureCell(shownWith(s.bestSpeedUp, intervals.speedUp, 1), 2), teamCell(s.bestThreads, nbProcessors),
-             numberText(s.bestEfficiency, 2), numberText(s.bestAgainstIdeal, 2),
-             numberText(s.serialFractionAtTwo, 2), numberText(s.serialFractionAtBest, 2),
-             esc(explainBestTeam(results, s, limits).words)},
-            0, " data-size=\"" + std::to_string(s.size) + "\"");
+        Cells row{std::to_string(s.size),
+                  figureCell(shownWith(s.serialTime, intervals.serialTime, 1e3), 3),
+                  figureCell(shownWith(s.bestSpeedUp, intervals.speedUp, 1), 2),
+                  teamCell(s.bestThreads, nbProcessors),
+                  numberText(s.bestEfficiency, 2),
+                  numberText(s.bestAgainstIdeal, 2),
+                  numberText(s.serialFractionAtTwo, 2)};
+        if (eAtBest) row.push_back(numberText(s.serialFractionAtBest, 2));
+        row.push_back(esc(explainBestTeam(results, s, limits).words));
+        html += tableRow(row, 0, " data-size=\"" + std::to_string(s.size) + "\"");
     }
-    html += "</table>\n";
+    html = boxed(html + "</table>\n");
     if (summaries.size() > mostTableRows) html += tableCut(summaries.size(), "sizes", results);
-    return html;
+    return html +
+           paragraph(std::string("Speed-up S: serial time / parallel time; efficiency: S / p; vs "
+                                 "ideal: S / the ideal; e: the serial fraction of Karp and Flatt, "
+                                 "(1/S - 1/p) / (1 - 1/p), the share of the work that, left serial, "
+                                 "would explain S: near 0 the work split well, and far above 1 or "
+                                 "below 0 S is not set by a serial part but by something else "
+                                 "(caches, noise, a stall)") +
+                         (eAtBest ? "." : "; every best team is two threads, so e at the best "
+                                          "team is e at p=2."),
+                     "key");
 }
 
 std::string measurementTable(const BenchmarkResults& results, int nbProcessors) {
@@ -189,7 +259,7 @@ std::string measurementTable(const BenchmarkResults& results, int nbProcessors) 
                        std::to_string(results.measurements.size()) + ")</summary>\n";
     if (results.measurements.size() > mostTableRows)
         html += tableCut(results.measurements.size(), "measurements", results);
-    html += "<table class=\"measurements\">\n";
+    html += "<div class=\"table-box\">\n<table class=\"measurements\">\n";
     html += headRow({"size", "threads", "time ms", "speed-up", "efficiency", "runs",
                      "runs far from the median"});
     std::size_t nbRows = 0;
@@ -207,7 +277,7 @@ std::string measurementTable(const BenchmarkResults& results, int nbProcessors) 
             " data-size=\"" + std::to_string(m.size) + "\" data-threads=\"" +
                 std::to_string(m.nbThreads) + "\"");
     }
-    return html + "</table>\n</details>\n";
+    return html + "</table>\n</div>\n</details>\n";
 }
 
 std::string chartFigure(const std::string& stem, const std::string& caption,
@@ -240,26 +310,23 @@ std::string benchmarkSection(const BenchmarkResults& results, const PageFacts& f
     const std::vector<int> teams = results.teamSizes();
     std::string html =
         "<section id=\"benchmark-" + results.name + "\">\n<h2>" + esc(results.title) + "</h2>\n";
+    html += "<h3>The best team of each size, and what limits it</h3>\n";
+    html += summaryTable(results, machine, limits);
+    const std::vector<FaultyMeasurement> faults = faultsOf(results, machine);
+    for (const std::string& line : faultLines(results, faults)) html += paragraph(esc(line), "note");
+    for (const std::string& note : benchmarkNotes(results))
+        html += paragraph(esc(note), "note");
+    html += paragraph("<strong>Reading:</strong> " +
+                      esc(readingOf(results, machine.nbProcessors, faults)));
     html += paragraph("<code>" + esc(results.file.string()) + "</code>: " +
                       std::to_string(results.measurements.size()) + " measurements, sizes " +
                       std::to_string(sizes.front()) + " to " + std::to_string(sizes.back()) + " (" +
                       esc(results.sizeWords) + "), teams of " + std::to_string(teams.front()) +
-                      " to " + std::to_string(teams.back()) + " threads.");
-    html += paragraph(esc(spreadWords(results, facts)));
-    html += "<h3>The best team of each size, and what limits it</h3>\n";
-    html += summaryTable(results, machine, limits);
-    html += paragraph(
-        "Speed-up S: serial time / parallel time; efficiency: S / p; vs ideal: "
-        "S / the ideal; e: serial fraction (Karp-Flatt), (1/S - 1/p) / (1 - 1/p).");
-    for (const std::string& note : benchmarkNotes(results))
-        html += paragraph(esc(note), "note");
-    const std::vector<FaultyMeasurement> faults = faultsOf(results, machine);
-    for (const std::string& line : faultLines(results, faults)) html += paragraph(esc(line), "note");
-    html += paragraph("<strong>Reading:</strong> " +
-                      esc(readingOf(results, machine.nbProcessors, faults)));
+                      " to " + std::to_string(teams.back()) + " threads. " +
+                      esc(spreadWords(results, facts)));
     html += "<h3>Charts</h3>\n";
     const std::map<std::string, std::string> captions{
-        {"speedup", "How the speed-up grows with the team, one line per size"},
+        {"speedup", "How the speed-up grows with the team"},
         {"efficiency", "How much of each thread is used, every size and team"},
         {"time", "How the time of one run grows with the size, one line per team"}};
     for (const std::string& chart : chartNames)
@@ -279,24 +346,46 @@ std::string limitsSection(const MeasuredLimits& limits,
     for (const auto& [team, cost] : limits.forkJoinLoop) forkJoin[team].first = cost;
     for (const auto& [team, cost] : limits.forkJoinReduction) forkJoin[team].second = cost;
     if (!forkJoin.empty()) {
-        html += "<h3>Fork/join: one parallel region</h3>\n<table class=\"fork-join\">\n";
-        html += headRow({"threads", "loop µs", "loop with a sum reduction µs"});
+        html += "<h3>Fork/join: one parallel region</h3>\n";
+        std::string table = "<table class=\"fork-join\">\n";
+        table += headRow({"threads", "loop µs", "loop with a sum reduction µs"});
         for (const auto& [team, costs] : forkJoin) {
-            html += tableRow({std::to_string(team), costs.first ? numberText(*costs.first, 2) : "-",
-                              costs.second ? numberText(*costs.second, 2) : "-"});
+            table += tableRow({std::to_string(team), costs.first ? numberText(*costs.first, 2) : "-",
+                               costs.second ? numberText(*costs.second, 2) : "-"});
         }
-        html += "</table>\n";
+        html += boxed(table + "</table>\n");
     }
     if (!limits.bandwidth.empty()) {
         html += "<h3>Bandwidth of the vector addition, GB/s (threads 1: the serial loop)</h3>\n";
-        html += "<table class=\"bandwidth\">\n";
-        html += headRow({"size", "threads", "GB/s"});
+        html += paragraph(
+            "Two sizes: the vector addition's largest, whose vectors may sit in the caches, and "
+            "one four times the largest cache, which only memory can feed.",
+            "key");
+        std::string table = "<table class=\"bandwidth\">\n";
+        table += headRow({"size", "threads", "GB/s"});
+        std::vector<std::string> fallingTeams;
         for (const auto& [size, teams] : limits.bandwidth) {
-            for (const auto& [team, gigabytes] : teams)
-                html += tableRow(
+            const auto serial = teams.find(1);
+            for (const auto& [team, gigabytes] : teams) {
+                table += tableRow(
                     {std::to_string(size), std::to_string(team), numberText(gigabytes, 2)});
+                if (team > 1 && serial != teams.end() && gigabytes < serial->second) {
+                    fallingTeams.push_back(std::to_string(team) + " threads at " +
+                                           std::to_string(size));
+                }
+            }
         }
-        html += "</table>\n";
+        html += boxed(table + "</table>\n");
+        if (!fallingTeams.empty()) {
+            std::string which;
+            for (const std::string& team : fallingTeams) which += (which.empty() ? "" : ", ") + team;
+            html += paragraph(
+                esc("Below the serial loop's bandwidth: " + which +
+                    ". A team draws less than one thread when its threads wait for a processor "
+                    "(more threads than processors, or another program busy), or when they "
+                    "share what one thread already used up (the memory bus, a shared cache)."),
+                "note");
+        }
     }
     const std::vector<std::string> bounds = kernelBounds(benchmarks, limits);
     if (!bounds.empty()) {
@@ -323,13 +412,13 @@ std::string rankSection(const PageFacts& facts) {
                     std::to_string(results.firstRepeatedLine) + "): the last row of each is used"),
                 "note");
         }
-        html += "<table class=\"rank-measurements\">\n";
-        html += headRow(
+        std::string table = "<table class=\"rank-measurements\">\n";
+        table += headRow(
             {"size", "ranks", "threads per rank", "total", "time ms", "speed-up", "efficacity"});
         for (const RankMeasurement& m : results.measurements) {
             const CellIntervals intervals =
                 rankCellIntervals(results, m.size, m.nbRanks, m.nbThreads);
-            html +=
+            table +=
                 tableRow({std::to_string(m.size), std::to_string(m.nbRanks),
                           std::to_string(m.nbThreads), std::to_string(m.totalThreads()),
                           figureCell(shownWith(m.executionTime, intervals.parallelTime, 1e3), 3),
@@ -340,7 +429,7 @@ std::string rankSection(const PageFacts& facts) {
                              std::to_string(m.nbRanks) + "\" data-threads=\"" +
                              std::to_string(m.nbThreads) + "\"");
         }
-        html += "</table>\n";
+        html += boxed(table + "</table>\n");
         bool compared = false;
         for (const int size : results.sizes()) {
             for (const RanksAgainstThreads& pair : ranksAgainstThreads(results, size)) {
@@ -375,16 +464,19 @@ std::string rankSection(const PageFacts& facts) {
 
 std::string resultsPage(const PageFacts& facts) {
     const Machine& machine = facts.machine;
-    const std::string shownDirectory = facts.directory.empty() ? "." : facts.directory.string();
+    // The directory is in the run's block; a title names the run by when it
+    // started, so that two pages open side by side can be told apart.
+    const std::string title =
+        machine.conditions ? "omp-speedup results of " + machine.conditions->startTime
+                           : std::string("omp-speedup results");
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        esc("omp-speedup results: " + shownDirectory) + "</title>\n<style>" + pageStyle +
-        "</style>\n</head>\n<body>\n<h1>" + esc("omp-speedup results: " + shownDirectory) +
-        "</h1>\n";
+        esc(title) + "</title>\n<style>" + pageStyle + "</style>\n</head>\n<body>\n<h1>" +
+        esc(title) + "</h1>\n";
     html += "<nav><p>";
-    if (!facts.benchmarks.empty()) html += "<a href=\"#run\">run</a> · ";
-    html += "<a href=\"#machine\">machine</a>";
+    if (!facts.benchmarks.empty()) html += "<a href=\"#answer\">answer</a> · ";
+    html += "<a href=\"#run\">run and machine</a>";
     for (const BenchmarkResults& results : facts.benchmarks)
         html += " · <a href=\"#benchmark-" + results.name + "\">" + esc(results.title) + "</a>";
     if (facts.limits) html += " · <a href=\"#limits\">measured limits</a>";
@@ -394,15 +486,15 @@ std::string resultsPage(const PageFacts& facts) {
         html += paragraph(esc("No chart is drawn: " + facts.charts.missing + "."), "missing");
     for (const std::string& note : facts.charts.notes) html += paragraph(esc(note), "note");
     if (!facts.benchmarks.empty()) {
-        html += runSection(facts);
-        html += machineSection(machine);
         const LimitContext limits = limitContextFor(machine, facts.limits);
+        html += answerSection(facts, limits);
+        html += runSection(facts);
         for (const BenchmarkResults& results : facts.benchmarks)
             html += benchmarkSection(results, facts, limits);
         if (facts.limits) html += limitsSection(*facts.limits, facts.benchmarks);
     } else {
-        html += "<section id=\"machine\">\n<h2>The machine</h2>\n" +
-                paragraph("Each run of the rank study recorded its own: see below.") +
+        html += "<section id=\"run\">\n<h2>The run and the machine</h2>\n"
+                "<p id=\"machine\">Each run of the rank study recorded its own: see below.</p>\n"
                 "</section>\n";
     }
     if (!facts.rankStudies.empty()) html += rankSection(facts);

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Opens the page of a real run in headless Chromium and checks what a person
 would see: every chart drawn with a size, no broken image or missing section,
-no console error, the figures of out_pi.csv in its tables, and text that came
-from the files (the directory, the processor model, an OMP_* value) shown as
-text, never run.
+no console error, the figures of out_pi.csv in its tables, text that came from
+the files (the directory, the processor model, an OMP_* value) shown as text,
+never run, and at a wide and a phone's width the answer on the first screen
+and no sideways scroll.
 
 usage: page_in_browser.py SWEEP_EXE REPORT_EXE [--screenshot FILE]
 
@@ -23,6 +24,7 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 HOSTILE_DIRECTORY = "results <script>alert('dir')</script> & co"
 HOSTILE_MODEL = "<script>alert('model')</script> R&D <b>bold</b>"
 HOSTILE_OMP = "OMP_RUN_LABEL=<script>alert('omp')</script>&amp; x"
+WINDOW = (1100, 1400)
 
 
 def skip(why):
@@ -44,7 +46,7 @@ def browser_or_skip():
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                     "--disable-dev-shm-usage", "--window-size=1100,1400"):
+                     "--disable-dev-shm-usage", "--window-size=%d,%d" % WINDOW):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     # The driver Debian installed: nothing is fetched.
@@ -79,6 +81,32 @@ def real_run(sweep, report, directory):
 def check(failures, condition, what):
     if not condition:
         failures.append(what)
+
+
+# A wide screen and a phone's: the answer is read without scrolling, and the
+# page never scrolls sideways (a table may, inside its own box).
+LAYOUTS = ((1400, 900), (400, 800))
+
+
+def check_layout(failures, driver, width, height):
+    driver.set_window_size(width, height)
+    script = driver.execute_script
+    where = "at %dx%d" % (width, height)
+    viewport = script("return [document.documentElement.clientWidth, window.innerHeight]")
+    answers = script("return Array.from(document.querySelectorAll('p.answer'))"
+                     ".map(e => e.getBoundingClientRect().bottom)")
+    check(failures, len(answers) == 2, "%s: %d answer lines, not 2" % (where, len(answers)))
+    check(failures, answers and max(answers) <= viewport[1],
+          "%s: the answer ends at %s px, below the first screen's %d px" % (
+              where, max(answers) if answers else None, viewport[1]))
+    scroll_width = script("return document.documentElement.scrollWidth")
+    check(failures, scroll_width <= viewport[0],
+          "%s: the page is %d px wide in a viewport of %d px" % (where, scroll_width, viewport[0]))
+    # The answer comes before the run and the machine.
+    order = script("const a = document.getElementById('answer'), r = document.getElementById('run');"
+                   "return a && r ? a.getBoundingClientRect().top < r.getBoundingClientRect().top"
+                   " : null")
+    check(failures, order is True, "%s: the answer is not above the run and the machine" % where)
 
 
 def check_page(driver, page, directory):
@@ -135,6 +163,10 @@ def check_page(driver, page, directory):
         check(failures, cells[3].startswith("%.2f" % float(row["speedUp"])),
               "%s: speed-up %r against %s" % (where, cells[3], row["speedUp"]))
         check(failures, "[" in cells[3], "%s: no spread beside %r" % (where, cells[3]))
+
+    for width, height in LAYOUTS:
+        check_layout(failures, driver, width, height)
+    driver.set_window_size(*WINDOW)
 
     errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
     check(failures, not errors, "console errors: %s" % errors)
