@@ -1,6 +1,7 @@
 // Which measurements the reading may quote: stalls, thread-limited commands,
 // figures above the ideal they are held to.
 #include "report/analysis/cell_faults.h"
+#include "report/analysis/benchmark_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,43 @@ TEST(Reading, ADisturbedSerialRunSetsAsideEveryTeamOfItsSize) {
         << reading;
     EXPECT_NE(reading.find("Set aside: 2 measurements (2 disturbed)"), std::string::npos)
         << reading;
+}
+
+// The page's first line per benchmark: the best figure that may be quoted,
+// never a faster one that may not, with the limit of its team.
+TEST(Answer, QuotesTheBestFigureThatMayBeQuotedAndWhatLimitsIt) {
+    struct Case {
+        const char* name;
+        BenchmarkResults results;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"a faster figure above its ideal is passed over",
+         resultsOf({{100000, {1 * ms}, {{2, {0.52 * ms}}}}, {1000000, {10 * ms}, {{2, {2 * ms}}}}}),
+         "1.92x faster [1.92, 1.92] with 2 threads, at size 100000. What limits it: processors: "
+         "1.92 against the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
+        {"a team at its ideal",
+         resultsOf({{100000, {1 * ms}, {{2, {0.5 * ms}}}}}),
+         "2.00x faster [2.00, 2.00] with 2 threads, at size 100000. Nothing holds it below its "
+         "ideal: 2.00 reaches the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
+        {"no team beat the serial run",
+         resultsOf({{1000, {1 * ms}, {{2, {1.6 * ms}}}}}),
+         "no team beat the serial run; the best was 0.62x [0.62, 0.62] with 2 threads, at size "
+         "1000. What limits it: processors: 0.62 against the ideal p/ceil(p/P) 2.00 of 2 threads "
+         "on 2 processors"},
+        {"nothing may be quoted",
+         resultsOf({{1000000, {176 * ms, 0, 5, 0.99}, {{2, {175.9 * ms, 0, 5, 1.0}}}}}, "./primes"),
+         "No figure can be quoted: every measurement is set aside (1 thread-limited): run again."},
+    };
+    Machine machine;
+    machine.nbProcessors = 2;
+    machine.binding = "true";
+    const LimitContext limits = limitContextFor(machine, nullptr);
+    for (const Case& c : cases) {
+        const BenchmarkAnswer answer = answerOf(
+            c.results, machine, limits, faultyMeasurements(c.results, 2, false, unsettledBeyond));
+        EXPECT_EQ(answerWords(answer), c.words) << c.name;
+    }
 }
 
 TEST(LimitModel, NamesTheIdealItHeldTheFigureTo) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "harness/text_format.h"
+#include "report/analysis/cell_faults.h"
+#include "report/analysis/limit_model.h"
 
 BenchmarkAnswer answerOf(const BenchmarkResults& results, const Machine& machine,
                          const LimitContext& limits,
@@ -28,7 +30,15 @@ BenchmarkAnswer answerOf(const BenchmarkResults& results, const Machine& machine
         shownWith(best.bestSpeedUp, cellIntervals(results, best.size, best.bestThreads).speedUp, 1);
     // The limit is judged on every measurement of the size, as the size's
     // row of the table judges it.
-    answer.limit = explainBestTeam(results, best, limits);
+    const Explanation limit = explainBestTeam(results, best, limits);
+    if (limit.limit != Limit::none) {
+        answer.limit = limit.words;
+    } else {
+        // "at the ideal: 2.00 reaches ...": nothing to blame.
+        const std::string atIdeal = "at the ideal: ";
+        answer.reached = limit.words.rfind(atIdeal, 0) == 0 ? limit.words.substr(atIdeal.size())
+                                                            : limit.words;
+    }
     return answer;
 }
 
@@ -46,11 +56,6 @@ std::string answerWords(const BenchmarkAnswer& answer) {
         words = "no team beat the serial run; the best was " + fixed(best.bestSpeedUp, 2) + "x" +
                 (interval.empty() ? "" : " " + interval) + where;
     }
-    if (answer.limit.limit != Limit::none) return words + ". What limits it: " + answer.limit.words;
-    // "at the ideal: 2.00 reaches ...": nothing to blame.
-    const std::string atIdeal = "at the ideal: ";
-    const std::string reached = answer.limit.words.rfind(atIdeal, 0) == 0
-                                    ? answer.limit.words.substr(atIdeal.size())
-                                    : answer.limit.words;
-    return words + ". Nothing holds it below its ideal: " + reached;
+    if (!answer.limit.empty()) return words + ". What limits it: " + answer.limit;
+    return words + ". Nothing holds it below its ideal: " + answer.reached;
 }

@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "report/analysis/cell_faults.h"
 #include "report/analysis/figure_intervals.h"
-#include "report/analysis/limit_model.h"
+#include "report/analysis/speedup_analysis.h"
+#include "report/input/recorded_conditions.h"
+
+// Kept to declarations here: the page is already as many includes deep as
+// the report's stages allow.
+struct FaultyMeasurement;
+struct LimitContext;
 
 // The answer to "how much faster, and what stops it going faster", one per
 // benchmark: the best speed-up among the measurements that may be quoted
@@ -17,7 +22,11 @@ struct BenchmarkAnswer {
     // Nothing when no measurement may be quoted.
     std::optional<SizeSummary> best;
     ShownFigure speedUp;
-    Explanation limit{Limit::none, ""};
+    // The limit that binds the best team, in the words of the size's row
+    // ("processors: ..."); empty when the team reaches its ideal.
+    std::string limit;
+    // The team at its ideal: how far it reached.
+    std::string reached;
     // Why there is no answer, in the reading's words; empty with one.
     std::string noAnswer;
 };
