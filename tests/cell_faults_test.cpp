@@ -1,7 +1,6 @@
 // Which measurements the reading may quote: stalls, thread-limited commands,
 // figures above the ideal they are held to.
 #include "report/analysis/cell_faults.h"
-#include "report/analysis/benchmark_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -222,40 +221,46 @@ TEST(Reading, ADisturbedSerialRunSetsAsideEveryTeamOfItsSize) {
         << reading;
 }
 
-// The page's first line per benchmark: the best figure that may be quoted,
-// never a faster one that may not, with the limit of its team.
-TEST(Answer, QuotesTheBestFigureThatMayBeQuotedAndWhatLimitsIt) {
+// The answer to "how much faster": the best figure that may be quoted, never
+// a faster one that may not.
+TEST(BestQuotable, IsTheFastestMeasurementWithoutAFault) {
     struct Case {
         const char* name;
         BenchmarkResults results;
-        std::string words;
+        std::optional<std::pair<int, int>> best;  // (size, nbThreads)
+    };
+    const auto disturbedSerial = [](BenchmarkResults r, int size) {
+        r.serialRuns[size].nbFarFromCentre = 2;
+        return r;
     };
     const Case cases[] = {
         {"a faster figure above its ideal is passed over",
          resultsOf({{100000, {1 * ms}, {{2, {0.52 * ms}}}}, {1000000, {10 * ms}, {{2, {2 * ms}}}}}),
-         "1.92x faster [1.92, 1.92] with 2 threads, at size 100000. What limits it: processors: "
-         "1.92 against the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
-        {"a team at its ideal",
-         resultsOf({{100000, {1 * ms}, {{2, {0.5 * ms}}}}}),
-         "2.00x faster [2.00, 2.00] with 2 threads, at size 100000. Nothing holds it below its "
-         "ideal: 2.00 reaches the ideal p/ceil(p/P) 2.00 of 2 threads on 2 processors"},
-        {"no team beat the serial run",
-         resultsOf({{1000, {1 * ms}, {{2, {1.6 * ms}}}}}),
-         "no team beat the serial run; the best was 0.62x [0.62, 0.62] with 2 threads, at size "
-         "1000. What limits it: processors: 0.62 against the ideal p/ceil(p/P) 2.00 of 2 threads "
-         "on 2 processors"},
+         std::pair{100000, 2}},
+        {"a faster team of a size whose serial runs are disturbed is passed over",
+         disturbedSerial(resultsOf({{1000, {1 * ms}, {{2, {0.6 * ms}}}},
+                                    {2000, {2 * ms}, {{2, {1.1 * ms}}}}}),
+                         1000),
+         std::pair{2000, 2}},
+        {"of equal figures, the larger size's",
+         resultsOf({{1000, {1 * ms}, {{2, {0.5 * ms}}}}, {2000, {2 * ms}, {{2, {1 * ms}}}}}),
+         std::pair{2000, 2}},
+        {"a team that lost to the serial run is still the best there is",
+         resultsOf({{1000, {1 * ms}, {{2, {1.6 * ms}}}}}), std::pair{1000, 2}},
         {"nothing may be quoted",
          resultsOf({{1000000, {176 * ms, 0, 5, 0.99}, {{2, {175.9 * ms, 0, 5, 1.0}}}}}, "./primes"),
-         "No figure can be quoted: every measurement is set aside (1 thread-limited): run again."},
+         std::nullopt},
     };
     Machine machine;
     machine.nbProcessors = 2;
     machine.binding = "true";
-    const LimitContext limits = limitContextFor(machine, nullptr);
     for (const Case& c : cases) {
-        const BenchmarkAnswer answer = answerOf(
-            c.results, machine, limits, faultyMeasurements(c.results, 2, false, unsettledBeyond));
-        EXPECT_EQ(answerWords(answer), c.words) << c.name;
+        const std::optional<SizeSummary> best = bestQuotable(
+            c.results, machine, faultyMeasurements(c.results, 2, false, unsettledBeyond));
+        ASSERT_EQ(best.has_value(), c.best.has_value()) << c.name;
+        if (best) {
+            EXPECT_EQ(std::pair(best->size, best->bestThreads), *c.best) << c.name;
+        }
     }
 }
 

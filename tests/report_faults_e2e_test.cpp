@@ -122,6 +122,12 @@ TEST(ReportFaults, NamesStalledAndAboveTheIdealFiguresAndQuotesNeither) {
     const std::string reading = lineWith(page, "<strong>Reading:</strong>");
     EXPECT_EQ(reading.find("8.0"), std::string::npos) << reading;
     EXPECT_EQ(reading.find("4.00"), std::string::npos) << reading;
+    // The page opens with the same figure, and what limits its team.
+    const std::string answer = lineWith(page, "<p class=\"answer\"");
+    EXPECT_NE(answer.find(":</strong> 1.78x faster "), std::string::npos) << answer;
+    EXPECT_NE(answer.find(" with 3 threads, at size 100000. What limits it: "), std::string::npos)
+        << answer;
+    EXPECT_LT(page.find("id=\"answer\""), page.find("id=\"run\"")) << page;
 }
 
 TEST(ReportFaults, NamesACommandWhoseTeamsRanAsOneThread) {

@@ -86,6 +86,20 @@ std::vector<Measurement> quotableMeasurements(const BenchmarkResults& results,
     return quotable;
 }
 
+std::optional<SizeSummary> bestQuotable(const BenchmarkResults& results, const Machine& machine,
+                                        const std::vector<FaultyMeasurement>& faults) {
+    BenchmarkResults judged = results;
+    judged.measurements = quotableMeasurements(results, faults);
+    if (judged.measurements.empty()) return std::nullopt;
+    const std::vector<SizeSummary> sizes =
+        summariseSizes(judged, machine.nbProcessors, !machine.bound());
+    return *std::max_element(sizes.begin(), sizes.end(),
+                             [](const SizeSummary& a, const SizeSummary& b) {
+                                 return a.bestSpeedUp < b.bestSpeedUp ||
+                                        (a.bestSpeedUp == b.bestSpeedUp && a.size < b.size);
+                             });
+}
+
 std::vector<std::string> faultLines(const BenchmarkResults& results,
                                     const std::vector<FaultyMeasurement>& faults) {
     constexpr std::size_t nbCellsNamed = 4;

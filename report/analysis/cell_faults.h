@@ -44,6 +44,13 @@ std::vector<FaultyMeasurement> faultsOf(const BenchmarkResults& results, const M
 std::vector<Measurement> quotableMeasurements(const BenchmarkResults& results,
                                               const std::vector<FaultyMeasurement>& faults);
 
+// The best speed-up among the measurements that may be quoted, as its size's
+// summary (summariseSizes over those alone): the answer to "how much
+// faster". Of equal speed-ups, the larger size's, whose runs hold the most
+// work. Nothing when no measurement may be quoted.
+std::optional<SizeSummary> bestQuotable(const BenchmarkResults& results, const Machine& machine,
+                                        const std::vector<FaultyMeasurement>& faults);
+
 // One line each for the stalled, the thread-limited and the above-the-ideal
 // measurements, where there are any: how many, which, and why the first is.
 // The summary, the page and standard error give these lines.

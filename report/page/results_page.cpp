@@ -7,7 +7,6 @@
 
 #include "harness/result_formats.h"
 #include "harness/text_format.h"
-#include "report/analysis/benchmark_answer.h"
 #include "report/analysis/benchmark_notes.h"
 #include "report/analysis/cell_faults.h"
 #include "report/analysis/figure_intervals.h"
@@ -154,15 +153,42 @@ std::string runSection(const PageFacts& facts) {
     return html + "</details>\n</section>\n";
 }
 
+// "1.93x faster [1.85, 2.01] with 2 threads, at size 1000000. What limits
+// it: ...", from the best figure that may be quoted; the reading's reason
+// where none may.
+std::string answerWords(const BenchmarkResults& results, const Machine& machine,
+                        const LimitContext& limits) {
+    const std::vector<FaultyMeasurement> faults = faultsOf(results, machine);
+    const std::optional<SizeSummary> best = bestQuotable(results, machine, faults);
+    if (!best) return readingOf(results, machine.nbProcessors, faults);
+    const std::string interval = intervalText(
+        shownWith(best->bestSpeedUp, cellIntervals(results, best->size, best->bestThreads).speedUp,
+                  1),
+        2);
+    const std::string where = (interval.empty() ? "" : " " + interval) + " with " +
+                              plural(best->bestThreads, "thread", "threads") + ", at size " +
+                              std::to_string(best->size);
+    const std::string speedUp = fixed(best->bestSpeedUp, 2) + "x";
+    const std::string words = best->bestSpeedUp > 1
+                                  ? speedUp + " faster" + where
+                                  : "no team beat the serial run; the best was " + speedUp + where;
+    // The limit as the size's row of the table names it, judged on every
+    // measurement of the size.
+    const Explanation limit = explainBestTeam(results, *best, limits);
+    if (limit.limit != Limit::none) return words + ". What limits it: " + limit.words;
+    const std::string atIdeal = "at the ideal: ";
+    return words + ". Nothing holds it below its ideal: " +
+           (limit.words.rfind(atIdeal, 0) == 0 ? limit.words.substr(atIdeal.size()) : limit.words);
+}
+
 // Per benchmark, the best figure that may be quoted and what binds it: what a
 // reader came for, before anything else.
 std::string answerSection(const PageFacts& facts, const LimitContext& limits) {
     std::string html = "<section id=\"answer\">\n<h2>The answer</h2>\n";
     for (const BenchmarkResults& results : facts.benchmarks) {
-        const BenchmarkAnswer answer =
-            answerOf(results, facts.machine, limits, faultsOf(results, facts.machine));
         html += "<p class=\"answer\" id=\"answer-" + results.name + "\"><strong>" +
-                esc(results.title) + ":</strong> " + esc(answerWords(answer)) + "</p>\n";
+                esc(results.title) + ":</strong> " +
+                esc(answerWords(results, facts.machine, limits)) + "</p>\n";
     }
     html += paragraph(esc("Only measurements that settled, with no disturbed or stalled runs and "
                           "none above their ideal, are quoted; each benchmark's table below has "
