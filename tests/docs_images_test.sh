@@ -45,6 +45,8 @@ run() {
     resetPicture
     rm -f "$scratch/started"
     status=0
+    # The arguments are words of the table, split on purpose.
+    # shellcheck disable=SC2086
     env "$@" "$script" $arguments >"$scratch/out" 2>"$scratch/err" || status=$?
     [ "$status" -eq "$expectedStatus" ] ||
         fail "$what: status $status, not $expectedStatus: $(cat "$scratch/err")"
