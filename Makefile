@@ -11,7 +11,7 @@ BUILD_PACKAGES := g++ cmake make libgtest-dev
 PACKAGES_clang := clang libomp-dev
 
 .PHONY: all configure build run run-mpi test sanitize clang valgrind clean windows stability \
-	kernel-bench package windows-zip noise-trial coverage
+	kernel-bench package windows-zip noise-trial coverage docs-images
 
 all: build
 
@@ -103,6 +103,16 @@ coverage: configure
 noise-trial: configure
 	$(call build_targets,omp-speedup omp-speedup-report)
 	tools/noise-trial $(BUILD_DIR)
+
+# The README's picture, docs/results_page.png: the first screen of the page of
+# a fresh omp-speedup run in a scratch directory, taken on a quiet machine
+# (tools/docs-images waits for the load average to fall to 1.0, or refuses).
+DOCS_IMAGE_PACKAGES := gnuplot-nox chromium chromium-driver python3-selenium
+
+docs-images: configure
+	$(call build_targets,omp-speedup omp-speedup-report)
+	@tools/need-packages $(DOCS_IMAGE_PACKAGES)
+	tools/docs-images $(BUILD_DIR) docs/results_page.png
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
