@@ -90,9 +90,10 @@ TEST(SpeedUpChart, DrawsTheSmallestAMiddleAndTheLargestSizeAndSaysWhichTheyAre) 
             EXPECT_NE(plan.dataFiles.at(0).content.find("# size " + size + ":"),
                       std::string::npos);
         }
-        EXPECT_EQ(commands.find("at the smallest, a middle and the largest of " +
-                                std::to_string(c.sizes.size()) +
-                                " sizes (the efficiency chart has each)") != std::string::npos,
+        EXPECT_EQ(commands.find(": speed-up against team size at 3 of the " +
+                                std::to_string(c.sizes.size()) + " sizes (all " +
+                                std::to_string(c.sizes.size()) + ": efficiency chart)'") !=
+                      std::string::npos,
                   c.saysWhy)
             << commands;
         // The heat map still has a row for every size.
@@ -210,20 +211,18 @@ TEST(SpeedUpChart, ModelsAreMarkedAsModelsAndSayWhenATeamMovesLessThanOneThread)
     };
     const Case cases[] = {
         {{{1, 10.0}, {2, 16.0}, {3, 18.0}},
-         "title 'model: bandwidth bound B(p) / B(1), measured at 11184810 elements'"},
+         "title 'model: bandwidth B(p) / B(1) at 11184810 elements'"},
         {{{1, 10.0}, {2, 8.0}, {3, 12.0}},
-         "title 'model: bandwidth bound B(p) / B(1), measured at 11184810 elements; 2 threads "
-         "moved less than one'"},
-        {{{1, 10.0}, {2, 8.0}, {3, 9.0}},
-         "title 'model: bandwidth bound B(p) / B(1), measured at 11184810 elements; 2 and 3 "
-         "threads moved less than one'"},
+         "title 'model: bandwidth B(p) / B(1) at 11184810 elements; under 1 at p = 2'"},
+        {{{1, 10.0}, {2, 8.0}, {3, 9.0}, {4, 11.0}, {5, 9.5}},
+         "title 'model: bandwidth B(p) / B(1) at 11184810 elements; under 1 at p = 2–3, 5'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         BenchmarkResults r = benchmark({1000}, {2, 3}, 1.5);
         r.name = "vector";
         MeasuredLimits limits;
-        limits.forkJoinLoop = {{2, 1.0}, {3, 1.0}};
+        limits.forkJoinLoop = {{2, 1.0}, {3, 1.0}, {4, 1.0}, {5, 1.0}};
         limits.bandwidth[11184810] = c.bandwidth;
         const std::string commands =
             speedUpCommands(planCharts(r, processors(2), "work", &limits));
@@ -232,8 +231,7 @@ TEST(SpeedUpChart, ModelsAreMarkedAsModelsAndSayWhenATeamMovesLessThanOneThread)
                   std::string::npos);
         EXPECT_NE(commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 dashtype 4 "),
                   std::string::npos);
-        EXPECT_NE(commands.find("title 'model, dotted in each size''s colour: the ideal with the "
-                                "measured fork/join'"),
+        EXPECT_NE(commands.find("title 'model: ideal with the measured fork/join (dotted)'"),
                   std::string::npos);
     }
 }

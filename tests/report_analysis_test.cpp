@@ -427,7 +427,7 @@ TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
     EXPECT_NE(modelled.commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 "),
               std::string::npos);
     EXPECT_NE(modelled.commands.find(
-                  "title 'model: bandwidth bound B(p) / B(1), measured at 1000000 elements'"),
+                  "title 'model: bandwidth B(p) / B(1) at 1000000 elements'"),
               std::string::npos);
 
     // Pi has no bandwidth bound, and its region is the one with a reduction:

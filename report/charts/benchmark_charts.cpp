@@ -253,13 +253,17 @@ ModelLines modelLines(const BenchmarkResults& results, const Frame& frame, int n
     return lines;
 }
 
-// The teams as a list of thread counts: "2", "2 and 3", "2, 3 and 4".
-std::string teamList(const std::vector<int>& teams) {
-    std::string list;
-    for (std::size_t i = 0; i < teams.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == teams.size() ? " and " : ", ") + std::to_string(teams[i]);
+// Team sizes as runs of neighbours: "2", "2, 4", "3–9", "2, 5–7".
+std::string teamRanges(const std::vector<int>& teams) {
+    std::string text;
+    for (std::size_t first = 0; first < teams.size();) {
+        std::size_t last = first;
+        while (last + 1 < teams.size() && teams[last + 1] == teams[last] + 1) ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(teams[first]) +
+                (last == first ? "" : "–" + std::to_string(teams[last]));
+        first = last + 1;
     }
-    return list;
+    return text;
 }
 
 // The models are thin and dotted or dash-dotted, without marks, so that no
@@ -271,19 +275,17 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
         c += ", \\\n     " + file + " index " + std::to_string(i) +
              " using 1:2 with lines linewidth 1 dashtype 3 lc rgb '" +
              lineColour(i, lines.nbForkJoin) + "' " +
-             (i == 0 ? "title 'model, dotted in each size''s colour: the ideal with the measured "
-                       "fork/join'"
-                     : "notitle");
+             (i == 0 ? "title 'model: ideal with the measured fork/join (dotted)'" : "notitle");
     }
     for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
         const int size = lines.bandwidthSizes[i];
         std::string title =
-            "model: bandwidth bound B(p) / B(1), measured at " + std::to_string(size) + " elements";
+            "model: bandwidth B(p) / B(1) at " + std::to_string(size) + " elements";
         // A team slower than one thread at moving memory is no slip of the
         // chart: the key says so, rather than leave a reader to doubt the line.
         const auto slower = lines.slowerThanSerial.find(size);
         if (slower != lines.slowerThanSerial.end()) {
-            title += "; " + teamList(slower->second) + " threads moved less than one";
+            title += "; under 1 at p = " + teamRanges(slower->second);
         }
         c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
              " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '" +
@@ -323,11 +325,11 @@ std::string speedUpCommands(const BenchmarkResults& results, const Machine& mach
     const std::size_t nbSizes = results.sizes().size();
     // Ten lines in neighbouring colours cannot be told apart: the chart draws
     // the ends and the middle of the range, the efficiency map every size.
-    const std::string which =
-        sizes.size() == nbSizes
-            ? ""
-            : ", at the smallest, a middle and the largest of " + std::to_string(nbSizes) +
-                  " sizes (the efficiency chart has each)";
+    const std::string which = sizes.size() == nbSizes
+                                  ? ""
+                                  : " at " + std::to_string(sizes.size()) + " of the " +
+                                        std::to_string(nbSizes) + " sizes (all " +
+                                        std::to_string(nbSizes) + ": efficiency chart)";
     std::string c = twoLineTitle(
         results.title + ": speed-up against team size" + which,
         (frame.oversubscribed ? "shaded: more threads than the " + processors
