@@ -211,11 +211,11 @@ TEST(SpeedUpChart, ModelsAreMarkedAsModelsAndSayWhenATeamMovesLessThanOneThread)
     };
     const Case cases[] = {
         {{{1, 10.0}, {2, 16.0}, {3, 18.0}},
-         "title 'model: bandwidth B(p) / B(1) at 11184810 elements'"},
+         "title 'model: bandwidth B(p)/B(1) at 11184810'"},
         {{{1, 10.0}, {2, 8.0}, {3, 12.0}},
-         "title 'model: bandwidth B(p) / B(1) at 11184810 elements; under 1 at p = 2'"},
+         "title 'model: bandwidth B(p)/B(1) at 11184810; below 1 at p = 2'"},
         {{{1, 10.0}, {2, 8.0}, {3, 9.0}, {4, 11.0}, {5, 9.5}},
-         "title 'model: bandwidth B(p) / B(1) at 11184810 elements; under 1 at p = 2–3, 5'"},
+         "title 'model: bandwidth B(p)/B(1) at 11184810; below 1 at p = 2–3, 5'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

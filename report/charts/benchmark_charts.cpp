@@ -198,9 +198,9 @@ DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbPr
 std::string idealTitle(const BenchmarkResults& results, const Machine& machine) {
     const std::string processorCount = std::to_string(machine.nbProcessors);
     if (chartIdeal(results, 1, machine.nbProcessors, !machine.bound()).staticBlocks)
-        return "ideal: p / ceil(p / " + processorCount + "), equal static blocks, bound threads";
+        return "ideal: p / ceil(p / " + processorCount + "), static blocks, bound";
     const char* why = !results.staticBlocks()
-                          ? "schedule not declared as static blocks"
+                          ? "no static blocks declared"
                           : (machine.unbound() ? "threads not bound" : "binding not on record");
     return "ideal: min(p, " + processorCount + "), " + why;
 }
@@ -280,12 +280,12 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
     for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
         const int size = lines.bandwidthSizes[i];
         std::string title =
-            "model: bandwidth B(p) / B(1) at " + std::to_string(size) + " elements";
+            "model: bandwidth B(p)/B(1) at " + std::to_string(size);
         // A team slower than one thread at moving memory is no slip of the
         // chart: the key says so, rather than leave a reader to doubt the line.
         const auto slower = lines.slowerThanSerial.find(size);
         if (slower != lines.slowerThanSerial.end()) {
-            title += "; under 1 at p = " + teamRanges(slower->second);
+            title += "; below 1 at p = " + teamRanges(slower->second);
         }
         c += ", \\\n     " + file + " index " + std::to_string(lines.nbForkJoin + i) +
              " using 1:2 with lines linewidth 1 dashtype 4 lc rgb '" +
