@@ -1,5 +1,7 @@
 // What a benchmark's charts draw, read from the gnuplot commands and the data
 // files the plan hands to gnuplot.
+#include "report/charts/benchmark_charts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "harness/median_interval.h"
-#include "report/charts/benchmark_charts.h"
 #include "report/input/measured_limits.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
@@ -87,8 +88,7 @@ TEST(SpeedUpChart, DrawsTheSmallestAMiddleAndTheLargestSizeAndSaysWhichTheyAre) 
         for (const std::string& title : c.titles) {
             EXPECT_NE(commands.find("title '" + title), std::string::npos) << commands;
             const std::string size = title.substr(5, title.find_first_of(" '", 5) - 5);
-            EXPECT_NE(plan.dataFiles.at(0).content.find("# size " + size + ":"),
-                      std::string::npos);
+            EXPECT_NE(plan.dataFiles.at(0).content.find("# size " + size + ":"), std::string::npos);
         }
         EXPECT_EQ(commands.find(": speed-up against team size at 3 of the " +
                                 std::to_string(c.sizes.size()) + " sizes (all " +
@@ -109,7 +109,7 @@ TEST(SpeedUpChart, DrawsTheSmallestAMiddleAndTheLargestSizeAndSaysWhichTheyAre) 
 TEST(SpeedUpChart, AxisFitsTheFiguresAndBarsDrawn) {
     struct Case {
         const char* name;
-        double speedUp;           // of every cell
+        double speedUp;            // of every cell
         std::vector<double> runs;  // of the 2-thread cell, ms; the serial runs take 2 ms
         int nbProcessors;
         const char* range;
@@ -119,7 +119,10 @@ TEST(SpeedUpChart, AxisFitsTheFiguresAndBarsDrawn) {
         {"ideal within reach", 1.7, {}, 2, "set yrange [0:2.2]\n"},
         {"ideal out of reach", 1.2, {}, 2, "set yrange [0:1.3]\n"},
         {"far ideal of many processors", 2.1, {}, 64, "set yrange [0:2.3]\n"},
-        {"slower than serial: the line of serial speed stays in", 0.5, {}, 2,
+        {"slower than serial: the line of serial speed stays in",
+         0.5,
+         {},
+         2,
          "set yrange [0:1.1]\n"},
         // The bar's top: 2 ms over the lowest of the five runs, 0.7 ms.
         {"a bar above the figures", 2.0, {0.7, 1.0, 1.0, 1.0, 1.1}, 2, "set yrange [0:3.1]\n"},
@@ -170,12 +173,22 @@ TEST(ChartBars, SayHowSureTheBarsDrawnAre) {
         const char* timeWords;
     };
     const Case cases[] = {
-        {"five runs each", five, five, {}, false, "; bars: interval of the median, 87.5% sure",
+        {"five runs each",
+         five,
+         five,
+         {},
+         false,
+         "; bars: interval of the median, 87.5% sure",
          "; bars: interval of the median, 93.75% sure"},
         {"nine serial runs, five and nine of the teams", nine, five, nine, false,
          "; bars: interval of the median, 89.84–92.18% sure",
          "; bars: interval of the median, 93.75–96.09% sure"},
-        {"a file of means", five, five, {}, true, "; bars: the fastest and the slowest run",
+        {"a file of means",
+         five,
+         five,
+         {},
+         true,
+         "; bars: the fastest and the slowest run",
          "; bars: the fastest and the slowest run"},
         {"single runs", {0.002}, {0.001}, {}, false, nullptr, nullptr},
     };
@@ -187,15 +200,13 @@ TEST(ChartBars, SayHowSureTheBarsDrawnAre) {
         r.runs[{1000, 2}] = spreadOf(c.teamRuns);
         r.runs[{1000, 3}] = spreadOf(c.secondTeamRuns.empty() ? c.teamRuns : c.secondTeamRuns);
         const ChartPlan plan = planCharts(r, processors(2), "work");
-        for (const auto& [commands, words] :
-             {std::pair{speedUpCommands(plan), c.speedUpWords},
-              std::pair{timeCommands(plan), c.timeWords}}) {
+        for (const auto& [commands, words] : {std::pair{speedUpCommands(plan), c.speedUpWords},
+                                              std::pair{timeCommands(plan), c.timeWords}}) {
             if (words == nullptr) {
                 EXPECT_EQ(commands.find("bars:"), std::string::npos) << commands;
                 EXPECT_EQ(commands.find("yerrorlines"), std::string::npos);
             } else {
-                EXPECT_NE(commands.find(std::string(words) + "'"), std::string::npos)
-                    << commands;
+                EXPECT_NE(commands.find(std::string(words) + "'"), std::string::npos) << commands;
                 EXPECT_NE(commands.find("yerrorlines"), std::string::npos);
             }
         }
@@ -210,8 +221,7 @@ TEST(SpeedUpChart, ModelsAreMarkedAsModelsAndSayWhenATeamMovesLessThanOneThread)
         const char* title;
     };
     const Case cases[] = {
-        {{{1, 10.0}, {2, 16.0}, {3, 18.0}},
-         "title 'model: bandwidth B(p)/B(1) at 11184810'"},
+        {{{1, 10.0}, {2, 16.0}, {3, 18.0}}, "title 'model: bandwidth B(p)/B(1) at 11184810'"},
         {{{1, 10.0}, {2, 8.0}, {3, 12.0}},
          "title 'model: bandwidth B(p)/B(1) at 11184810; below 1 at p = 2'"},
         {{{1, 10.0}, {2, 8.0}, {3, 9.0}, {4, 11.0}, {5, 9.5}},
@@ -224,8 +234,7 @@ TEST(SpeedUpChart, ModelsAreMarkedAsModelsAndSayWhenATeamMovesLessThanOneThread)
         MeasuredLimits limits;
         limits.forkJoinLoop = {{2, 1.0}, {3, 1.0}, {4, 1.0}, {5, 1.0}};
         limits.bandwidth[11184810] = c.bandwidth;
-        const std::string commands =
-            speedUpCommands(planCharts(r, processors(2), "work", &limits));
+        const std::string commands = speedUpCommands(planCharts(r, processors(2), "work", &limits));
         EXPECT_NE(commands.find(c.title), std::string::npos) << commands;
         EXPECT_NE(commands.find("_model.dat' index 0 using 1:2 with lines linewidth 1 dashtype 3 "),
                   std::string::npos);

@@ -374,14 +374,12 @@ TEST(ChartPlan, DrawsTheIdealEachBenchmarkIsJudgedAgainst) {
          "title 'ideal: p / ceil(p / 2), static blocks, bound'"},
         {"our loop, unbound", false, false, std::string("false"), "1 1\n2 2\n3 2\n4 2\n",
          "title 'ideal: min(p, 2), threads not bound'"},
-        {"our loop, binding not on record", false, false, std::nullopt,
-         "1 1\n2 2\n3 2\n4 2\n", "title 'ideal: min(p, 2), binding not on record'"},
+        {"our loop, binding not on record", false, false, std::nullopt, "1 1\n2 2\n3 2\n4 2\n",
+         "title 'ideal: min(p, 2), binding not on record'"},
         {"own kernel with static blocks, bound", true, true, std::string("true"),
-         "1 1\n2 2\n3 1.5\n4 2\n",
-         "title 'ideal: p / ceil(p / 2), static blocks, bound'"},
+         "1 1\n2 2\n3 1.5\n4 2\n", "title 'ideal: p / ceil(p / 2), static blocks, bound'"},
         {"own kernel, schedule not declared", true, false, std::string("true"),
-         "1 1\n2 2\n3 2\n4 2\n",
-         "title 'ideal: min(p, 2), no static blocks declared'"},
+         "1 1\n2 2\n3 2\n4 2\n", "title 'ideal: min(p, 2), no static blocks declared'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,8 +424,7 @@ TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
               std::string::npos);
     EXPECT_NE(modelled.commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 "),
               std::string::npos);
-    EXPECT_NE(modelled.commands.find(
-                  "title 'model: bandwidth B(p)/B(1) at 1000000'"),
+    EXPECT_NE(modelled.commands.find("title 'model: bandwidth B(p)/B(1) at 1000000'"),
               std::string::npos);
 
     // Pi has no bandwidth bound, and its region is the one with a reduction:

@@ -37,7 +37,7 @@ std::string teamTics(int fewest, int most) {
 struct Frame {
     int fewestThreads;
     int mostThreads;
-    bool oversubscribed;  // some team had more threads than processors
+    bool oversubscribed;     // some team had more threads than processors
     std::vector<int> sizes;  // those drawn as lines or rows: all, or as many as can be told apart
     std::vector<int> teams;  // likewise
     std::vector<int> speedUpSizes;  // the smallest, a middle one and the largest
@@ -184,8 +184,7 @@ DataFile idealData(const BenchmarkResults& results, const Frame& frame, int nbPr
                    bool unbound) {
     const bool staticBlocks = chartIdeal(results, 1, nbProcessors, unbound).staticBlocks;
     std::string content = std::string("# threads, ideal speed-up ") +
-                          (staticBlocks ? "p / ceil(p / processors)" : "min(p, processors)") +
-                          "\n";
+                          (staticBlocks ? "p / ceil(p / processors)" : "min(p, processors)") + "\n";
     for (int p = std::min(1, frame.fewestThreads); p <= frame.mostThreads; ++p) {
         content += std::to_string(p) + " " +
                    gnuplotNumber(chartIdeal(results, p, nbProcessors, unbound).value) + "\n";
@@ -206,8 +205,8 @@ std::string idealTitle(const BenchmarkResults& results, const Machine& machine) 
 }
 
 // The modelled speed-ups: for each size drawn, the static-block ideal of the
-// project's own loops slowed by the measured fork/join cost of each team; then, for the vector addition, one
-// block per size the bandwidth was measured at, B(p) / B(1).
+// project's own loops slowed by the measured fork/join cost of each team; then, for the vector
+// addition, one block per size the bandwidth was measured at, B(p) / B(1).
 struct ModelLines {
     DataFile data;
     std::size_t nbForkJoin = 0;       // blocks, one per size drawn
@@ -279,8 +278,7 @@ std::string modelCommands(const ModelLines& lines, const std::filesystem::path& 
     }
     for (std::size_t i = 0; i < lines.bandwidthSizes.size(); ++i) {
         const int size = lines.bandwidthSizes[i];
-        std::string title =
-            "model: bandwidth B(p)/B(1) at " + std::to_string(size);
+        std::string title = "model: bandwidth B(p)/B(1) at " + std::to_string(size);
         // A team slower than one thread at moving memory is no slip of the
         // chart: the key says so, rather than leave a reader to doubt the line.
         const auto slower = lines.slowerThanSerial.find(size);
@@ -330,11 +328,11 @@ std::string speedUpCommands(const BenchmarkResults& results, const Machine& mach
                                   : " at " + std::to_string(sizes.size()) + " of the " +
                                         std::to_string(nbSizes) + " sizes (all " +
                                         std::to_string(nbSizes) + ": efficiency chart)";
-    std::string c = twoLineTitle(
-        results.title + ": speed-up against team size" + which,
-        (frame.oversubscribed ? "shaded: more threads than the " + processors
-                              : "no team outnumbers the " + processors) +
-            "; grey line: as fast as serial" + lines.coverage.words());
+    std::string c =
+        twoLineTitle(results.title + ": speed-up against team size" + which,
+                     (frame.oversubscribed ? "shaded: more threads than the " + processors
+                                           : "no team outnumbers the " + processors) +
+                         "; grey line: as fast as serial" + lines.coverage.words());
     c += "set xlabel 'threads in the team (p)'\n";
     c += "set ylabel 'speed-up (serial time / parallel time)'\n";
     c += "set xrange [" + gnuplotNumber(std::min(1, frame.fewestThreads) - 0.5) + ":" +
@@ -359,14 +357,13 @@ std::string speedUpCommands(const BenchmarkResults& results, const Machine& mach
     c += "plot " + gnuplotQuoted(ideal.string()) +
          " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title " +
          gnuplotQuoted(idealTitle(results, machine));
-    const std::string style = lines.coverage.any ? "using 1:2:3:4 with yerrorlines"
-                                                 : "using 1:2 with linespoints";
+    const std::string style =
+        lines.coverage.any ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         c += ", \\\n     " + gnuplotQuoted(data.string()) + " index " + std::to_string(i) + " " +
              style + " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" +
              lineColour(i, sizes.size()) + "' title " +
-             gnuplotQuoted("size " + std::to_string(sizes[i]) +
-                           sizeRole(i, sizes.size(), nbSizes));
+             gnuplotQuoted("size " + std::to_string(sizes[i]) + sizeRole(i, sizes.size(), nbSizes));
     }
     return c + models + "\n";
 }
@@ -551,8 +548,8 @@ std::string timeCommands(const BenchmarkResults& results, const Frame& frame, co
          " index 0 using 1:2 with linespoints linewidth 3 pointtype 5 lc rgb '#000000' title "
          "'serial'";
     const std::vector<int>& teams = frame.teams;
-    const std::string style = range.coverage.any ? "using 1:2:3:4 with yerrorlines"
-                                                 : "using 1:2 with linespoints";
+    const std::string style =
+        range.coverage.any ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
     for (std::size_t i = 0; i < teams.size(); ++i) {
         c += ", \\\n     " + file + " index " + std::to_string(i + 1) + " " + style +
              " linewidth 2 pointtype 7 pointsize 0.8 lc rgb '" + lineColour(i, teams.size()) +
@@ -582,8 +579,7 @@ ChartPlan planCharts(const BenchmarkResults& results, const Machine& machine,
     const TimeLines times = timeLines(results, frame);
     const TimeUnit unit = timeUnitFor(times.longest);
     SpeedUpLines speedUps = speedUpData(results, frame);
-    plan.dataFiles = {speedUps.data, efficiencyData(results, frame),
-                      timeData(results, frame, unit),
+    plan.dataFiles = {speedUps.data, efficiencyData(results, frame), timeData(results, frame, unit),
                       idealData(results, frame, nbProcessors, !machine.bound())};
     const std::string shownSizes = shownWords(frame.sizes, results.sizes().size(), "sizes");
     const std::string shownTeams =
