@@ -188,10 +188,11 @@ TEST(ChartPlan, DrawsAtMostSoManyLinesAndSaysWhatItLeavesOut) {
         machine.nbProcessors = 4;
         const ChartPlan plan = planCharts(r, machine, "work");
         EXPECT_EQ(plan.note, c.note);
-        EXPECT_EQ(occurrences(plan.commands, "_speedup.dat' index "), c.sizesDrawn);
+        // The speed-up chart draws its few chosen sizes, however many there are.
+        EXPECT_EQ(occurrences(plan.commands, "_speedup.dat' index "), speedUpChartSizes);
         EXPECT_EQ(occurrences(plan.commands, "_time.dat' index "), 1 + c.teamsDrawn);
-        EXPECT_NE(plan.commands.find("title '1'"), std::string::npos);
-        EXPECT_NE(plan.commands.find("title '" + std::to_string(c.nbSizes) + "'"),
+        EXPECT_NE(plan.commands.find("title 'size 1 (smallest)'"), std::string::npos);
+        EXPECT_NE(plan.commands.find("title 'size " + std::to_string(c.nbSizes) + " (largest)'"),
                   std::string::npos);
         EXPECT_NE(plan.commands.find("title '" + std::to_string(1 + c.nbTeams) + " threads'"),
                   std::string::npos);
@@ -332,24 +333,25 @@ TEST(Summary, JudgesOversubscribedTeamsAgainstTheIdealOnlyWhenBound) {
 // ideal slowed by the measured fork/join cost, and for the vector addition
 // the bandwidth bound B(p) / B(1) of each size measured.
 // The two benchmarks' charts are looked at side by side: with the shared
-// scales, the same height and the same colour mean the same figure on both,
-// whichever benchmark reached higher.
-TEST(ChartPlan, BenchmarksSideBySideShareTheirSpeedUpAxisAndEfficiencyScale) {
+// scale, the same colour means the same efficiency on both, whichever
+// benchmark reached higher; each speed-up axis fits its own figures, so that
+// one benchmark's high figure does not flatten the other's.
+TEST(ChartPlan, BenchmarksSideBySideShareTheirEfficiencyScaleButNotTheirSpeedUpAxis) {
     BenchmarkResults vector = results({row(2, 1000, 1, 3.6), row(4, 1000, 1, 2.0)});
     vector.name = "vector";
     const BenchmarkResults pi = results({row(2, 1000, 1, 1.2), row(4, 1000, 1, 1.6)});
     Machine machine;
     machine.nbProcessors = 4;
     const SharedScales scales = sharedScales({vector, pi});
-    EXPECT_DOUBLE_EQ(scales.highestSpeedUp, 3.6);
     EXPECT_DOUBLE_EQ(scales.highestEfficiency, 1.8);
     const ChartPlan vectorPlan = planCharts(vector, machine, "work", nullptr, scales);
     const ChartPlan piPlan = planCharts(pi, machine, "work", nullptr, scales);
-    for (const ChartPlan* plan : {&vectorPlan, &piPlan}) {
+    for (const ChartPlan* plan : {&vectorPlan, &piPlan})
         EXPECT_NE(plan->commands.find("set cbrange [0:1.8]"), std::string::npos);
-        // Above the highest speed-up (3.6) and the ideal (4): 4 x 1.05.
-        EXPECT_NE(plan->commands.find("set yrange [0:4.2]"), std::string::npos);
-    }
+    // The ideal (4) is within reach of 3.6: 4 x 1.08, rounded up to a tenth.
+    EXPECT_NE(vectorPlan.commands.find("set yrange [0:4.4]"), std::string::npos);
+    // Out of reach of 1.6: 1.6 x 1.08, rounded up.
+    EXPECT_NE(piPlan.commands.find("set yrange [0:1.8]"), std::string::npos) << piPlan.commands;
     // Alone, a chart takes its own scale.
     EXPECT_NE(planCharts(pi, machine, "work").commands.find("set cbrange [0:1]"),
               std::string::npos);
@@ -369,17 +371,15 @@ TEST(ChartPlan, DrawsTheIdealEachBenchmarkIsJudgedAgainst) {
     };
     const Case cases[] = {
         {"our loop, bound", false, false, std::string("true"), "1 1\n2 2\n3 1.5\n4 2\n",
-         "title 'ideal: p / ceil(p / 2), equal static blocks, bound threads'"},
+         "title 'ideal: p / ceil(p / 2), static blocks, bound'"},
         {"our loop, unbound", false, false, std::string("false"), "1 1\n2 2\n3 2\n4 2\n",
          "title 'ideal: min(p, 2), threads not bound'"},
-        {"our loop, binding not on record", false, false, std::nullopt,
-         "1 1\n2 2\n3 2\n4 2\n", "title 'ideal: min(p, 2), binding not on record'"},
+        {"our loop, binding not on record", false, false, std::nullopt, "1 1\n2 2\n3 2\n4 2\n",
+         "title 'ideal: min(p, 2), binding not on record'"},
         {"own kernel with static blocks, bound", true, true, std::string("true"),
-         "1 1\n2 2\n3 1.5\n4 2\n",
-         "title 'ideal: p / ceil(p / 2), equal static blocks, bound threads'"},
+         "1 1\n2 2\n3 1.5\n4 2\n", "title 'ideal: p / ceil(p / 2), static blocks, bound'"},
         {"own kernel, schedule not declared", true, false, std::string("true"),
-         "1 1\n2 2\n3 2\n4 2\n",
-         "title 'ideal: min(p, 2), schedule not declared as static blocks'"},
+         "1 1\n2 2\n3 2\n4 2\n", "title 'ideal: min(p, 2), no static blocks declared'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,7 +424,8 @@ TEST(ChartPlan, DrawsTheModelledSpeedUpsOnlyWithMeasuredLimits) {
               std::string::npos);
     EXPECT_NE(modelled.commands.find("_model.dat' index 1 using 1:2 with lines linewidth 1 "),
               std::string::npos);
-    EXPECT_NE(modelled.commands.find("title 'bandwidth at 1000000'"), std::string::npos);
+    EXPECT_NE(modelled.commands.find("title 'model: bandwidth B(p)/B(1) at 1000000'"),
+              std::string::npos);
 
     // Pi has no bandwidth bound, and its region is the one with a reduction:
     // 30 / (30 / 2 + 99).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,16 +12,24 @@
 #include "report/input/result_tables.h"
 
 // What the charts of several benchmarks, looked at side by side, share: the
-// top of every speed-up axis and of every efficiency colour scale, so that a
-// height or a colour means the same on each. 0: each chart takes its own.
+// top of every efficiency colour scale, so that a colour means the same on
+// each. 0: each chart takes its own. A speed-up axis fits its own chart's
+// figures: one benchmark's cache-lifted figure would flatten the other's.
 struct SharedScales {
-    double highestSpeedUp = 0;
     double highestEfficiency = 0;
 };
 
-// The scales that hold every figure of `benchmarks`, the range of the runs
-// of each included.
+// The scales that hold every figure of `benchmarks`.
 SharedScales sharedScales(const std::vector<BenchmarkResults>& benchmarks);
+
+// The speed-up chart draws this many sizes, the smallest, the largest and
+// those evenly between: more lines in neighbouring colours cannot be told
+// apart at a glance. The efficiency chart shows every size.
+inline constexpr std::size_t speedUpChartSizes = 3;
+
+// The speed-up axis rises to the ideal only while the ideal's top is at most
+// this many times the highest figure or bar drawn.
+inline constexpr double idealWithinReach = 1.25;
 
 // The machine gives the processors of the ideal, and whether threads were
 // bound; `limits`, when the probe ran, the modelled speed-ups drawn as thin

@@ -35,9 +35,10 @@ std::string twoLineTitle(const std::string& first, const std::string& second) {
     return "set title " + gnuplotQuoted(first) + ".\"\\n\"." + gnuplotQuoted(second) + "\n";
 }
 
-std::string keyBelow(const std::string& title) {
-    return "set key outside below center horizontal Left reverse width 2 title " +
-           gnuplotQuoted(title) + "\n";
+std::string keyApart(const std::string& heading) {
+    return "set key outside top center horizontal Left reverse width 2 box lc rgb '#bbbbbb' "
+           "title " +
+           gnuplotQuoted(heading) + " left\n";
 }
 
 std::string pngOutput(const std::filesystem::path& file) {

@@ -20,10 +20,11 @@ inline constexpr std::size_t mostChartLines = 20;
 // overlap at the chart's width.
 inline constexpr int mostTicsAtEveryTeam = 16;
 
-// The legend under the plot, in as many columns as fit: beside it, a dozen
-// lines would take a third of the width from the plot and push the
-// title, centred on the plot, off the left edge.
-std::string keyBelow(const std::string& title);
+// The legend above the plot, boxed, under a heading that reads as a key: far
+// from the x axis's label, so that no one takes it for a second one; across
+// the chart's width, so that long entries leave the plot its width and the
+// title, centred on the plot, stays whole.
+std::string keyApart(const std::string& heading);
 
 // Text as a single-quoted gnuplot string, in which only a quote is special
 // (written twice). A line break or other control character would end the

@@ -71,7 +71,7 @@ ChartPlan planRankChart(const RankResults& results, const std::filesystem::path&
     c += "set xrange [0.5:" + gnuplotNumber(mostWorkers + 0.5) + "]\n";
     c += mostWorkers <= mostTicsAtEveryTeam ? "set xtics 1\n" : "set xtics\n";
     c += "set yrange [0:*]\nset offsets 0, 0, graph 0.1, 0\nset grid ytics\n";
-    c += keyBelow("ranks");
+    c += keyApart("key: lines by ranks");
     c += "plot " + ideal +
          " using 1:2 with lines dashtype 2 linewidth 2 lc rgb '#333333' title 'ideal'";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
