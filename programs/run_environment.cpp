@@ -15,12 +15,15 @@ namespace {
 
 std::string compilerDescription() {
 #if defined(__clang__)
-    return std::string("Clang ") + __clang_version__;
+    std::string description = std::string("Clang ") + __clang_version__;
 #elif defined(__GNUC__)
-    return std::string("GCC ") + __VERSION__;
+    std::string description = std::string("GCC ") + __VERSION__;
 #else
-    return "unknown compiler";
+    std::string description = "unknown compiler";
 #endif
+    // Clang's version string ends in a blank: the record keeps the words.
+    while (!description.empty() && description.back() == ' ') description.pop_back();
+    return description;
 }
 
 // ISO 8601 in UTC, to the second.

@@ -43,6 +43,11 @@ void expectCompleteRun(const ProcessOutcome& outcome, const std::filesystem::pat
     std::size_t nbStartTimes = 0;
     std::size_t nbVersions = 0;
     for (const auto& line : readLines(directory / "out_environment.txt")) {
+        // No value ends in a blank that a reader would have to strip (Clang's
+        // version string does).
+        if (!line.empty()) {
+            EXPECT_NE(line.back(), ' ') << line;
+        }
         if (line.rfind("start time: ", 0) == 0) ++nbStartTimes;
         if (line == std::string("program version: ") + OMP_SPEEDUP_VERSION) ++nbVersions;
     }
