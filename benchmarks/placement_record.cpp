@@ -25,16 +25,18 @@ PlacementRecord recordLoop(int nbIterations, int nbThreads, Iteration iteration)
         mine.thread = thread;
         mine.place = omp_get_place_num();
         mine.allowedProcessors = threadAllowedProcessors();
+        // Where it joined the team, then at each range's start: an unbound
+        // thread may move between ranges.
         std::set<int> seen;
+        if (const int processor = currentProcessor(); processor >= 0) seen.insert(processor);
         long long previous = -2;
 #pragma omp for schedule(runtime)
         for (int i = 0; i < nbIterations; ++i) {
             if (i != previous + 1) {
                 ++mine.nbRanges;
                 if (mine.firstIteration < 0) mine.firstIteration = i;
-                // An unbound thread may move between ranges: each start is a sample.
-                const int processor = currentProcessor();
-                if (processor >= 0) seen.insert(processor);
+                if (const int processor = currentProcessor(); processor >= 0)
+                    seen.insert(processor);
             }
             previous = i;
             ++mine.nbIterations;

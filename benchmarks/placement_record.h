@@ -16,7 +16,7 @@ struct ThreadPlacement {
     int nbRanges = 0;               // runs of consecutive iterations it took (two chunks back to back make one)
     long long firstIteration = -1;  // the first it ran; -1 when it ran none
     int place = -1;                 // omp_get_place_num(): -1 when not bound to a place
-    std::vector<int> processors;    // seen at the start of each range, ascending, each once
+    std::vector<int> processors;    // seen as it joined and at each range's start, ascending, each once
     std::vector<int> allowedProcessors;  // its affinity mask during the loop; empty where unknown
 };
 

@@ -5,7 +5,8 @@
 // applyScheduleSetting or OMP_SCHEDULE. The static kernels beside them
 // (vector_kernels.h, pi_kernels.h) stay as they are for every other
 // measurement. Under OMP_SCHEDULE=static each gives its static kernel's
-// result bit for bit.
+// result bit for bit. With no schedule set, the runtime picks its own
+// (libgomp: dynamic,1), so a study sets one for every setting it measures.
 
 // c[i] = b[i] + a[i] for i in 0..size-1, a chunk counting elements. Returns
 // the team size the runtime actually granted.

@@ -108,9 +108,9 @@ TEST(PlacementRecord, EveryIterationIsCountedOnceUnderEverySchedule) {
                 EXPECT_EQ(thread.thread, t);
                 EXPECT_LE(thread.nbRanges, thread.nbIterations);
                 EXPECT_EQ(thread.nbIterations == 0, thread.firstIteration == -1);
-                // Where the system names processors, a thread that ran
-                // iterations was seen on one at least, and on one it may use.
-                if (thread.nbIterations > 0 && !thread.allowedProcessors.empty()) {
+                // Where the system names processors, every thread was seen on
+                // one at least, and on one it may use.
+                if (!thread.allowedProcessors.empty()) {
                     ASSERT_FALSE(thread.processors.empty()) << schedule;
                     for (const int processor : thread.processors)
                         EXPECT_NE(std::find(thread.allowedProcessors.begin(),
