@@ -58,8 +58,7 @@ PlacementRecord recordPlacement(int nbIterations, int nbThreads,
 
 PlacementRecord recordVectorPlacement(const float* a, const float* b, float* c, int size,
                                       int nbThreads) {
-    PlacementRecord record =
-        recordLoop(size, nbThreads, [&](int, int i) { c[i] = b[i] + a[i]; });
+    PlacementRecord record = recordLoop(size, nbThreads, [&](int, int i) { c[i] = b[i] + a[i]; });
     keepStoresObservable();
     return record;
 }

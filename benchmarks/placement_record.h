@@ -11,12 +11,15 @@
 // time no measurement should carry.
 
 struct ThreadPlacement {
-    int thread = 0;                 // omp_get_thread_num()
-    long long nbIterations = 0;     // the iterations it ran
-    int nbRanges = 0;               // runs of consecutive iterations it took (two chunks back to back make one)
+    int thread = 0;              // omp_get_thread_num()
+    long long nbIterations = 0;  // the iterations it ran
+    // Runs of consecutive iterations it took: two chunks back to back make one.
+    int nbRanges = 0;
     long long firstIteration = -1;  // the first it ran; -1 when it ran none
     int place = -1;                 // omp_get_place_num(): -1 when not bound to a place
-    std::vector<int> processors;    // seen as it joined and at each range's start, ascending, each once
+    // The processors it was seen on as it joined and at each range's start,
+    // ascending, each once.
+    std::vector<int> processors;
     std::vector<int> allowedProcessors;  // its affinity mask during the loop; empty where unknown
 };
 

@@ -58,10 +58,18 @@ std::string scheduleText(const ScheduleSetting& setting) {
     if (setting.modifier == ScheduleSetting::Modifier::monotonic) text = "monotonic:";
     if (setting.modifier == ScheduleSetting::Modifier::nonmonotonic) text = "nonmonotonic:";
     switch (setting.kind) {
-        case ScheduleSetting::Kind::staticKind: text += "static"; break;
-        case ScheduleSetting::Kind::dynamicKind: text += "dynamic"; break;
-        case ScheduleSetting::Kind::guidedKind: text += "guided"; break;
-        case ScheduleSetting::Kind::autoKind: text += "auto"; break;
+        case ScheduleSetting::Kind::staticKind:
+            text += "static";
+            break;
+        case ScheduleSetting::Kind::dynamicKind:
+            text += "dynamic";
+            break;
+        case ScheduleSetting::Kind::guidedKind:
+            text += "guided";
+            break;
+        case ScheduleSetting::Kind::autoKind:
+            text += "auto";
+            break;
     }
     if (setting.chunk > 0) text += "," + std::to_string(setting.chunk);
     return text;

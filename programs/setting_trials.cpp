@@ -5,9 +5,10 @@
 StudyAxis scheduleTrial() {
     const std::string small = std::to_string(smallScheduleChunk);
     const std::string large = std::to_string(largeScheduleChunk);
-    return StudyAxis{"OMP_SCHEDULE",
-                     "schedule",
-                     {"static", "static," + small, "dynamic," + small, "dynamic," + large, "guided"}};
+    return StudyAxis{
+        "OMP_SCHEDULE",
+        "schedule",
+        {"static", "static," + small, "dynamic," + small, "dynamic," + large, "guided"}};
 }
 
 bool bindingsCanDiffer(const PlacementFacts& facts) {

@@ -86,12 +86,12 @@ TEST(PlacementRecord, DynamicOneDealsTheIterationsOneByOneWhereStaticHalvesThem)
     EXPECT_EQ(staticRecord.threads[0].nbRanges, 1);
     EXPECT_EQ(staticRecord.threads[1].nbRanges, 1);
     EXPECT_EQ(staticRecord.threads[1].firstIteration, 500);
-    EXPECT_EQ(std::min(dynamicRecord.threads[0].firstIteration,
-                       dynamicRecord.threads[1].firstIteration),
-              0);
-    EXPECT_EQ(std::max(dynamicRecord.threads[0].firstIteration,
-                       dynamicRecord.threads[1].firstIteration),
-              1);
+    EXPECT_EQ(
+        std::min(dynamicRecord.threads[0].firstIteration, dynamicRecord.threads[1].firstIteration),
+        0);
+    EXPECT_EQ(
+        std::max(dynamicRecord.threads[0].firstIteration, dynamicRecord.threads[1].firstIteration),
+        1);
     EXPECT_GE(dynamicRecord.threads[0].nbIterations, 1);
     EXPECT_GE(dynamicRecord.threads[1].nbIterations, 1);
 }

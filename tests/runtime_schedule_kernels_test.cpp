@@ -55,8 +55,8 @@ TEST(RuntimeScheduleKernels, EveryElementIsTheStaticKernelsUnderEverySchedule) {
                     addVectorsRuntimeSchedule(a.data(), b.data(), c.data(), size, nbThreads);
                 EXPECT_GE(granted, 1);
                 EXPECT_LE(granted, nbThreads);
-                EXPECT_EQ(c, expected) << size << " elements, " << schedule << ", " << nbThreads
-                                       << " threads";
+                EXPECT_EQ(c, expected)
+                    << size << " elements, " << schedule << ", " << nbThreads << " threads";
             }
         }
     }

@@ -18,8 +18,8 @@ namespace {
 // The runtimes' variables a test's own environment may hold, which would
 // change what the subject does.
 const std::vector<std::string> placementVariables{
-    "OMP_PROC_BIND", "OMP_PLACES",    "GOMP_CPU_AFFINITY", "KMP_AFFINITY",    "KMP_HW_SUBSET",
-    "OMP_SCHEDULE",  "OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "OMP_DYNAMIC", "OMPSPEEDUP_BINDING"};
+    "OMP_PROC_BIND", "OMP_PLACES",      "GOMP_CPU_AFFINITY", "KMP_AFFINITY", "KMP_HW_SUBSET",
+    "OMP_SCHEDULE",  "OMP_NUM_THREADS", "OMP_THREAD_LIMIT",  "OMP_DYNAMIC",  "OMPSPEEDUP_BINDING"};
 
 struct ThreadLine {
     int thread = -1;
@@ -40,7 +40,8 @@ std::vector<int> numbersIn(const std::string& list) {
     return numbers;
 }
 
-std::vector<ThreadLine> placementUnder(const std::vector<std::pair<std::string, std::string>>& set) {
+std::vector<ThreadLine> placementUnder(
+    const std::vector<std::pair<std::string, std::string>>& set) {
     ScratchDirectory scratch;
     const ProcessSpec spec{PLACEMENT_SUBJECT_EXE, {}, scratch.path(), set, placementVariables};
     Subprocess subject(spec);

@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                  twoProcessors,
                  {{"OMP_PLACES", "", {"{0,1},{2,3}", "{0},{1},{2},{3}"}}},
                  ""},
-        AxesCase{"TheSameNameAgainAddsValues",
-                 {"OMP_WAIT_POLICY=active", "OMP_SCHEDULE=static;guided",
-                  "OMP_WAIT_POLICY=passive"},
-                 twoProcessors,
-                 {{"OMP_WAIT_POLICY", "", {"active", "passive"}},
-                  {"OMP_SCHEDULE", "", {"static", "guided"}}},
-                 ""},
+        AxesCase{
+            "TheSameNameAgainAddsValues",
+            {"OMP_WAIT_POLICY=active", "OMP_SCHEDULE=static;guided", "OMP_WAIT_POLICY=passive"},
+            twoProcessors,
+            {{"OMP_WAIT_POLICY", "", {"active", "passive"}},
+             {"OMP_SCHEDULE", "", {"static", "guided"}}},
+            ""},
         AxesCase{"RuntimeVariablesOfEveryPrefix",
                  {"GOMP_SPINCOUNT=1;1000000", "KMP_BLOCKTIME=0;200"},
                  twoProcessors,
@@ -93,47 +93,90 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"OMP_PROC_BIND", "binding", {"true", "false", "close", "spread"}},
                   {"OMP_WAIT_POLICY", "", {"active", "passive"}}},
                  ""},
-        AxesCase{"NoEqualsSign", {"OMP_SCHEDULE"}, twoProcessors, {},
+        AxesCase{"NoEqualsSign",
+                 {"OMP_SCHEDULE"},
+                 twoProcessors,
+                 {},
                  "--vary \"OMP_SCHEDULE\": expected NAME=VALUES, or the trial schedule or binding"},
-        AxesCase{"EmptyValues", {"OMP_WAIT_POLICY="}, twoProcessors, {},
+        AxesCase{"EmptyValues",
+                 {"OMP_WAIT_POLICY="},
+                 twoProcessors,
+                 {},
                  "--vary OMP_WAIT_POLICY: empty value in \"\""},
-        AxesCase{"AnEmptyValueBetweenSemicolons", {"OMP_WAIT_POLICY=active;;passive"},
-                 twoProcessors, {},
+        AxesCase{"AnEmptyValueBetweenSemicolons",
+                 {"OMP_WAIT_POLICY=active;;passive"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_WAIT_POLICY: empty value in \"active;;passive\""},
-        AxesCase{"ATrailingSemicolon", {"OMP_WAIT_POLICY=active;passive;"}, twoProcessors, {},
+        AxesCase{"ATrailingSemicolon",
+                 {"OMP_WAIT_POLICY=active;passive;"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_WAIT_POLICY: empty value in \"active;passive;\""},
-        AxesCase{"NoRuntimeVariable", {"PATH=/bin;/usr/bin"}, twoProcessors, {},
+        AxesCase{"NoRuntimeVariable",
+                 {"PATH=/bin;/usr/bin"},
+                 twoProcessors,
+                 {},
                  "--vary \"PATH\": no variable of the OpenMP runtime (OMP_*, GOMP_*, KMP_*)"},
-        AxesCase{"ALowerCaseName", {"omp_schedule=static;guided"}, twoProcessors, {},
+        AxesCase{"ALowerCaseName",
+                 {"omp_schedule=static;guided"},
+                 twoProcessors,
+                 {},
                  "--vary \"omp_schedule\": no variable of the OpenMP runtime (OMP_*, GOMP_*, "
                  "KMP_*)"},
-        AxesCase{"APrefixAlone", {"OMP_=1;2"}, twoProcessors, {},
+        AxesCase{"APrefixAlone",
+                 {"OMP_=1;2"},
+                 twoProcessors,
+                 {},
                  "--vary \"OMP_\": no variable of the OpenMP runtime (OMP_*, GOMP_*, KMP_*)"},
-        AxesCase{"TheTeamSize", {"OMP_NUM_THREADS=1;2"}, twoProcessors, {},
+        AxesCase{"TheTeamSize",
+                 {"OMP_NUM_THREADS=1;2"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_NUM_THREADS: the team sizes are the study's own axis (--threads)"},
-        AxesCase{"AValueTwiceInOneList", {"OMP_WAIT_POLICY=active;passive;active"},
-                 twoProcessors, {},
+        AxesCase{"AValueTwiceInOneList",
+                 {"OMP_WAIT_POLICY=active;passive;active"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_WAIT_POLICY: value \"active\" given twice"},
         AxesCase{"AValueTwiceOverTwoOptions",
-                 {"OMP_SCHEDULE=dynamic,4", "OMP_SCHEDULE=guided;dynamic,4"}, twoProcessors, {},
+                 {"OMP_SCHEDULE=dynamic,4", "OMP_SCHEDULE=guided;dynamic,4"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_SCHEDULE: value \"dynamic,4\" given twice"},
-        AxesCase{"AScheduleTheRuntimeWouldNotTake", {"OMP_SCHEDULE=static;dynamic,0"},
-                 twoProcessors, {},
+        AxesCase{"AScheduleTheRuntimeWouldNotTake",
+                 {"OMP_SCHEDULE=static;dynamic,0"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_SCHEDULE: \"dynamic,0\" is no schedule: [MODIFIER:]KIND[,CHUNK], "
                  "KIND static, dynamic, guided or auto, CHUNK from 1"},
-        AxesCase{"OneValueComparesNothing", {"OMP_WAIT_POLICY=passive"}, twoProcessors, {},
+        AxesCase{"OneValueComparesNothing",
+                 {"OMP_WAIT_POLICY=passive"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_WAIT_POLICY: one value, nothing to compare: give two or more, or "
                  "set OMP_WAIT_POLICY in the environment"},
-        AxesCase{"ATrialWithValues", {"schedule=static;guided"}, twoProcessors, {},
+        AxesCase{"ATrialWithValues",
+                 {"schedule=static;guided"},
+                 twoProcessors,
+                 {},
                  "--vary \"schedule=static;guided\": the trial schedule takes no values"},
-        AxesCase{"ATrialTwice", {"binding", "binding"}, twoProcessors, {},
-                 "--vary binding given twice"},
-        AxesCase{"ATrialAfterItsVariable", {"OMP_SCHEDULE=static;guided", "schedule"},
-                 twoProcessors, {}, "--vary schedule: OMP_SCHEDULE is varied already"},
-        AxesCase{"ItsVariableAfterATrial", {"binding", "OMP_PROC_BIND=master;false"},
-                 twoProcessors, {},
+        AxesCase{
+            "ATrialTwice", {"binding", "binding"}, twoProcessors, {}, "--vary binding given twice"},
+        AxesCase{"ATrialAfterItsVariable",
+                 {"OMP_SCHEDULE=static;guided", "schedule"},
+                 twoProcessors,
+                 {},
+                 "--vary schedule: OMP_SCHEDULE is varied already"},
+        AxesCase{"ItsVariableAfterATrial",
+                 {"binding", "OMP_PROC_BIND=master;false"},
+                 twoProcessors,
+                 {},
                  "--vary OMP_PROC_BIND: varied already by the trial binding"},
-        AxesCase{"AControlCharacterEscaped", {"OMP_\x1b[2J=1;2"}, twoProcessors, {},
+        AxesCase{"AControlCharacterEscaped",
+                 {"OMP_\x1b[2J=1;2"},
+                 twoProcessors,
+                 {},
                  "--vary \"OMP_\\x1b[2J\": no variable of the OpenMP runtime (OMP_*, GOMP_*, "
                  "KMP_*)"}));
 
@@ -181,10 +224,10 @@ TEST(ScheduleTrial, EveryValueIsAScheduleTheRuntimeTakes) {
     const StudyAxis axis = scheduleTrial();
     EXPECT_EQ(axis.variable, "OMP_SCHEDULE");
     EXPECT_EQ(axis.values, scheduleValues);
-    const StudyAxes axes = studyAxesOf({"OMP_SCHEDULE=" + axis.values[0] + ";" + axis.values[1] +
-                                        ";" + axis.values[2] + ";" + axis.values[3] + ";" +
-                                        axis.values[4]},
-                                       twoProcessors);
+    const StudyAxes axes =
+        studyAxesOf({"OMP_SCHEDULE=" + axis.values[0] + ";" + axis.values[1] + ";" +
+                     axis.values[2] + ";" + axis.values[3] + ";" + axis.values[4]},
+                    twoProcessors);
     EXPECT_EQ(axes[0].values, axis.values);
 }
 
@@ -213,7 +256,8 @@ TEST(StudySettings, NoAxisIsOneSettingOfNothing) {
 
 TEST(StudySettings, OnlyTheScheduleIsSetByTheRuntimesCall) {
     EXPECT_TRUE(setByRuntimeCall("OMP_SCHEDULE"));
-    for (const char* variable : {"OMP_PROC_BIND", "OMP_PLACES", "OMP_WAIT_POLICY", "GOMP_SPINCOUNT"})
+    for (const char* variable :
+         {"OMP_PROC_BIND", "OMP_PLACES", "OMP_WAIT_POLICY", "GOMP_SPINCOUNT"})
         EXPECT_FALSE(setByRuntimeCall(variable)) << variable;
 }
 

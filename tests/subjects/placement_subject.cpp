@@ -23,10 +23,11 @@ int main() {
     std::vector<float> a(size, 1.0f), b(size, 2.0f), c(size, 0.0f);
     const PlacementRecord record = recordVectorPlacement(a.data(), b.data(), c.data(), size, 2);
     for (const ThreadPlacement& thread : record.threads)
-        std::printf("thread=%d iterations=%lld ranges=%d first=%lld place=%d allowed=%s "
-                    "processors=%s\n",
-                    thread.thread, thread.nbIterations, thread.nbRanges, thread.firstIteration,
-                    thread.place, listOf(thread.allowedProcessors).c_str(),
-                    listOf(thread.processors).c_str());
+        std::printf(
+            "thread=%d iterations=%lld ranges=%d first=%lld place=%d allowed=%s "
+            "processors=%s\n",
+            thread.thread, thread.nbIterations, thread.nbRanges, thread.firstIteration,
+            thread.place, listOf(thread.allowedProcessors).c_str(),
+            listOf(thread.processors).c_str());
     return c[size - 1] == 3.0f ? 0 : 1;
 }
