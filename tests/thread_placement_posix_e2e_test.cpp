@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -113,6 +114,38 @@ TEST(ThreadPlacement, TheScheduleOfTheEnvironmentDealsTheIterations) {
     EXPECT_EQ(dealt[0].ranges, 3125);
     EXPECT_EQ(dealt[1].ranges, 3125);
     EXPECT_EQ(dealt[1].first, 16);
+}
+
+// The processor time of a team of two while its master sleeps 0.3 s.
+double waitingCpuUnder(const std::string& policy) {
+    ScratchDirectory scratch;
+    const ProcessSpec spec{PLACEMENT_SUBJECT_EXE, {"--wait", "0.3"}, scratch.path(),
+                           {{"OMP_WAIT_POLICY", policy}}, placementVariables};
+    Subprocess subject(spec);
+    const ProcessOutcome outcome = subject.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(outcome.exited && outcome.exitStatus == 0) << outcome.err;
+    int nbThreads = 0;
+    double idle = 0;
+    double cpu = -1;
+    EXPECT_EQ(std::sscanf(outcome.out.c_str(), "threads=%d idle=%lf cpu=%lf", &nbThreads, &idle,
+                          &cpu),
+              3)
+        << outcome.out;
+    EXPECT_EQ(nbThreads, 2);
+    EXPECT_GE(idle, 0.3);
+    return cpu;
+}
+
+// An active wait spins through the master's sleep, a passive one sleeps too.
+// The bound leaves a busy machine three quarters of the spinning thread's
+// processor.
+TEST(ThreadPlacement, AnActiveWaitUsesTheProcessorThatAPassiveOneLeaves) {
+    if (!twoProcessorsHere()) GTEST_SKIP() << "a spinning thread needs a processor of its own";
+    const double active = waitingCpuUnder("active");
+    const double passive = waitingCpuUnder("passive");
+    if (active < 0) GTEST_SKIP() << "the system keeps no processor time";
+    EXPECT_GE(active, 0.25 * 0.3);
+    EXPECT_GT(active, passive + 0.1 * 0.3);
 }
 
 }  // namespace
