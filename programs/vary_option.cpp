@@ -78,14 +78,22 @@ void addValues(StudyAxes& axes, const std::string& name, const std::string& list
 }  // namespace
 
 OptionRule varyOptionRule() {
-    OptionRule rule{"--vary", "NAME=VALUES",
-                    "measure every cell under each value of a runtime variable (OMP_*,\n"
-                    "GOMP_*, KMP_*), values apart with ';' (quote it in a shell):\n"
-                    "'OMP_SCHEDULE=static;dynamic,4'; NAME given again adds values; or a\n"
-                    "trial: schedule (static, static,16, dynamic,16, dynamic,1024,\n"
-                    "guided), binding (OMP_PROC_BIND true and false, close and spread\n"
-                    "where they can differ); repeatable, one axis each",
-                    ValueKind::nonEmptyText};
+    // Built once from the trial itself, so that the help says what it runs;
+    // the rule keeps a pointer to it.
+    static const std::string help = [] {
+        std::string values;
+        for (const std::string& value : scheduleTrial().values)
+            values += (values.empty() ? "" : ", ") + value;
+        return "measure every cell under each value of a runtime variable (OMP_*,\n"
+               "GOMP_*, KMP_*), values apart with ';' (quote it in a shell):\n"
+               "'OMP_SCHEDULE=static;dynamic,4'; NAME given again adds values; or a\n"
+               "trial: schedule (" +
+               values +
+               "),\n"
+               "binding (OMP_PROC_BIND true and false, close and spread where they\n"
+               "can differ); repeatable, one axis each";
+    }();
+    OptionRule rule{"--vary", "NAME=VALUES", help.c_str(), ValueKind::nonEmptyText};
     rule.valueWords = "axis";
     rule.repeatable = true;
     return rule;

@@ -188,7 +188,11 @@ TEST(VaryOption, TakesItsPlaceInAnOptionTableAndIsRepeatable) {
     ASSERT_EQ(axes.size(), 2u);
     EXPECT_EQ(axes[0].variable, "OMP_SCHEDULE");
     EXPECT_EQ(axes[1].values, (std::vector<std::string>{"active", "passive"}));
-    EXPECT_NE(helpText(grammar).find("--vary NAME=VALUES"), std::string::npos);
+    const std::string help = helpText(grammar);
+    EXPECT_NE(help.find("--vary NAME=VALUES"), std::string::npos);
+    EXPECT_NE(help.find("trial: schedule (static, static,16, dynamic,16, dynamic,1024, guided)"),
+              std::string::npos)
+        << help;
 }
 
 struct BindingFactsCase {
