@@ -41,3 +41,14 @@ PlacementRecord recordVectorPlacement(const float* a, const float* b, float* c, 
 // an iteration is a block of 32 steps. som gets the sum, added in thread
 // order, so that the loop cannot be left out.
 PlacementRecord recordPiPlacement(int nbPas, double step, int nbThreads, double& som);
+
+// Whether two records of one loop dealt the iterations differently: a team
+// of another size, or a thread that ran other iterations (how many, from
+// where, in how many ranges). What a schedule changes.
+bool sharesDiffer(const PlacementRecord& first, const PlacementRecord& second);
+
+// Whether two records placed the team differently: a thread on another place,
+// or allowed other processors. What a binding changes; which processor an
+// unbound thread happened to be seen on is left out, since it changes by
+// itself.
+bool placesDiffer(const PlacementRecord& first, const PlacementRecord& second);

@@ -94,6 +94,8 @@ TEST(PlacementRecord, DynamicOneDealsTheIterationsOneByOneWhereStaticHalvesThem)
         1);
     EXPECT_GE(dynamicRecord.threads[0].nbIterations, 1);
     EXPECT_GE(dynamicRecord.threads[1].nbIterations, 1);
+    EXPECT_TRUE(sharesDiffer(staticRecord, dynamicRecord));
+    EXPECT_FALSE(sharesDiffer(staticRecord, recordWithTeamPresent("static", 1000, 2)));
 }
 
 TEST(PlacementRecord, EveryIterationIsCountedOnceUnderEverySchedule) {
@@ -139,6 +141,52 @@ TEST(PlacementRecord, OurLoopsCountElementsAndBlocks) {
     double staticSom = 0.0;
     sumPiTermsParallel(nbPas, step, 2, staticSom);
     EXPECT_NEAR(step * som, step * staticSom, 1e-12);
+}
+
+PlacementRecord twoThreads(long long first0, int ranges0, long long first1, int ranges1) {
+    PlacementRecord record;
+    record.nbThreads = 2;
+    record.threads.resize(2);
+    record.threads[0] = ThreadPlacement{0, 500, ranges0, first0, 0, {0}, {0}};
+    record.threads[1] = ThreadPlacement{1, 500, ranges1, first1, 1, {1}, {1}};
+    return record;
+}
+
+TEST(PlacementRecord, SharesDifferWhereAThreadRanOtherIterations) {
+    const PlacementRecord halves = twoThreads(0, 1, 500, 1);
+    EXPECT_FALSE(sharesDiffer(halves, halves));
+    EXPECT_TRUE(sharesDiffer(halves, twoThreads(0, 1, 499, 1)));
+    EXPECT_TRUE(sharesDiffer(halves, twoThreads(0, 32, 500, 1)));
+    PlacementRecord moreOnOne = halves;
+    moreOnOne.threads[0].nbIterations = 501;
+    EXPECT_TRUE(sharesDiffer(halves, moreOnOne));
+    PlacementRecord alone = halves;
+    alone.nbThreads = 1;
+    alone.threads.resize(1);
+    EXPECT_TRUE(sharesDiffer(halves, alone));
+    // Another processor is no other share.
+    PlacementRecord moved = halves;
+    moved.threads[1].processors = {0};
+    EXPECT_FALSE(sharesDiffer(halves, moved));
+}
+
+TEST(PlacementRecord, PlacesDifferWhereAThreadHoldsAnotherPlaceOrMask) {
+    const PlacementRecord bound = twoThreads(0, 1, 500, 1);
+    EXPECT_FALSE(placesDiffer(bound, bound));
+    PlacementRecord unbound = bound;
+    for (ThreadPlacement& thread : unbound.threads) {
+        thread.place = -1;
+        thread.allowedProcessors = {0, 1};
+    }
+    EXPECT_TRUE(placesDiffer(bound, unbound));
+    PlacementRecord maskOnly = bound;
+    maskOnly.threads[1].allowedProcessors = {0, 1};
+    EXPECT_TRUE(placesDiffer(bound, maskOnly));
+    // An unbound thread seen elsewhere, or another share, is no other placement.
+    PlacementRecord seenElsewhere = unbound;
+    seenElsewhere.threads[0].processors = {1};
+    seenElsewhere.threads[0].nbIterations = 1000;
+    EXPECT_FALSE(placesDiffer(unbound, seenElsewhere));
 }
 
 }  // namespace
