@@ -112,7 +112,7 @@ ParsedOptions parseOptions(const OptionGrammar& grammar,
         parsed.version = true;
         return parsed;
     }
-    std::vector<const OptionRule*> inOrder;
+    std::vector<std::pair<const OptionRule*, std::string>> inOrder;
     bool optionsOver = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -130,7 +130,7 @@ ParsedOptions parseOptions(const OptionGrammar& grammar,
         if (name == "--help" || name == "--version") misuse(name + " takes no value");
         const OptionRule* rule = findRule(grammar, name);
         if (rule == nullptr) misuse("unknown option " + quoted(name));
-        if (parsed.given(name)) misuse(name + " given twice");
+        if (parsed.given(name) && !rule->repeatable) misuse(name + " given twice");
         if (rule->kind == ValueKind::none) {
             if (equals != std::string::npos) misuse(name + " takes no value");
             parsed.values[name] = "";
@@ -141,11 +141,12 @@ ParsedOptions parseOptions(const OptionGrammar& grammar,
         } else {
             misuse(name + " needs a value");
         }
-        inOrder.push_back(rule);
+        if (rule->repeatable) parsed.repeated[name].push_back(parsed.values[name]);
+        inOrder.emplace_back(rule, parsed.values[name]);
     }
 
     bool aloneGiven = false;
-    for (const OptionRule* rule : inOrder) {
+    for (const auto& [rule, value] : inOrder) {
         if (!rule->alone) continue;
         checkAlone(*rule, arguments);
         aloneGiven = true;
@@ -165,8 +166,7 @@ ParsedOptions parseOptions(const OptionGrammar& grammar,
             if (parsed.given(link.option)) misuse(linkMessage(rule.name, "not with", link));
     }
 
-    for (const OptionRule* rule : inOrder) {
-        const std::string& value = parsed.values[rule->name];
+    for (const auto& [rule, value] : inOrder) {
         if (rule->kind == ValueKind::nonEmptyText && value.empty())
             misuse(std::string(rule->name) + ": empty " + rule->valueWords);
         if (rule->kind == ValueKind::count || rule->kind == ValueKind::decimal)

@@ -52,6 +52,7 @@ struct OptionRule {
     std::vector<OptionLink> needs;     // each must be given too
     std::vector<OptionLink> excludes;  // none may be given too
     bool alone = false;                // takes no other arguments
+    bool repeatable = false;           // may be given again, each value kept
 };
 
 // The arguments that are not options: how many, and what is said when there
@@ -93,6 +94,9 @@ struct ParsedOptions {
     std::map<std::string, std::string> values;  // every option given; a flag's is ""
     std::map<std::string, double> numbers;      // the count and decimal options given
     std::vector<std::string> operands;
+    // Every value of a repeatable option, in the order given; values holds
+    // the last.
+    std::map<std::string, std::vector<std::string>> repeated;
 
     bool given(const std::string& name) const { return values.count(name) != 0; }
     // The option's value, or `fallback` when it is not given.

@@ -377,3 +377,29 @@ TEST(OptionGrammar, ANumberFromElsewhereIsCheckedAsTheOptionIs) {
 }
 
 }  // namespace
+
+TEST(OptionGrammar, ARepeatableOptionKeepsEveryValueInOrderAndChecksEach) {
+    OptionRule axis{"--axis", "NAME", "an axis", ValueKind::nonEmptyText};
+    axis.valueWords = "axis";
+    axis.repeatable = true;
+    const OptionGrammar grammar{"repeats", "usage: repeats", "", {axis, {"--fast", "", "fast"}}};
+
+    const ParsedOptions parsed =
+        parseOptions(grammar, {"--axis", "b=2", "--fast", "--axis=a=1", "--axis", "b=2"});
+    EXPECT_EQ(parsed.repeated.at("--axis"), (std::vector<std::string>{"b=2", "a=1", "b=2"}));
+    EXPECT_EQ(parsed.text("--axis"), "b=2");
+    EXPECT_EQ(parsed.repeated.count("--fast"), 0u);
+
+    try {
+        parseOptions(grammar, {"--axis", "a", "--axis="});
+        ADD_FAILURE() << "an empty second value accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "--axis: empty axis");
+    }
+    try {
+        parseOptions(grammar, {"--fast", "--axis", "a", "--fast"});
+        ADD_FAILURE() << "a flag given twice accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "--fast given twice");
+    }
+}
