@@ -24,10 +24,9 @@ WaitRecord recordTeamWait(int nbThreads, double idleSeconds) {
     const double cpuAfter = processCpuSeconds();
     record.idleSeconds = timer.elapsed();
     if (cpuBefore >= 0 && cpuAfter >= 0) record.cpuSeconds = cpuAfter - cpuBefore;
-    // The threads wait for the next region whether one comes or not; one
-    // comes, as in a study.
+        // The threads wait for the next region whether one comes or not; one
+        // comes, as in a study.
 #pragma omp parallel num_threads(nbThreads)
-    {
-    }
+    {}
     return record;
 }

@@ -90,3 +90,21 @@ inline constexpr int mpiRunsFileSerialThreads = 0;
 // The measurements a study hands its watcher, and their names in the JSON
 // file ("/serial" in place of "/threads:N").
 inline constexpr int watchedSerialThreads = 0;
+
+// Where the threads of a settings study's team ran and which iterations each
+// took: a row per thread of one untimed run of a benchmark's loop at one size
+// and team, in the directory of the setting it ran under. processors and
+// allowedProcessors are lists of processor numbers separated by blanks ("0
+// 1"), empty where the system does not say; place is -1 for a thread bound
+// to no place, firstIteration -1 for one that ran no iteration.
+inline const CsvFileFormat placementFileFormat{
+    "out_placement.csv",
+    {"benchmark", "size", "nbThreads", "grantedThreads", "thread", "iterations", "ranges",
+     "firstIteration", "place", "processors", "allowedProcessors"},
+    {}};
+
+// How a settings study's teams waited while their master worked alone: a row
+// per team, from one untimed gap in the directory of the setting it ran
+// under. processorSeconds is -1 where the system does not keep it finely.
+inline const CsvFileFormat waitsFileFormat{
+    "out_waits.csv", {"nbThreads", "grantedThreads", "idleSeconds", "processorSeconds"}, {}};
