@@ -149,8 +149,8 @@ private:
 
 }  // namespace
 
-bool runCommandBenchmark(const CommandStudyPlan& plan, const Study& study,
-                         const char* programName, StudyWatcher* watcher) {
+bool runCommandBenchmark(const CommandStudyPlan& plan, const Study& study, const char* programName,
+                         StudyWatcher* watcher) {
     Stopwatch timer;
     CommandRun benchmark(plan);
     CommandRecorder recorder(benchmark, plan.name.c_str(), programName, watcher);

@@ -41,5 +41,5 @@ public:
 // every timed run to out_runs.csv. False when the watcher stopped it between
 // runs. Throws CommandFailed, CommandInterrupted, CommandStartError (harness/
 // command_process.h) and OutputError; the rows already written stay whole.
-bool runCommandBenchmark(const CommandStudyPlan& plan, const Study& study,
-                         const char* programName, StudyWatcher* watcher);
+bool runCommandBenchmark(const CommandStudyPlan& plan, const Study& study, const char* programName,
+                         StudyWatcher* watcher);

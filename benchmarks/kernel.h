@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
-enum class LoopSchedule { undeclared, staticBlocks, other };
+// How a kernel's parallel loop splits its work: undeclared; schedule(static)
+// over the whole loop; schedule(runtime), which the runtime's setting
+// (OMP_SCHEDULE) decides, so a study of schedules can vary it; any other.
+enum class LoopSchedule { undeclared, staticBlocks, runtime, other };
 
 // A loop measured by the sweep: the same work done once by one thread and once
 // by a team. The sweep times runSerial() and runParallel() alone; everything
@@ -112,11 +115,10 @@ public:
 // kernel class (a Kernel with a default constructor that allocates nothing):
 //   OMP_SPEEDUP_REGISTER_KERNEL(DotProduct);
 // omp-speedup-sweep --benchmark dot then measures it.
-#define OMP_SPEEDUP_REGISTER_KERNEL(Type)                                    \
-    static const KernelRegistration OMP_SPEEDUP_KERNEL_NAME_(__LINE__) {     \
-        []() -> std::unique_ptr<Kernel> { return std::make_unique<Type>(); }, \
-        KernelBuild {                                                        \
-            OMP_SPEEDUP_KERNEL_COMPILER_, OMP_SPEEDUP_KERNEL_BUILD_TYPE,     \
-                OMP_SPEEDUP_KERNEL_BUILD_FLAGS                               \
-        }                                                                    \
+#define OMP_SPEEDUP_REGISTER_KERNEL(Type)                                                   \
+    static const KernelRegistration OMP_SPEEDUP_KERNEL_NAME_(__LINE__) {                    \
+        []() -> std::unique_ptr<Kernel> { return std::make_unique<Type>(); }, KernelBuild { \
+            OMP_SPEEDUP_KERNEL_COMPILER_, OMP_SPEEDUP_KERNEL_BUILD_TYPE,                    \
+                OMP_SPEEDUP_KERNEL_BUILD_FLAGS                                              \
+        }                                                                                   \
     }

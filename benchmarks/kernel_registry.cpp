@@ -69,7 +69,8 @@ KernelRegistration::KernelRegistration(KernelFactory make, KernelBuild build) {
     }
     const auto at = std::find_if(registered.begin(), registered.end(),
                                  [&](const RegisteredKernel& other) { return other.name > name; });
-    registered.insert(at, RegisteredKernel{name, sizeWords, make, buildDescription(build), kernel->schedule()});
+    registered.insert(
+        at, RegisteredKernel{name, sizeWords, make, buildDescription(build), kernel->schedule()});
 }
 
 std::string toleranceProblem(double tolerance) {

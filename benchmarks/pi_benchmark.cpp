@@ -7,6 +7,7 @@
 #include "benchmarks/kernel.h"
 #include "benchmarks/kernel_sweep.h"
 #include "benchmarks/pi_kernels.h"
+#include "benchmarks/runtime_schedule_kernels.h"
 #include "benchmarks/sweep.h"
 #include "harness/console_output.h"
 #include "harness/result_files.h"
@@ -17,7 +18,8 @@ namespace {
 // to the console as well: it writes its own cells.
 class PiIntegration final : public Kernel, public CellWriter {
 public:
-    explicit PiIntegration(StudyWatcher* watcher) : watcher(watcher) {}
+    PiIntegration(StudyWatcher* watcher, bool runtimeSchedule)
+        : watcher(watcher), runtimeSchedule(runtimeSchedule) {}
 
     std::string name() const override { return "pi"; }
     std::string sizeWords() const override { return "steps"; }
@@ -38,7 +40,9 @@ public:
     }
 
     int runParallel(int nbThreads) override {
-        const int grantedThreads = sumPiTermsParallel(nbPas, step, nbThreads, som);
+        const int grantedThreads = runtimeSchedule
+                                       ? sumPiTermsRuntimeSchedule(nbPas, step, nbThreads, som)
+                                       : sumPiTermsParallel(nbPas, step, nbThreads, som);
         Estimates& estimates = teamEstimates[nbThreads];
         estimates.sum += step * som;
         ++estimates.count;
@@ -74,6 +78,7 @@ public:
 
 private:
     StudyWatcher* watcher;
+    bool runtimeSchedule;
     int nbPas = 0;
     double step = 0.0;
     double som = 0.0;
@@ -88,6 +93,6 @@ private:
 }  // namespace
 
 bool runPiBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
-    PiIntegration benchmark(watcher);
+    PiIntegration benchmark(watcher, study.runtimeSchedule);
     return runKernelSweep(benchmark, benchmark, study, programName, watcher);
 }

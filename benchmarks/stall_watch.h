@@ -41,6 +41,6 @@ private:
 
     int nbProcessors;
     bool unbound;
-    std::map<int, double> serialMedians;                // by size
-    std::map<std::pair<int, int>, Cell> teams;          // by team, then size
+    std::map<int, double> serialMedians;        // by size
+    std::map<std::pair<int, int>, Cell> teams;  // by team, then size
 };

@@ -97,6 +97,10 @@ struct Study {
     // lies beyond its team's ideal on them (beyondTheIdeal) is not settled by
     // its own runs. 0: no such check.
     int nbProcessors = 0;
+    // Our two loops take their schedule from the runtime (schedule(runtime),
+    // set by OMP_SCHEDULE) rather than the static one written in them: what a
+    // study of schedules measures. Kernels of one's own declare their own.
+    bool runtimeSchedule = false;
 };
 
 // The design's study, five runs a measurement, which omp-speedup-sweep defaults

@@ -4,6 +4,7 @@
 #include "benchmarks/benchmarks.h"
 #include "benchmarks/kernel.h"
 #include "benchmarks/kernel_sweep.h"
+#include "benchmarks/runtime_schedule_kernels.h"
 #include "benchmarks/standard_random.h"
 #include "benchmarks/sweep.h"
 #include "benchmarks/vector_kernels.h"
@@ -14,6 +15,8 @@ namespace {
 
 class VectorAddition final : public Kernel, public CellWriter {
 public:
+    explicit VectorAddition(bool runtimeSchedule) : runtimeSchedule(runtimeSchedule) {}
+
     std::string name() const override { return "vector"; }
     std::string sizeWords() const override { return "elements"; }
 
@@ -35,7 +38,9 @@ public:
     void runSerial() override { addVectorsSerial(a.get(), b.get(), c.get(), size); }
 
     int runParallel(int nbThreads) override {
-        return addVectorsParallel(a.get(), b.get(), c.get(), size, nbThreads);
+        return runtimeSchedule
+                   ? addVectorsRuntimeSchedule(a.get(), b.get(), c.get(), size, nbThreads)
+                   : addVectorsParallel(a.get(), b.get(), c.get(), size, nbThreads);
     }
 
     void release() override {
@@ -64,6 +69,7 @@ public:
 
 private:
     int size = 0;
+    bool runtimeSchedule = false;
     AlignedFloats a;
     AlignedFloats b;
     AlignedFloats c;
@@ -72,6 +78,6 @@ private:
 }  // namespace
 
 bool runVectorBenchmark(const Study& study, const char* programName, StudyWatcher* watcher) {
-    VectorAddition benchmark;
+    VectorAddition benchmark(study.runtimeSchedule);
     return runKernelSweep(benchmark, benchmark, study, programName, watcher);
 }

@@ -20,6 +20,16 @@ std::string restartOwnExecutable(char** argv);
 // where they bind them.
 const char* defaultBindingUnavailableReason();
 
+// A process inherits the processors of the thread that starts it. Under
+// OMP_PROC_BIND the runtime has bound this program's first thread to its first
+// place before main, and a program started from it (a command of a study, the
+// process of a setting) would run its whole team on that one place. A thread
+// that only starts processes and waits for them calls this first: it takes
+// back every processor of the runtime's places, which are the processors the
+// program was started with (a taskset around it still holds). Where the
+// system sets no processors per thread, it does nothing.
+void letChildrenUseEveryProcessor();
+
 // Sets a variable of this process's environment, for itself and whatever it
 // starts; false when the system refuses.
 bool setEnvironmentVariable(const char* name, const char* value);

@@ -13,7 +13,10 @@
 #include "harness/kernel_name.h"
 #include "harness/measurement_bounds.h"
 #include "harness/printable_text.h"
+#include "harness/process_restart.h"
+#include "harness/setting_child.h"
 #include "harness/value_list.h"
+#include "programs/vary_option.h"
 
 namespace {
 
@@ -148,7 +151,8 @@ const OptionGrammar& sweepGrammar() {
         timeout.valueWords = "a number of seconds";
         timeout.rangeWords = "above 0 and at most a week (604800 s)";
         timeout.needs = {withCommand};
-        sweep.options.insert(sweep.options.end(), {command, shell, name, output, timeout});
+        sweep.options.insert(sweep.options.end(),
+                             {command, shell, name, output, timeout, varyOptionRule()});
         sweep.notes =
             "A command that fails (a status other than 0, a signal, --timeout) stops the "
             "study, status 1.";
@@ -236,11 +240,45 @@ CommandStudyPlan commandPlan(const ParsedOptions& options) {
 
 }  // namespace
 
+namespace {
+
+// Every cell under each setting: the settings come from the environment of a
+// process of their own, which a build without such processes cannot start. A
+// schedule reaches only loops that leave theirs to the runtime: our two have
+// such variants, a kernel of one's own must declare it.
+void addStudyAxes(SweepCommand& command, const ParsedOptions& options, int nbProcessors) {
+    const auto given = options.repeated.find("--vary");
+    if (given == options.repeated.end()) return;
+    const std::string unavailable = settingChildrenUnavailableReason();
+    if (!unavailable.empty()) misuse("--vary: " + unavailable);
+    const std::vector<int> allowed = allowedProcessors();
+    PlacementFacts facts;
+    facts.nbPlaces = allowed.empty() ? nbProcessors : static_cast<int>(allowed.size());
+    facts.teams = command.study.teamSizes;
+    command.axes = studyAxesOf(given->second, facts);
+    for (const StudyAxis& axis : command.axes) {
+        if (!setByRuntimeCall(axis.variable)) continue;
+        command.study.runtimeSchedule = true;
+        for (const std::string& kernel : command.kernels) {
+            if (findRegisteredKernel(kernel)->schedule == LoopSchedule::runtime) continue;
+            misuse("--vary " + axis.variable + ": the kernel " + kernel +
+                   " does not declare schedule(runtime) (its schedule() returns "
+                   "LoopSchedule::runtime), so the setting would not reach its loop; measure "
+                   "it with --benchmark of another kernel, or declare it");
+        }
+    }
+}
+
+}  // namespace
+
 SweepCommand sweepCommandOf(const ParsedOptions& options, int nbProcessors) {
     const int lastDefaultTeam = std::min(std::max(9, 2 * nbProcessors), largestSweepTeam);
     const std::string defaultTeams = "2:" + std::to_string(lastDefaultTeam);
-    if (!options.given("--command"))
-        return studyCommandOf(options, defaultTeams, defaultStudySizes, false);
+    if (!options.given("--command")) {
+        SweepCommand command = studyCommandOf(options, defaultTeams, defaultStudySizes, false);
+        addStudyAxes(command, options, nbProcessors);
+        return command;
+    }
     CommandStudyPlan plan = commandPlan(options);
     const bool sized = takesSize(plan.words);
     if (sized && !options.given("--sizes"))
@@ -258,7 +296,18 @@ SweepCommand sweepCommandOf(const ParsedOptions& options, int nbProcessors) {
     command.pi = false;
     command.kernels.clear();
     command.command = std::move(plan);
+    addStudyAxes(command, options, nbProcessors);
     return command;
+}
+
+std::string settingJsonFile(const std::string& jsonFile, std::size_t index) {
+    const std::string suffix = "-setting-" + std::to_string(index + 1);
+    const std::size_t slash = jsonFile.find_last_of("/\\");
+    const std::size_t dot = jsonFile.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return jsonFile + suffix;
+    return jsonFile.substr(0, dot) + suffix + jsonFile.substr(dot);
 }
 
 SweepCommand parseSweepCommand(const std::vector<std::string>& arguments, int nbProcessors) {

@@ -10,6 +10,7 @@
 #include "benchmarks/sweep.h"
 #include "harness/memory_limit.h"
 #include "harness/run_conditions.h"
+#include "harness/study_axes.h"
 #include "harness/thread_limit.h"
 #include "harness/value_list.h"
 #include "programs/option_grammar.h"
@@ -44,7 +45,15 @@ struct SweepCommand {
     std::string jsonFile;      // empty: none; else relative to the current directory
     // A user's program measured whole in place of our loops (--command).
     std::optional<CommandStudyPlan> command;
+    // The settings every cell is measured under (--vary): none for a study
+    // as the environment sets it.
+    StudyAxes axes;
 };
+
+// With --vary, the JSON file of the setting at index (from 0): the file asked
+// for with "-setting-N" before its extension, one file per setting, so that a
+// tool comparing two files of benchmarks can compare two settings.
+std::string settingJsonFile(const std::string& jsonFile, std::size_t index);
 
 // How long --timeout may be: a week.
 inline constexpr double longestCommandTimeout = 7 * 24 * 3600.0;

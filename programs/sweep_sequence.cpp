@@ -25,18 +25,24 @@
 #include "harness/printable_text.h"
 #include "harness/result_directory.h"
 #include "harness/result_files.h"
+#include "harness/setting_child.h"
+#include "harness/settings_index.h"
 #include "harness/thread_limit.h"
 #include "harness/whole_file.h"
 #include "programs/command_team.h"
 #include "programs/failure_status.h"
 #include "programs/run_environment.h"
+#include "programs/setting_records.h"
+#include "programs/setting_study.h"
 #include "programs/study_places.h"
 #include "programs/sweep_command_line.h"
 #include "programs/sweep_watcher.h"
 
 namespace {
 
-constexpr const char* programName = "omp-speedup-sweep";
+// A process of one setting of a study of settings names its setting in every
+// message, the directory it writes: "omp-speedup-sweep [setting-2]".
+const char* programName = "omp-speedup-sweep";
 
 int largestTeam(const SweepCommand& command) {
     const std::vector<int>& teams = command.study.teamSizes;
@@ -51,6 +57,10 @@ std::vector<const char*> sweepResultFiles(const SweepCommand& command,
     if (command.vector) files.push_back(vectorFileFormat.fileName);
     if (command.pi) files.push_back(piFileFormat.fileName);
     for (const std::string& file : kernelFiles) files.push_back(file.c_str());
+    if (!command.axes.empty()) {
+        const std::vector<const char*> records = settingRecordFiles(command);
+        files.insert(files.end(), records.begin(), records.end());
+    }
     return files;
 }
 
@@ -91,12 +101,36 @@ CommandOutcome runCommandStudy(const SweepCommand& command, SweepWatcher& watche
     }
 }
 
+std::string settingLabel;  // "OMP_SCHEDULE=dynamic,16", in a process of one setting
+std::string settingProgram;
+
+// A process of one setting writes into its setting's directory and its own
+// JSON file, and names its setting in its messages.
+void becomeSetting(SweepCommand& command, std::size_t index) {
+    const std::string directory = settingDirectoryName(index);
+    command.outDirectory =
+        (command.outDirectory.empty() ? std::string(".") : command.outDirectory) + "/" + directory;
+    if (!command.jsonFile.empty()) command.jsonFile = settingJsonFile(command.jsonFile, index);
+    // Other settings' runs come between any two of this one's, and this
+    // process is held still meanwhile: its team wakes late for the first
+    // region after (by a scheduler tick, 4 ms, where the threads spun as they
+    // were held). Rounds put an untimed run of the same kind before every
+    // timed one, in the same turn.
+    command.study.inRounds = true;
+    const std::vector<StudySetting> settings = settingsOf(command.axes);
+    if (index < settings.size()) settingLabel = settingText(settings[index]);
+    settingProgram = std::string(programName) + " [" + directory + "]";
+    programName = settingProgram.c_str();
+}
+
 // Returns the exit status: 0, or 128 and the signal (130 for Ctrl-C) when a
 // request to end cut the study short.
-int runSweepStudy(const SweepCommand& command) {
+int runSweepStudy(const SweepCommand& command, TurnChannel* turns) {
     // A command runs in a process group of its own, which a signal to ours
     // does not reach: the study ends it, whatever asks the study to end.
-    if (command.command) {
+    // A process of a setting ends between its runs on a hang-up too: the
+    // system sends one to a process held still whose study has gone.
+    if (command.command || turns != nullptr) {
         catchEndRequests();
     } else {
         catchInterrupts();
@@ -120,14 +154,17 @@ int runSweepStudy(const SweepCommand& command) {
     const auto lock = claimResultDirectory(programName, sweepResultFiles(command, kernelFiles));
     const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
     checkConditionsAreOfKind(environmentFileName, false);
-    describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
+    // A study of settings describes the machine once, not once a setting.
+    if (turns == nullptr)
+        describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
     // The conditions first, so that they are on record beside the rows of even
     // a study that is cut short.
     writeRunConditionsFile(environmentFileName, conditions);
     writeHeaderLine(runsFileFormat.fileName, runsFileFormat);
 
-    SweepWatcher watcher(command, standardErrorIsTerminal() ? stderr : nullptr,
+    SweepWatcher watcher(command, standardErrorIsTerminal() && turns == nullptr ? stderr : nullptr,
                          jsonFile != nullptr);
+    watcher.takeTurnsOn(turns);
     bool complete = true;
     CommandOutcome commandOutcome = CommandOutcome::complete;
     if (command.command) {
@@ -151,16 +188,26 @@ int runSweepStudy(const SweepCommand& command) {
         complete = runKernelBenchmark(kernel, command.study, programName, &watcher);
     }
     watcher.finish();
+    // What the setting changed, recorded in a turn of its own: nothing of it
+    // may run beside another setting's timed runs.
+    if (turns != nullptr && complete &&
+        turns->takeTurn(static_cast<long long>(watcher.nbMeasured())))
+        writeSettingRecords(command);
     if (jsonFile) {
         JsonContext context = jsonContextOf(conditions, programName);
         // A command's runs carry its own processor time, counted as it is reaped.
         if (command.command) context.cpuTimeSource = commandCpuTimeSource;
+        if (turns != nullptr) context.entries.push_back({"omp_speedup_setting", settingLabel});
         jsonFile->write(benchmarkJson(context, watcher.keptRuns()));
     }
     flushConsole();
     if (complete) return 0;
     if (commandOutcome == CommandOutcome::failed) {
         sayWhereItStopped(watcher, "the study stopped");
+        return 1;
+    }
+    if (turns != nullptr && !interruptRequested()) {
+        sayWhereItStopped(watcher, "the study of settings stopped it");
         return 1;
     }
     const std::string cause = interruptCause();
@@ -178,6 +225,9 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
             std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
         return 2;
     }
+    int settingIndex = 0;
+    // Taken first, so that nothing this process starts inherits the channel.
+    const std::unique_ptr<TurnChannel> turns = takeTurnChannel(settingIndex);
     return withFailuresReported(programName, "the study", [&] {
         SweepCommand command;
         const std::optional<int> answered =
@@ -196,8 +246,11 @@ int runOmpSpeedupSweep(const std::vector<std::string>& arguments) {
                 return 2;
             }
         }
+        if (!command.axes.empty() && turns == nullptr)
+            return runSettingsStudy(command, arguments, programName);
+        if (turns != nullptr) becomeSetting(command, static_cast<std::size_t>(settingIndex));
         try {
-            return runSweepStudy(command);
+            return runSweepStudy(command, command.axes.empty() ? nullptr : turns.get());
         } catch (const KernelFailure& wrong) {
             // The rows of the cells measured before it are whole in the files.
             std::fprintf(stderr, "%s: %s\n", programName, wrong.what());

@@ -92,6 +92,9 @@ void SweepWatcher::unsettled(const FiledMeasurement& measurement) {
 
 bool SweepWatcher::stopRequested() {
     if (interruptRequested()) return true;
+    // How many measurements are filed keeps the settings in step: the study
+    // lets none run ahead of the others, measurement by measurement.
+    if (turns != nullptr && !turns->takeTurn(static_cast<long long>(nbDone))) return true;
     showProgress(true);
     return false;
 }
@@ -116,13 +119,13 @@ void SweepWatcher::showProgress(bool whenDue) {
                              largestFrom[std::min(nbDone, plannedWeights.size())]);
     const std::string running = runningText();
     const std::string what = running.empty() ? benchmark : benchmark + " " + running + ":";
-    progress->show(
-        progressText(what.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
+    progress->show(progressText(what.c_str(), nbDone, plannedWeights.size(), elapsed, secondsLeft));
 }
 
 std::string SweepWatcher::runningText() const {
     if (nbDone >= plannedWeights.size()) return "";
-    const std::string size = "size " + std::to_string(static_cast<long long>(plannedWeights[nbDone]));
+    const std::string size =
+        "size " + std::to_string(static_cast<long long>(plannedWeights[nbDone]));
     if (inRounds) return size + ", serial and teams in turn";
     const int team = plannedTeams[nbDone];
     return size + (team == 0 ? ", serial" : ", team " + std::to_string(team));

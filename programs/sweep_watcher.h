@@ -9,6 +9,7 @@
 
 #include "benchmarks/study_watcher.h"
 #include "harness/benchmark_json.h"
+#include "harness/setting_child.h"
 #include "programs/progress_line.h"
 #include "programs/sweep_command_line.h"
 
@@ -36,6 +37,9 @@ public:
     void beforeConsoleLine() override;
     // Clears the progress line for good.
     void finish();
+    // In a process of one setting of a study of settings: every run waits for
+    // its turn on the channel, which may also stop the study.
+    void takeTurnsOn(TurnChannel* channel) { turns = channel; }
 
     std::size_t nbMeasured() const { return nbDone; }
     std::size_t nbPlanned() const { return plannedWeights.size(); }
@@ -71,6 +75,7 @@ private:
     bool keepRuns;
     std::vector<JsonMeasurement> runs;  // a revisited measurement in its first place
     std::unique_ptr<ProgressLine> progress;
+    TurnChannel* turns = nullptr;
     Clock::time_point start;
     Clock::time_point lastShown;
 };

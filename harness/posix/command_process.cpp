@@ -22,6 +22,7 @@
 #include "harness/interrupt_request.h"
 #include "harness/output_error.h"
 #include "harness/printable_text.h"
+#include "harness/process_restart.h"
 
 extern char** environ;
 
@@ -34,7 +35,8 @@ std::vector<std::string> teamEnvironment(int nbThreads) {
     std::vector<std::string> variables;
     const std::string prefix = std::string(ompNumThreads) + "=";
     for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*entry);
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
+            variables.emplace_back(*entry);
     variables.push_back(prefix + std::to_string(nbThreads));
     return variables;
 }
@@ -83,34 +85,6 @@ const char* commandShell() { return "/bin/sh -c"; }
 
 std::vector<std::string> shellWords(const std::string& text) { return {"/bin/sh", "-c", text}; }
 
-namespace {
-
-// A child inherits the processors of the thread that starts it. Under
-// OMP_PROC_BIND the runtime has bound this thread to its first place before
-// main, and a command started from it would run its whole team on that one
-// place: every team would measure as one thread. This thread only waits for
-// commands, so it takes back every processor of the runtime's places, which
-// are the processors the program was started with (a taskset around the study
-// still holds).
-void letCommandsUseEveryProcessor() {
-#if defined(__linux__)
-    if (omp_get_proc_bind() == omp_proc_bind_false) return;
-    cpu_set_t places;
-    CPU_ZERO(&places);
-    for (int place = 0; place < omp_get_num_places(); ++place) {
-        std::vector<int> ids(static_cast<std::size_t>(omp_get_place_num_procs(place)));
-        omp_get_place_proc_ids(place, ids.data());
-        for (const int id : ids)
-            if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &places);
-    }
-    // Where it fails, the commands keep this thread's processors: nothing else
-    // depends on it.
-    if (CPU_COUNT(&places) > 0) sched_setaffinity(0, sizeof places, &places);
-#endif
-}
-
-}  // namespace
-
 std::string signalDescription(int signal) {
     const char* words = strsignal(signal);
     return words != nullptr ? words : "signal " + std::to_string(signal);
@@ -142,7 +116,7 @@ CommandProcess::CommandProcess(const std::string& outputFile, double timeoutSeco
                           " for the command's output: " + std::strerror(error));
     // The command writes as to any file, waiting where a device makes it.
     fcntl(platform->output, F_SETFL, fcntl(platform->output, F_GETFL) & ~O_NONBLOCK);
-    letCommandsUseEveryProcessor();
+    letChildrenUseEveryProcessor();
 }
 
 CommandProcess::~CommandProcess() { close(platform->output); }
@@ -223,12 +197,13 @@ CommandEnd CommandProcess::run(int nbThreads) {
     sigset_t defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+        sigaddset(&defaults, signal);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const auto started = std::chrono::steady_clock::now();
     pid_t child = 0;
@@ -242,9 +217,8 @@ CommandEnd CommandProcess::run(int nbThreads) {
     rusage usage{};
     siginfo_t info{};
     const bool timeLimited = timeoutSeconds > 0;
-    const auto deadline =
-        started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(timeoutSeconds));
     const int descriptor = timeLimited ? childDescriptor(child) : -1;
     for (;;) {
         if (interruptRequested()) {

@@ -1,5 +1,6 @@
 #include "harness/process_restart.h"
 
+#include <omp.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -47,4 +48,21 @@ const char* defaultBindingUnavailableReason() {
 
 bool setEnvironmentVariable(const char* name, const char* value) {
     return setenv(name, value, 1) == 0;
+}
+
+void letChildrenUseEveryProcessor() {
+#if defined(__linux__)
+    if (omp_get_proc_bind() == omp_proc_bind_false) return;
+    cpu_set_t places;
+    CPU_ZERO(&places);
+    for (int place = 0; place < omp_get_num_places(); ++place) {
+        std::vector<int> ids(static_cast<std::size_t>(omp_get_place_num_procs(place)));
+        omp_get_place_proc_ids(place, ids.data());
+        for (const int id : ids)
+            if (id >= 0 && id < CPU_SETSIZE) CPU_SET(id, &places);
+    }
+    // Where it fails, the processes it starts keep this thread's processors: nothing else
+    // depends on it.
+    if (CPU_COUNT(&places) > 0) sched_setaffinity(0, sizeof places, &places);
+#endif
 }

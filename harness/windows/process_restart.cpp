@@ -29,3 +29,7 @@ const char* defaultBindingUnavailableReason() {
 bool setEnvironmentVariable(const char* name, const char* value) {
     return _putenv_s(name, value) == 0;
 }
+
+// A process started on Windows takes the processors of the process that starts
+// it, not of one of its threads: nothing to take back.
+void letChildrenUseEveryProcessor() {}
