@@ -23,7 +23,8 @@ class SettingChild {
 public:
     // Starts this program's own executable with `arguments` (without the
     // program's name) and the environment as it is now, with `variables` set
-    // in it, and hands it the channel's ends and its setting's place in the
+    // in it (one given an empty value taken out of it), and hands it the
+    // channel's ends and its setting's place in the
     // study's list (takeTurnChannel). Throws std::runtime_error with the
     // system's reason when it cannot be started.
     SettingChild(const std::vector<std::string>& arguments,

@@ -13,6 +13,7 @@
 #include "harness/result_directory.h"
 #include "harness/setting_child.h"
 #include "harness/settings_index.h"
+#include "harness/thread_binding.h"
 #include "harness/whole_file.h"
 #include "programs/run_environment.h"
 #include "programs/study_places.h"
@@ -21,22 +22,27 @@ namespace {
 
 struct SettingProcess {
     std::unique_ptr<SettingChild> child;
-    long long phase = 0;
     bool waiting = false;  // for the answer to its request
-    bool ended = false;
     int status = 0;
 };
 
+struct StudyLocks {
+    std::unique_ptr<DirectoryLock> results;
+    std::unique_ptr<DirectoryLock> json;  // the settings' JSON files' directory
+};
+
 // The study's directory, its index and an empty directory per setting,
-// claimed against a second study; the working directory is left as it was, so
-// that each setting's process reads the command line as it was meant.
-std::unique_ptr<DirectoryLock> prepareStudyDirectory(const SweepCommand& command,
-                                                     const SettingsIndex& index,
-                                                     const char* programName) {
+// claimed against a second study, with the directory of the settings' JSON
+// files: the settings share it, and do not claim it from one another. The
+// working directory is left as it was, so that each setting's process reads
+// the command line as it was meant.
+StudyLocks prepareStudyDirectory(const SweepCommand& command, const SettingsIndex& index,
+                                 const char* programName) {
     const std::filesystem::path start = std::filesystem::current_path();
     enterOutDirectory(command.outDirectory);
-    std::unique_ptr<DirectoryLock> lock =
-        claimResultDirectory(programName, {settingsIndexFileName});
+    StudyLocks locks;
+    locks.results = claimResultDirectory(programName, {settingsIndexFileName});
+    locks.json = claimJsonDirectory(programName, jsonFileFor(command).get());
     for (const SettingsIndex::Entry& entry : index.settings) {
         std::error_code error;
         std::filesystem::create_directory(entry.directory, error);
@@ -46,7 +52,21 @@ std::unique_ptr<DirectoryLock> prepareStudyDirectory(const SweepCommand& command
     }
     WholeFile(settingsIndexFileName).write(settingsIndexText(index));
     std::filesystem::current_path(start);
-    return lock;
+    return locks;
+}
+
+// A setting that binds the threads is the user's binding, not this program's
+// default, which the mark this program leaves for its own restart would make
+// it seem: the mark goes.
+std::vector<std::pair<std::string, std::string>> settingEnvironment(const StudySetting& setting) {
+    std::vector<std::pair<std::string, std::string>> variables = setting.variables;
+    for (const auto& [variable, value] : setting.variables)
+        for (const char* binding : bindingVariableNames)
+            if (variable == binding) {
+                variables.emplace_back(bindingGuardVariable, "");
+                return variables;
+            }
+    return variables;
 }
 
 void sayTheSettings(const SettingsIndex& index, const SweepCommand& command,
@@ -63,6 +83,18 @@ void sayTheSettings(const SettingsIndex& index, const SweepCommand& command,
 
 }  // namespace
 
+std::size_t nextSettingToRun(const std::vector<SettingProgress>& settings, std::size_t from) {
+    long long behind = -1;
+    for (const SettingProgress& setting : settings)
+        if (!setting.ended && (behind < 0 || setting.phase < behind)) behind = setting.phase;
+    if (behind < 0) return settings.size();
+    for (std::size_t step = 0; step < settings.size(); ++step) {
+        const std::size_t i = (from + step) % settings.size();
+        if (!settings[i].ended && settings[i].phase == behind) return i;
+    }
+    return settings.size();
+}
+
 int runSettingsStudy(const SweepCommand& command, const std::vector<std::string>& arguments,
                      const char* programName) {
     catchEndRequests();
@@ -70,23 +102,26 @@ int runSettingsStudy(const SweepCommand& command, const std::vector<std::string>
     RunConditions conditions = gatherRunConditions(std::time(nullptr));
     conditions.study = studyConditionsOf(command);
     checkConsoleAtStart();
-    const std::unique_ptr<DirectoryLock> lock = prepareStudyDirectory(command, index, programName);
+    const StudyLocks locks = prepareStudyDirectory(command, index, programName);
     describeEnvironment(stderr, conditions, command.study.teamSizes, programName);
     sayTheSettings(index, command, programName);
     flushConsole();
 
     std::vector<SettingProcess> processes(index.settings.size());
+    std::vector<SettingProgress> progress(index.settings.size());
     bool stopped = false;
     const auto stopWanted = [] { return interruptRequested(); };
-    // Hears the process's next request; false when a request to end came meanwhile.
-    const auto hear = [&](SettingProcess& process) {
-        switch (process.child->nextRequest(process.phase, stopWanted)) {
+    // Hears the process's next request; false when a request to end came
+    // meanwhile. A process waiting for its turn is held still.
+    const auto hear = [&](std::size_t i) {
+        SettingProcess& process = processes[i];
+        switch (process.child->nextRequest(progress[i].phase, stopWanted)) {
             case SettingChild::Request::turn:
                 process.waiting = true;
                 process.child->hold();
                 return true;
             case SettingChild::Request::ended:
-                process.ended = true;
+                progress[i].ended = true;
                 process.status = process.child->wait();
                 return true;
             case SettingChild::Request::stopAsked:
@@ -98,32 +133,28 @@ int runSettingsStudy(const SweepCommand& command, const std::vector<std::string>
     // another's runs.
     for (std::size_t i = 0; i < processes.size() && !stopped; ++i) {
         processes[i].child = std::make_unique<SettingChild>(
-            arguments, index.settings[i].setting.variables, static_cast<int>(i));
-        stopped = !hear(processes[i]);
+            arguments, settingEnvironment(index.settings[i].setting), static_cast<int>(i));
+        stopped = !hear(i);
     }
     for (std::size_t next = 0; !stopped;) {
-        long long behind = -1;
-        for (const SettingProcess& process : processes)
-            if (!process.ended && (behind < 0 || process.phase < behind)) behind = process.phase;
-        if (behind < 0) break;
-        std::size_t chosen = next;
-        while (processes[chosen].ended || processes[chosen].phase != behind)
-            chosen = (chosen + 1) % processes.size();
+        const std::size_t chosen = nextSettingToRun(progress, next);
+        if (chosen == processes.size()) break;
         SettingProcess& process = processes[chosen];
         process.waiting = false;
         process.child->answer(true);
-        if (!hear(process)) {
+        if (!hear(chosen)) {
             // Its run ends first, then it stops, as a study alone does.
             process.child->forward(SIGINT);
             stopped = true;
         }
         next = (chosen + 1) % processes.size();
     }
-    for (SettingProcess& process : processes) {
-        if (process.child == nullptr || process.ended) continue;
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        SettingProcess& process = processes[i];
+        if (process.child == nullptr || progress[i].ended) continue;
         if (process.waiting) process.child->answer(false);
         process.status = process.child->wait();
-        process.ended = true;
+        progress[i].ended = true;
     }
     if (stopped) {
         const std::string cause = interruptCause();

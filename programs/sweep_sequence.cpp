@@ -152,7 +152,9 @@ int runSweepStudy(const SweepCommand& command, TurnChannel* turns) {
     for (const std::string& kernel : command.kernels) kernelFiles.push_back(kernelFileName(kernel));
     if (command.command) kernelFiles.push_back(commandFileName(*command.command));
     const auto lock = claimResultDirectory(programName, sweepResultFiles(command, kernelFiles));
-    const auto jsonLock = claimJsonDirectory(programName, jsonFile.get());
+    // The study of settings holds the JSON files' directory for all of them.
+    const auto jsonLock =
+        turns == nullptr ? claimJsonDirectory(programName, jsonFile.get()) : nullptr;
     checkConditionsAreOfKind(environmentFileName, false);
     // A study of settings describes the machine once, not once a setting.
     if (turns == nullptr)

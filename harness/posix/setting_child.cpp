@@ -101,7 +101,8 @@ SettingChild::SettingChild(const std::vector<std::string>& arguments,
             replaced = replaced || startsWith(*entry, variable.first + "=");
         if (!replaced) entries.emplace_back(*entry);
     }
-    for (const auto& [name, value] : set) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : set)
+        if (!value.empty()) entries.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
