@@ -32,6 +32,10 @@ std::vector<std::string> valuesIn(const std::string& name, const std::string& li
         const std::string::size_type end = list.find(';', start);
         const std::string value = list.substr(start, end - start);
         if (value.empty()) misuse(name + ": empty value in " + quoted(list));
+        // The study's index of settings keeps a value on one line, between tabs.
+        for (const char c : value)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                misuse(name + ": a control character in " + quoted(value));
         values.push_back(value);
         if (end == std::string::npos) return values;
         start = end + 1;
