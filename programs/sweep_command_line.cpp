@@ -262,7 +262,7 @@ void addStudyAxes(SweepCommand& command, const ParsedOptions& options, int nbPro
         for (const std::string& kernel : command.kernels) {
             if (findRegisteredKernel(kernel)->schedule == LoopSchedule::runtime) continue;
             misuse("--vary " + axis.variable + ": the kernel " + kernel +
-                   " does not declare schedule(runtime) (its schedule() returns "
+                   " does not declare schedule(runtime) (its schedule() does not return "
                    "LoopSchedule::runtime), so the setting would not reach its loop; measure "
                    "it with --benchmark of another kernel, or declare it");
         }

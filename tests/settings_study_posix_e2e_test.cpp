@@ -201,6 +201,29 @@ TEST(SettingsStudy, TheSettingsOfACommandTakeTurnsRunByRun) {
     EXPECT_LE(longest, 4u) << readFile(seen);
 }
 
+// A schedule reaches only a loop that leaves its schedule to the runtime: a
+// kernel that does not say so is refused before anything is made.
+TEST(SettingsStudy, RefusesToVaryTheScheduleOfAKernelThatDoesNotTakeIt) {
+    ScratchDirectory scratch;
+    const ProcessOutcome outcome =
+        runProcess(ProcessSpec{FAILING_KERNEL_SUBJECT_EXE,
+                               {"--benchmark", "throws-in-team", "--threads", "2", "--vary",
+                                "OMP_SCHEDULE=static;guided", "--out", "study"},
+                               scratch.path(),
+                               {},
+                               runtimeVariables},
+                   std::chrono::minutes(1));
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(
+        splitLines(outcome.err).at(0),
+        "omp-speedup-sweep: --vary OMP_SCHEDULE: the kernel throws-in-team does not declare "
+        "schedule(runtime) (its schedule() does not return LoopSchedule::runtime), so the setting "
+        "would not reach its loop; measure it with --benchmark of another kernel, or "
+        "declare it");
+    EXPECT_FALSE(fs::exists(scratch / "study"));
+}
+
 TEST(SettingsStudy, AnEndRequestLeavesEverySettingWholeAndNothingRunning) {
     for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
