@@ -22,7 +22,7 @@ namespace {
 
 // No script, no font and nothing else fetched: the page reads the same
 // offline and when mailed.
-constexpr const char* pageStyle = R"(
+constexpr const char* pageStyleText = R"(
 body { font-family: sans-serif; margin: 1.5em auto; max-width: 1200px; padding: 0 1em;
        color: #222; line-height: 1.4; overflow-wrap: break-word; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.25em; margin-top: 2em; border-bottom: 1px solid #ccc; }
@@ -488,6 +488,8 @@ std::string rankSection(const PageFacts& facts) {
 
 }  // namespace
 
+const char* pageStyle() { return pageStyleText; }
+
 std::string resultsPage(const PageFacts& facts) {
     const Machine& machine = facts.machine;
     // The directory is in the run's block; a title names the run by when it
@@ -498,7 +500,7 @@ std::string resultsPage(const PageFacts& facts) {
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        esc(title) + "</title>\n<style>" + pageStyle + "</style>\n</head>\n<body>\n<h1>" +
+        esc(title) + "</title>\n<style>" + pageStyleText + "</style>\n</head>\n<body>\n<h1>" +
         esc(title) + "</h1>\n";
     html += "<nav><p>";
     if (!facts.benchmarks.empty()) html += "<a href=\"#answer\">answer</a> · ";

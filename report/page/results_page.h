@@ -30,6 +30,10 @@ struct PageFacts {
     const DrawnSvgs& charts;
 };
 
+// The style sheet of every page the report writes, so that pages linked to
+// one another read alike.
+const char* pageStyle();
+
 // One self-contained HTML page of the whole run: the run and the files set
 // aside, the machine and its conditions, per benchmark its table with the
 // limit of each size, the notes, the charts inlined, every measurement with

@@ -1,0 +1,188 @@
+#include "report/analysis/setting_comparison.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "harness/result_formats.h"
+#include "harness/text_format.h"
+#include "report/analysis/figure_intervals.h"
+#include "report/analysis/speedup_analysis.h"
+
+namespace {
+
+bool better(double a, double b, bool higherIsBetter) { return higherIsBetter ? a > b : a < b; }
+
+// The faults that keep a figure from being quoted: its own, and for a team
+// those of its size's serial runs too.
+std::vector<std::string> faultsOfFigure(const std::vector<FaultyMeasurement>& faults, int size,
+                                        int nbThreads, bool serialRow) {
+    std::vector<std::string> names;
+    for (const FaultyMeasurement& fault : faults) {
+        if (fault.size != size) continue;
+        const bool own = fault.nbThreads == nbThreads && (serialRow || nbThreads != runsFileSerialThreads);
+        const bool serial = fault.nbThreads == runsFileSerialThreads && !serialRow;
+        if (!own && !serial) continue;
+        const std::string name =
+            std::string(serial && !own ? "serial runs " : "") + faultName(fault.fault);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+std::string rowWords(int size, const ComparisonRow& row) {
+    return std::to_string(size) + (row.serialRow ? " (serial runs)"
+                                                 : " with " + std::to_string(row.nbThreads) +
+                                                       (row.nbThreads == 1 ? " thread" : " threads"));
+}
+
+}  // namespace
+
+std::string settingName(const SettingResults& setting) {
+    const std::string text = settingText(setting.setting);
+    return text.empty() ? setting.directory : text;
+}
+
+RowVerdict verdictOf(const std::vector<SettingFigure>& figures, bool higherIsBetter) {
+    RowVerdict verdict;
+    std::vector<std::size_t> compared;
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        if (figures[i].quotable() && figures[i].interval) compared.push_back(i);
+    verdict.nbCompared = static_cast<int>(compared.size());
+    if (compared.empty()) return verdict;
+    // Of equal medians the first setting is named: the axes' first values are
+    // the ones a user starts from.
+    std::stable_sort(compared.begin(), compared.end(), [&](std::size_t a, std::size_t b) {
+        return better(figures[a].central, figures[b].central, higherIsBetter);
+    });
+    verdict.best = compared[0];
+    if (compared.size() < 2) return verdict;
+    verdict.runnerUp = compared[1];
+    const MedianInterval& best = *figures[compared[0]].interval;
+    verdict.beyondNoise = std::all_of(compared.begin() + 1, compared.end(), [&](std::size_t i) {
+        const MedianInterval& other = *figures[i].interval;
+        return higherIsBetter ? best.lower > other.upper : best.upper < other.lower;
+    });
+    return verdict;
+}
+
+std::string verdictWords(const RowVerdict& verdict, const std::vector<std::string>& names) {
+    if (!verdict.best) return "no setting's figure may be quoted here";
+    if (!verdict.runnerUp) return "only " + names[*verdict.best] + " may be quoted here";
+    if (verdict.beyondNoise) {
+        return names[*verdict.best] + " beats " +
+               (verdict.nbCompared > 2 ? "every other setting, the next " : "") +
+               names[*verdict.runnerUp] + ", beyond both intervals";
+    }
+    return "no setting is better than noise here (" + names[*verdict.best] + " and " +
+           names[*verdict.runnerUp] + " overlap)";
+}
+
+std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResults>& settings) {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> titles;
+    for (const SettingResults& setting : settings) {
+        for (const BenchmarkResults& results : setting.benchmarks) {
+            if (titles.emplace(results.name, results.title).second) order.push_back(results.name);
+        }
+    }
+    // Faults are found once per setting and benchmark.
+    std::vector<std::map<std::string, std::vector<FaultyMeasurement>>> faults(settings.size());
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        for (const BenchmarkResults& results : settings[s].benchmarks)
+            faults[s][results.name] = faultsOf(results, settings[s].machine);
+    }
+    const auto resultsOf = [&](std::size_t s, const std::string& name) -> const BenchmarkResults* {
+        for (const BenchmarkResults& results : settings[s].benchmarks)
+            if (results.name == name) return &results;
+        return nullptr;
+    };
+
+    std::vector<BenchmarkComparison> comparisons;
+    for (const std::string& name : order) {
+        BenchmarkComparison comparison{name, titles[name], {}};
+        std::set<int> sizes;
+        for (std::size_t s = 0; s < settings.size(); ++s) {
+            if (const BenchmarkResults* results = resultsOf(s, name))
+                for (const int size : results->sizes()) sizes.insert(size);
+        }
+        for (const int size : sizes) {
+            std::set<int> teams;
+            for (std::size_t s = 0; s < settings.size(); ++s) {
+                if (const BenchmarkResults* results = resultsOf(s, name))
+                    for (const Measurement& m : results->measurements)
+                        if (m.size == size) teams.insert(m.nbThreads);
+            }
+            SizeComparison sized{size, {}};
+            ComparisonRow serialRow{runsFileSerialThreads, true, {}, {}};
+            for (std::size_t s = 0; s < settings.size(); ++s) {
+                SettingFigure figure;
+                const BenchmarkResults* results = resultsOf(s, name);
+                if (results != nullptr && results->serialRuns.count(size) > 0) {
+                    figure.measured = true;
+                    figure.central = serialTimeOf(*results, size);
+                    figure.interval = cellIntervals(*results, size, 0).serialTime;
+                    figure.faults = faultsOfFigure(faults[s][name], size, runsFileSerialThreads, true);
+                }
+                serialRow.figures.push_back(figure);
+            }
+            serialRow.verdict = verdictOf(serialRow.figures, false);
+            sized.rows.push_back(serialRow);
+            for (const int nbThreads : teams) {
+                ComparisonRow row{nbThreads, false, {}, {}};
+                for (std::size_t s = 0; s < settings.size(); ++s) {
+                    SettingFigure figure;
+                    if (const BenchmarkResults* results = resultsOf(s, name)) {
+                        for (const Measurement& m : results->measurements) {
+                            if (m.size != size || m.nbThreads != nbThreads) continue;
+                            figure.measured = true;
+                            const CellIntervals intervals = cellIntervals(*results, size, nbThreads);
+                            figure.central = intervals.speedUp ? intervals.speedUp->median : m.speedUp;
+                            figure.interval = intervals.speedUp;
+                            figure.faults = faultsOfFigure(faults[s][name], size, nbThreads, false);
+                        }
+                    }
+                    row.figures.push_back(figure);
+                }
+                row.verdict = verdictOf(row.figures, true);
+                sized.rows.push_back(row);
+            }
+            comparison.sizes.push_back(sized);
+        }
+        comparisons.push_back(comparison);
+    }
+    return comparisons;
+}
+
+std::string answerOf(const BenchmarkComparison& comparison, const std::vector<std::string>& names) {
+    // Each setting that wins somewhere beyond noise, with where, in the order
+    // the rows come.
+    std::vector<std::size_t> winners;
+    std::map<std::size_t, std::vector<std::string>> where;
+    for (const SizeComparison& sized : comparison.sizes) {
+        for (const ComparisonRow& row : sized.rows) {
+            if (!row.verdict.beyondNoise) continue;
+            const std::size_t best = *row.verdict.best;
+            if (where.count(best) == 0) winners.push_back(best);
+            where[best].push_back(rowWords(sized.size, row));
+        }
+    }
+    if (winners.empty())
+        return comparison.title + ": no setting is better than noise at any size and team";
+    std::string line = comparison.title + ": ";
+    for (std::size_t w = 0; w < winners.size(); ++w) {
+        line += (w == 0 ? "" : "; ") + names[winners[w]] + " is best beyond noise at ";
+        const std::vector<std::string>& places = where[winners[w]];
+        for (std::size_t p = 0; p < places.size(); ++p)
+            line += (p == 0 ? "" : p + 1 == places.size() ? " and " : ", ") + places[p];
+    }
+    return line;
+}
+
+std::string settingFigureText(const SettingFigure& figure, bool serialRow) {
+    if (!figure.measured) return "-";
+    const ShownFigure shown = shownWith(figure.central, figure.interval, serialRow ? 1e3 : 1);
+    if (!serialRow) return figureText(shown, 2);
+    const std::string interval = intervalText(shown, 3);
+    return printed("%.3f", shown.central) + " ms" + (interval.empty() ? "" : " " + interval);
+}
