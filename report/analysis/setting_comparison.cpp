@@ -31,9 +31,8 @@ std::vector<std::string> faultsOfFigure(const std::vector<FaultyMeasurement>& fa
 }
 
 std::string rowWords(int size, const ComparisonRow& row) {
-    return std::to_string(size) + (row.serialRow ? " (serial runs)"
-                                                 : " with " + std::to_string(row.nbThreads) +
-                                                       (row.nbThreads == 1 ? " thread" : " threads"));
+    return std::to_string(size) + " with " + std::to_string(row.nbThreads) +
+           (row.nbThreads == 1 ? " thread" : " threads");
 }
 
 }  // namespace
@@ -156,25 +155,32 @@ std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResult
 
 std::string answerOf(const BenchmarkComparison& comparison, const std::vector<std::string>& names) {
     // Each setting that wins somewhere beyond noise, with where, in the order
-    // the rows come.
-    std::vector<std::size_t> winners;
-    std::map<std::size_t, std::vector<std::string>> where;
-    for (const SizeComparison& sized : comparison.sizes) {
-        for (const ComparisonRow& row : sized.rows) {
-            if (!row.verdict.beyondNoise) continue;
-            const std::size_t best = *row.verdict.best;
-            if (where.count(best) == 0) winners.push_back(best);
-            where[best].push_back(rowWords(sized.size, row));
-        }
-    }
-    if (winners.empty())
-        return comparison.title + ": no setting is better than noise at any size and team";
+    // the rows come: speed-ups first, as the question is which setting makes
+    // the team pay off; then the serial runs, which a setting may speed up too.
     std::string line = comparison.title + ": ";
-    for (std::size_t w = 0; w < winners.size(); ++w) {
-        line += (w == 0 ? "" : "; ") + names[winners[w]] + " is best beyond noise at ";
-        const std::vector<std::string>& places = where[winners[w]];
-        for (std::size_t p = 0; p < places.size(); ++p)
-            line += (p == 0 ? "" : p + 1 == places.size() ? " and " : ", ") + places[p];
+    for (const bool serial : {false, true}) {
+        std::vector<std::size_t> winners;
+        std::map<std::size_t, std::vector<std::string>> where;
+        for (const SizeComparison& sized : comparison.sizes) {
+            for (const ComparisonRow& row : sized.rows) {
+                if (row.serialRow != serial || !row.verdict.beyondNoise) continue;
+                const std::size_t best = *row.verdict.best;
+                if (where.count(best) == 0) winners.push_back(best);
+                where[best].push_back(serial ? std::to_string(sized.size)
+                                             : rowWords(sized.size, row));
+            }
+        }
+        if (serial && winners.empty()) break;
+        line += serial ? "; the serial runs are fastest beyond noise under " : "";
+        if (!serial && winners.empty())
+            line += "no setting gives a speed-up better than noise at any size and team";
+        for (std::size_t w = 0; w < winners.size(); ++w) {
+            line += (w == 0 ? "" : "; ") + names[winners[w]] +
+                    (serial ? " at " : " gives the best speed-up beyond noise at ");
+            const std::vector<std::string>& places = where[winners[w]];
+            for (std::size_t p = 0; p < places.size(); ++p)
+                line += (p == 0 ? "" : p + 1 == places.size() ? " and " : ", ") + places[p];
+        }
     }
     return line;
 }
@@ -183,6 +189,9 @@ std::string settingFigureText(const SettingFigure& figure, bool serialRow) {
     if (!figure.measured) return "-";
     const ShownFigure shown = shownWith(figure.central, figure.interval, serialRow ? 1e3 : 1);
     if (!serialRow) return figureText(shown, 2);
-    const std::string interval = intervalText(shown, 3);
-    return printed("%.3f", shown.central) + " ms" + (interval.empty() ? "" : " " + interval);
+    // Serial times span microseconds to seconds: significant digits, not places.
+    std::string text = printed("%.4g", shown.central) + " ms";
+    if (shown.low && shown.high)
+        text += " [" + printed("%.4g", *shown.low) + ", " + printed("%.4g", *shown.high) + "]";
+    return text;
 }
