@@ -24,7 +24,7 @@
 #include "harness/settings_index.h"
 #include "programs/report_command_line.h"
 #include "report/analysis/cell_faults.h"
-#include "report/analysis/setting_comparison.h"
+#include "report/analysis/setting_figures.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
 #include "report/charts/rank_charts.h"

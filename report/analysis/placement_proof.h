@@ -6,7 +6,7 @@
 
 #include "harness/study_axes.h"
 #include "harness/thread_placement.h"
-#include "report/analysis/setting_comparison.h"
+#include "report/input/settings_study.h"
 
 // The proof that each setting took effect: not what the runtime was told, but
 // what its loops and teams did under it (harness/thread_placement.h), set

@@ -7,7 +7,6 @@
 
 #include "harness/median_interval.h"
 #include "harness/settings_index.h"
-#include "report/analysis/cell_faults.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
 #include "report/input/settings_study.h"
@@ -15,21 +14,6 @@
 // The settings of a study set side by side: per benchmark, size and team, the
 // figure under each setting with its interval, the best setting, and whether
 // it beats every other beyond both intervals or is within noise of one.
-
-// One setting of the study as the report read it.
-struct SettingResults {
-    std::string directory;  // "setting-1"
-    StudySetting setting;
-    bool read = false;  // its results could be read; nothing else is filled when not
-    std::vector<BenchmarkResults> benchmarks;
-    Machine machine;
-    std::optional<SettingRecords> records;  // nothing when they could not be read
-    std::string recordsProblem;             // why, then
-};
-
-// How a setting is named on the page and in the summary: its variables, or
-// its directory in a study of no axis.
-std::string settingName(const SettingResults& setting);
 
 // One setting's figure in one row: a speed-up, or for the serial row the
 // serial time in seconds.
@@ -80,13 +64,10 @@ struct BenchmarkComparison {
     std::vector<SizeComparison> sizes;
 };
 
-// Every benchmark that some setting measured, in the order the settings name
-// them, with every size and team any setting measured. A setting that could
-// not be read, or did not measure a cell, has an unmeasured figure there.
-std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResults>& settings);
 
-// The answer for one benchmark, in one line: which setting is best beyond
-// noise, and where; or that none is anywhere.
+// The answer for one benchmark, in one line: which setting gives the best
+// speed-up beyond noise, and where, or that none does anywhere; then which
+// makes the serial runs fastest beyond noise, where one does.
 std::string answerOf(const BenchmarkComparison& comparison, const std::vector<std::string>& names);
 
 // A row's figure as text: "1.84 [1.80, 1.90]" for a speed-up, "12.345 ms

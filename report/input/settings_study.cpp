@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/result_formats.h"
+#include "harness/study_axes.h"
 #include "report/input/csv_input.h"
 #include "report/input/input_error.h"
 
@@ -121,4 +122,9 @@ SettingRecords readSettingRecords(const std::filesystem::path& directory) {
         }
     });
     return records;
+}
+
+std::string settingName(const SettingResults& setting) {
+    const std::string text = settingText(setting.setting);
+    return text.empty() ? setting.directory : text;
 }

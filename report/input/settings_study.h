@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "harness/settings_index.h"
 #include "harness/thread_placement.h"
+#include "report/input/recorded_conditions.h"
+#include "report/input/result_tables.h"
 
 // A study of settings as its directory holds it: the index of its settings
 // (out_settings.tsv), and in each setting's directory, beside its ordinary
@@ -32,3 +35,19 @@ struct SettingRecords {
 // a thread numbered outside its team or twice, more iterations in ranges than
 // there are, a processor list that is not one.
 SettingRecords readSettingRecords(const std::filesystem::path& directory);
+
+// One setting of the study as the report read it.
+struct SettingResults {
+    std::string directory;  // "setting-1"
+    StudySetting setting;
+    bool read = false;  // its results could be read; nothing else is filled when not
+    std::vector<BenchmarkResults> benchmarks;
+    Machine machine;
+    std::optional<SettingRecords> records;  // nothing when they could not be read
+    std::string recordsProblem;             // why, then
+};
+
+// How a setting is named on the page and in the summary: its variables, or
+// its directory in a study of no axis.
+std::string settingName(const SettingResults& setting);
+

@@ -10,9 +10,8 @@
 #include "report/input/rank_tables.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
+#include "report/page/page_name.h"
 
-// The name of the page in the results directory.
-inline constexpr const char* resultsPageName = "index.html";
 
 // Everything the page shows: the directory as the user named it, the machine
 // the report settled on, what was read there, and the charts drawn (or why
@@ -29,10 +28,6 @@ struct PageFacts {
     const std::string& rankConditionsMissing;
     const DrawnSvgs& charts;
 };
-
-// The style sheet of every page the report writes, so that pages linked to
-// one another read alike.
-const char* pageStyle();
 
 // One self-contained HTML page of the whole run: the run and the files set
 // aside, the machine and its conditions, per benchmark its table with the

@@ -4,9 +4,9 @@
 
 #include "report/analysis/placement_proof.h"
 #include "report/charts/chart_names.h"
-#include "report/charts/setting_charts.h"
 #include "report/page/html_text.h"
-#include "report/page/results_page.h"
+#include "report/page/page_style.h"
+#include "report/page/page_name.h"
 #include "report/page/svg_inlining.h"
 
 namespace {
@@ -189,7 +189,7 @@ std::string settingsPage(const SettingsPageFacts& facts) {
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        esc(title) + "</title>\n<style>" + pageStyle() + "</style>\n</head>\n<body>\n<h1>" +
+        esc(title) + "</title>\n<style>" + pageStyle + "</style>\n</head>\n<body>\n<h1>" +
         esc(title) + "</h1>\n";
     html += "<nav><p><a href=\"#answer\">answer</a> · <a href=\"#settings\">settings</a>";
     for (const BenchmarkComparison& comparison : facts.comparisons) {
