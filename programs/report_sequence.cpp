@@ -145,8 +145,7 @@ int reportLocked(const std::filesystem::path& directory, std::chrono::millisecon
                                   svgs};
             return std::vector<DataFile>{{resultsPageName, resultsPage(facts)}};
         };
-        const DrawnCharts charts =
-            drawCharts(planEveryChart, directory, timeLimit, writePage);
+        const DrawnCharts charts = drawCharts(planEveryChart, directory, timeLimit, writePage);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {

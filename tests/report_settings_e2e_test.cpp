@@ -59,19 +59,19 @@ void writeSetting(const std::filesystem::path& directory, const std::string& run
                                 number(speedUp / 2);
         if (name == "pi") {
             writeText(directory / "out_pi.csv",
-                      "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi\n" +
-                          row + ",3.141593\n");
+                      "nbThreads,nbPas,executionTime,speedUp,efficacity,realEfficacity,pi\n" + row +
+                          ",3.141593\n");
         } else {
-            writeText(directory / "out_vector.csv",
-                      "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity\n" + row +
-                          "\n");
+            writeText(
+                directory / "out_vector.csv",
+                "nbThreads,size,executionTime,speedUp,efficacity,realEfficacity\n" + row + "\n");
         }
         for (const auto& [nbThreads, times] :
              {std::pair{1, benchmark.serial}, std::pair{2, benchmark.team}}) {
             for (std::size_t run = 0; run < times.size(); ++run) {
-                runs += name + "," + std::to_string(fixtureSize) + "," +
-                        std::to_string(nbThreads) + "," + std::to_string(run + 1) + "," +
-                        number(times[run]) + "," + std::to_string(nbThreads) + "," + runId + "\n";
+                runs += name + "," + std::to_string(fixtureSize) + "," + std::to_string(nbThreads) +
+                        "," + std::to_string(run + 1) + "," + number(times[run]) + "," +
+                        std::to_string(nbThreads) + "," + runId + "\n";
             }
         }
     }
@@ -87,9 +87,9 @@ void writePlacement(const std::filesystem::path& directory, bool bound) {
     for (const char* benchmark : {"vector", "pi"}) {
         for (int thread = 0; thread < 2; ++thread) {
             rows += std::string(benchmark) + "," + std::to_string(fixtureSize) + ",2,2," +
-                    std::to_string(thread) + ",500000,1," + std::to_string(thread * 500000) +
-                    "," + (bound ? std::to_string(thread) : "-1") + "," + std::to_string(thread) +
-                    "," + (bound ? std::to_string(thread) : "0 1") + "\n";
+                    std::to_string(thread) + ",500000,1," + std::to_string(thread * 500000) + "," +
+                    (bound ? std::to_string(thread) : "-1") + "," + std::to_string(thread) + "," +
+                    (bound ? std::to_string(thread) : "0 1") + "\n";
         }
     }
     writeText(directory / "out_placement.csv", rows);
@@ -123,8 +123,9 @@ std::string lineWith(const std::string& text, const std::string& part) {
     const auto start = text.rfind('\n', at);
     const auto end = text.find('\n', at);
     return text.substr(start == std::string::npos ? 0 : start + 1,
-                       end == std::string::npos ? std::string::npos
-                                                : end - (start == std::string::npos ? 0 : start + 1));
+                       end == std::string::npos
+                           ? std::string::npos
+                           : end - (start == std::string::npos ? 0 : start + 1));
 }
 
 TEST(SettingsStudyReport, ReportsEachSettingAloneAndComparesThemSideBySide) {
@@ -209,8 +210,7 @@ TEST(SettingsStudyReport, NamesABrokenSettingAndStillComparesTheOthers) {
               "setting\tsetting-3\tOMP_PROC_BIND=close\n");
     const ProcessOutcome outcome = runReportIn(scratch.path(), {"study"});
     EXPECT_EQ(outcome.exitStatus, 2) << outcome.err;
-    EXPECT_NE(outcome.err.find("setting-3 (OMP_PROC_BIND=close): not compared"),
-              std::string::npos)
+    EXPECT_NE(outcome.err.find("setting-3 (OMP_PROC_BIND=close): not compared"), std::string::npos)
         << outcome.err;
     EXPECT_NE(outcome.err.find("out_vector.csv"), std::string::npos) << outcome.err;
     // The two that could be read are still set side by side.

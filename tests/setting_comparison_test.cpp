@@ -1,5 +1,7 @@
 // The verdict on a row of settings, and the words that say what each value of
 // an axis changed in the record of the loops.
+#include "report/analysis/setting_comparison.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "report/analysis/placement_proof.h"
-#include "report/analysis/setting_comparison.h"
 
 namespace {
 
@@ -40,25 +41,60 @@ TEST(SettingVerdict, TheBestIsBeyondNoiseOnlyWhenItsIntervalClearsEveryOther) {
     const std::vector<VerdictCase> cases{
         {"apart", {figure(1.1, 1.2, 1.3), figure(1.8, 1.9, 2.0)}, true, 1, 0, true},
         {"overlapping", {figure(1.1, 1.5, 1.9), figure(1.7, 1.8, 2.0)}, true, 1, 0, false},
-        {"touching ends are not apart", {figure(1.0, 1.2, 1.5), figure(1.5, 1.8, 2.0)}, true, 1, 0,
+        {"touching ends are not apart",
+         {figure(1.0, 1.2, 1.5), figure(1.5, 1.8, 2.0)},
+         true,
+         1,
+         0,
          false},
         {"clear of the next, not of a wide third",
-         {figure(1.9, 2.0, 2.1), figure(1.5, 1.6, 1.7), figure(1.0, 1.4, 1.95)}, true, 0, 1, false},
+         {figure(1.9, 2.0, 2.1), figure(1.5, 1.6, 1.7), figure(1.0, 1.4, 1.95)},
+         true,
+         0,
+         1,
+         false},
         {"a faulty figure takes no part",
-         {figure(2.5, 3.0, 3.5, true), figure(1.8, 1.9, 2.0), figure(1.1, 1.2, 1.3)}, true, 1, 2,
+         {figure(2.5, 3.0, 3.5, true), figure(1.8, 1.9, 2.0), figure(1.1, 1.2, 1.3)},
+         true,
+         1,
+         2,
          true},
         {"a figure without an interval takes no part",
-         {withoutInterval(5.0), figure(1.8, 1.9, 2.0), figure(1.1, 1.2, 1.3)}, true, 1, 2, true},
-        {"times: the shortest is best", {figure(0.010, 0.011, 0.012), figure(0.008, 0.0085, 0.009)},
-         false, 1, 0, true},
-        {"times overlapping", {figure(0.010, 0.011, 0.012), figure(0.0085, 0.0105, 0.0111)}, false,
-         1, 0, false},
-        {"only one to compare", {figure(1.8, 1.9, 2.0), SettingFigure{}}, true, 0, std::nullopt,
+         {withoutInterval(5.0), figure(1.8, 1.9, 2.0), figure(1.1, 1.2, 1.3)},
+         true,
+         1,
+         2,
+         true},
+        {"times: the shortest is best",
+         {figure(0.010, 0.011, 0.012), figure(0.008, 0.0085, 0.009)},
+         false,
+         1,
+         0,
+         true},
+        {"times overlapping",
+         {figure(0.010, 0.011, 0.012), figure(0.0085, 0.0105, 0.0111)},
+         false,
+         1,
+         0,
          false},
-        {"none to compare", {SettingFigure{}, figure(1.8, 1.9, 2.0, true)}, true, std::nullopt,
-         std::nullopt, false},
-        {"equal medians: the first named", {figure(1.7, 1.9, 2.0), figure(1.8, 1.9, 2.1)}, true,
-         0, 1, false},
+        {"only one to compare",
+         {figure(1.8, 1.9, 2.0), SettingFigure{}},
+         true,
+         0,
+         std::nullopt,
+         false},
+        {"none to compare",
+         {SettingFigure{}, figure(1.8, 1.9, 2.0, true)},
+         true,
+         std::nullopt,
+         std::nullopt,
+         false},
+        {"equal medians: the first named",
+         {figure(1.7, 1.9, 2.0), figure(1.8, 1.9, 2.1)},
+         true,
+         0,
+         1,
+         false},
     };
     for (const VerdictCase& c : cases) {
         const RowVerdict verdict = verdictOf(c.figures, c.higherIsBetter);
@@ -127,24 +163,54 @@ TEST(PlacementProof, SaysWhatEachValueChangedAgainstTheFirstOrThatNothingDid) {
         record({thread(0, 500, 1, 0, -1, {0, 1}), thread(1, 500, 1, 500, -1, {0, 1})});
     const std::vector<ProofCase> cases{
         {"a schedule deals the iterations",
-         "OMP_SCHEDULE", "static", "dynamic,16", staticBlocks, chunks, 1.0, 1.0,
+         "OMP_SCHEDULE",
+         "static",
+         "dynamic,16",
+         staticBlocks,
+         chunks,
+         1.0,
+         1.0,
          {"OMP_SCHEDULE=dynamic,16 dealt the iterations differently from static in 1 of 1 loops"},
          {"placed", "busy"}},
         {"a binding places the threads",
-         "OMP_PROC_BIND", "true", "false", staticBlocks, unbound, 1.0, 1.0,
+         "OMP_PROC_BIND",
+         "true",
+         "false",
+         staticBlocks,
+         unbound,
+         1.0,
+         1.0,
          {"OMP_PROC_BIND=false placed the threads differently from true in 1 of 1 loops"},
          {"dealt", "busy"}},
         {"a wait policy keeps threads busy or not",
-         "OMP_WAIT_POLICY", "active", "passive", staticBlocks, staticBlocks, 0.98, 0.01,
+         "OMP_WAIT_POLICY",
+         "active",
+         "passive",
+         staticBlocks,
+         staticBlocks,
+         0.98,
+         0.01,
          {"OMP_WAIT_POLICY=passive left 0.01 waiting threads busy where active left 0.98 (1 of 1 "
           "teams)"},
          {"dealt", "placed"}},
         {"a wait within noise is the same wait",
-         "OMP_WAIT_POLICY", "active", "passive", staticBlocks, staticBlocks, 0.98, 0.60,
+         "OMP_WAIT_POLICY",
+         "active",
+         "passive",
+         staticBlocks,
+         staticBlocks,
+         0.98,
+         0.60,
          {"changed nothing recorded against active"},
          {"left"}},
         {"close and spread alike on as many processors as threads",
-         "OMP_PROC_BIND", "close", "spread", staticBlocks, staticBlocks, 1.0, 1.0,
+         "OMP_PROC_BIND",
+         "close",
+         "spread",
+         staticBlocks,
+         staticBlocks,
+         1.0,
+         1.0,
          {"OMP_PROC_BIND=spread changed nothing recorded against close",
           "close and spread place a team alike"},
          {"dealt", "placed"}},
@@ -173,8 +239,10 @@ TEST(PlacementProof, ComparesEachValueWithTheFirstValueOfItsAxisTheOtherAxesAlik
                          StudyAxis{"OMP_PROC_BIND", "", {"true", "false"}}};
     std::vector<SettingResults> settings;
     for (const auto& [schedule, binding] :
-         std::vector<std::pair<std::string, std::string>>{
-             {"static", "true"}, {"static", "false"}, {"dynamic,16", "true"}, {"dynamic,16", "false"}}) {
+         std::vector<std::pair<std::string, std::string>>{{"static", "true"},
+                                                          {"static", "false"},
+                                                          {"dynamic,16", "true"},
+                                                          {"dynamic,16", "false"}}) {
         SettingResults setting = settingOf("s", "OMP_SCHEDULE", schedule,
                                            schedule == "static" ? staticBlocks : chunks, 1.0);
         setting.setting.variables.push_back({"OMP_PROC_BIND", binding});

@@ -41,8 +41,9 @@ const SettingResults* atFirstValue(const std::vector<SettingResults>& settings,
 std::string placementLine(const PlacementRecord& record) {
     std::string line;
     for (const ThreadPlacement& thread : record.threads) {
-        line += (line.empty() ? "" : "; ") + std::string("thread ") + std::to_string(thread.thread) +
-                ": " + std::to_string(thread.nbIterations) + " iterations";
+        line += (line.empty() ? "" : "; ") + std::string("thread ") +
+                std::to_string(thread.thread) + ": " + std::to_string(thread.nbIterations) +
+                " iterations";
         if (thread.nbIterations > 0) {
             line += " in " + std::to_string(thread.nbRanges) +
                     (thread.nbRanges == 1 ? " range" : " ranges") + " from " +
@@ -137,9 +138,10 @@ std::string effectWords(const ValueEffect& effect) {
     }
     words += "changed nothing recorded against " + first + ": the same shares and places in " +
              countOf(effect.nbLoopsCompared, effect.nbLoopsCompared, "loops") +
-             ", the same wait in " + countOf(effect.nbWaitsCompared, effect.nbWaitsCompared, "teams");
-    const bool closeAndSpread = (value == "close" && first == "spread") ||
-                                (value == "spread" && first == "close");
+             ", the same wait in " +
+             countOf(effect.nbWaitsCompared, effect.nbWaitsCompared, "teams");
+    const bool closeAndSpread =
+        (value == "close" && first == "spread") || (value == "spread" && first == "close");
     if (closeAndSpread && effect.nbProcessors > 0 && effect.largestTeam <= effect.nbProcessors) {
         words += "; with no more threads than its " + std::to_string(effect.nbProcessors) +
                  " processors, close and spread place a team alike";

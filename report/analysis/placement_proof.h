@@ -40,7 +40,7 @@ struct ValueEffect {
     // one, from the last pair compared; nothing where unknown.
     std::optional<double> busyUnderFirst;
     std::optional<double> busyUnderValue;
-    int largestTeam = 0;  // the largest team granted among the loops compared
+    int largestTeam = 0;   // the largest team granted among the loops compared
     int nbProcessors = 0;  // of the machine that measured, 0 where unknown
 };
 

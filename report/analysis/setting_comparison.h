@@ -64,7 +64,6 @@ struct BenchmarkComparison {
     std::vector<SizeComparison> sizes;
 };
 
-
 // The answer for one benchmark, in one line: which setting gives the best
 // speed-up beyond noise, and where, or that none does anywhere; then which
 // makes the serial runs fastest beyond noise, where one does.

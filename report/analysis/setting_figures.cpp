@@ -19,7 +19,8 @@ std::vector<std::string> faultsOfFigure(const std::vector<FaultyMeasurement>& fa
     std::vector<std::string> names;
     for (const FaultyMeasurement& fault : faults) {
         if (fault.size != size) continue;
-        const bool own = fault.nbThreads == nbThreads && (serialRow || nbThreads != runsFileSerialThreads);
+        const bool own =
+            fault.nbThreads == nbThreads && (serialRow || nbThreads != runsFileSerialThreads);
         const bool serial = fault.nbThreads == runsFileSerialThreads && !serialRow;
         if (!own && !serial) continue;
         const std::string name =
@@ -75,7 +76,8 @@ std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResult
                     figure.measured = true;
                     figure.central = serialTimeOf(*results, size);
                     figure.interval = cellIntervals(*results, size, 0).serialTime;
-                    figure.faults = faultsOfFigure(faults[s][name], size, runsFileSerialThreads, true);
+                    figure.faults =
+                        faultsOfFigure(faults[s][name], size, runsFileSerialThreads, true);
                 }
                 serialRow.figures.push_back(figure);
             }
@@ -89,8 +91,10 @@ std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResult
                         for (const Measurement& m : results->measurements) {
                             if (m.size != size || m.nbThreads != nbThreads) continue;
                             figure.measured = true;
-                            const CellIntervals intervals = cellIntervals(*results, size, nbThreads);
-                            figure.central = intervals.speedUp ? intervals.speedUp->median : m.speedUp;
+                            const CellIntervals intervals =
+                                cellIntervals(*results, size, nbThreads);
+                            figure.central =
+                                intervals.speedUp ? intervals.speedUp->median : m.speedUp;
                             figure.interval = intervals.speedUp;
                             figure.faults = faultsOfFigure(faults[s][name], size, nbThreads, false);
                         }
@@ -106,4 +110,3 @@ std::vector<BenchmarkComparison> compareSettings(const std::vector<SettingResult
     }
     return comparisons;
 }
-

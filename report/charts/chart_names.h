@@ -20,8 +20,8 @@ inline std::string settingChartStem(const std::string& benchmark, const std::str
                                     std::size_t axisNumber) {
     std::string name;
     for (const char c : variable) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '_';
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (!plain) return benchmark + "_by_axis" + std::to_string(axisNumber);
         name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }

@@ -18,8 +18,8 @@ std::optional<std::size_t> settingDrawn(const SettingsIndex& index, std::size_t 
 }
 
 std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
-                                         const SettingsIndex& index, std::size_t axis,
-                                         const std::filesystem::path& workDirectory) {
+                                          const SettingsIndex& index, std::size_t axis,
+                                          const std::filesystem::path& workDirectory) {
     const StudyAxis& shownAxis = index.axes[axis];
     const std::string stem = settingChartStem(comparison.name, shownAxis.variable, axis + 1);
     int largestTeam = 0;
@@ -36,8 +36,8 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
         const std::optional<std::size_t> setting = settingDrawn(index, axis, v);
         if (!setting) continue;
         std::string block = "# " + shownAxis.variable + "=" + shownAxis.values[v] +
-                   ": size, speed-up of " + std::to_string(largestTeam) +
-                   " threads, interval's lower and upper ends\n";
+                            ": size, speed-up of " + std::to_string(largestTeam) +
+                            " threads, interval's lower and upper ends\n";
         for (const SizeComparison& sized : comparison.sizes) {
             for (const ComparisonRow& row : sized.rows) {
                 if (row.serialRow || row.nbThreads != largestTeam) continue;
@@ -48,7 +48,7 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
                 anyBar = anyBar || figure.interval.has_value();
                 if (drawn.empty() || drawn.back() != v) drawn.push_back(v);
                 block += std::to_string(sized.size) + " " + gnuplotNumber(figure.central) + " " +
-                           gnuplotNumber(low) + " " + gnuplotNumber(high) + "\n";
+                         gnuplotNumber(low) + " " + gnuplotNumber(high) + "\n";
             }
         }
         // gnuplot counts blocks by the blank lines between them: a value
@@ -66,19 +66,21 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
         others += (others.empty() ? "" : ", ") + index.axes[a].variable + "=" +
                   index.axes[a].values.front();
     }
-    std::string c = twoLineTitle(
-        comparison.title + ": speed-up of " + std::to_string(largestTeam) + " threads by " +
-            shownAxis.variable,
-        std::string(anyBar ? "bars: the interval of the median; " : "") +
-            (others.empty() ? "the study's only axis" : "other axes at their first value: " + others) +
-            "; a missing point was not measured or is not to be quoted");
+    std::string c =
+        twoLineTitle(comparison.title + ": speed-up of " + std::to_string(largestTeam) +
+                         " threads by " + shownAxis.variable,
+                     std::string(anyBar ? "bars: the interval of the median; " : "") +
+                         (others.empty() ? "the study's only axis"
+                                         : "other axes at their first value: " + others) +
+                         "; a missing point was not measured or is not to be quoted");
     c += "set xlabel 'problem size'\n";
     c += "set ylabel 'speed-up (serial / team, each setting its own serial runs)'\n";
     c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";
     c += "set offsets graph 0.03, graph 0.03, graph 0.1, 0\nset yrange [0:*]\n";
     c += keyApart("key: lines by " + shownAxis.variable);
     c += "plot ";
-    const std::string style = anyBar ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+    const std::string style =
+        anyBar ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
     for (std::size_t d = 0; d < drawn.size(); ++d) {
         const std::size_t v = drawn[d];
         c += (d == 0 ? "" : ", \\\n     ") + data + " index " + std::to_string(d) + " " + style +

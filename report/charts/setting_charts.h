@@ -15,8 +15,8 @@
 // come from settingChartStem.
 // Nothing when no value has a figure to draw.
 std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
-                                         const SettingsIndex& index, std::size_t axis,
-                                         const std::filesystem::path& workDirectory);
+                                          const SettingsIndex& index, std::size_t axis,
+                                          const std::filesystem::path& workDirectory);
 
 // Which setting a chart's line of `value` draws: the one with that value of
 // the axis and every other axis at its first value.

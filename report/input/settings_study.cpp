@@ -101,10 +101,9 @@ SettingRecords readSettingRecords(const std::filesystem::path& directory) {
         record.threads.push_back(placement);
     });
     for (auto& [key, record] : records.placements) {
-        std::sort(record.threads.begin(), record.threads.end(),
-                  [](const ThreadPlacement& a, const ThreadPlacement& b) {
-                      return a.thread < b.thread;
-                  });
+        std::sort(
+            record.threads.begin(), record.threads.end(),
+            [](const ThreadPlacement& a, const ThreadPlacement& b) { return a.thread < b.thread; });
     }
 
     const std::filesystem::path waitsFile = directory / waitsFileFormat.fileName;

@@ -26,7 +26,7 @@ using PlacementKey = std::tuple<std::string, int, int>;
 
 struct SettingRecords {
     std::map<PlacementKey, PlacementRecord> placements;  // none without out_placement.csv
-    std::map<int, WaitRecord> waits;                     // by team asked; none without out_waits.csv
+    std::map<int, WaitRecord> waits;  // by team asked; none without out_waits.csv
 };
 
 // out_placement.csv and out_waits.csv of a setting's directory; either may be
@@ -50,4 +50,3 @@ struct SettingResults {
 // How a setting is named on the page and in the summary: its variables, or
 // its directory in a study of no axis.
 std::string settingName(const SettingResults& setting);
-

@@ -5,8 +5,8 @@
 #include "report/analysis/placement_proof.h"
 #include "report/charts/chart_names.h"
 #include "report/page/html_text.h"
-#include "report/page/page_style.h"
 #include "report/page/page_name.h"
+#include "report/page/page_style.h"
 #include "report/page/svg_inlining.h"
 
 namespace {
@@ -35,8 +35,9 @@ std::string settingsSection(const SettingsPageFacts& facts) {
                 (axis.trial.empty() ? "" : " (the trial <code>" + esc(axis.trial) + "</code>)") +
                 ": " + values + "</li>\n";
     }
-    html += "</ul>\n<div class=\"table-box\"><table class=\"settings\">\n<tr><th class=\"text\">"
-            "directory</th>";
+    html +=
+        "</ul>\n<div class=\"table-box\"><table class=\"settings\">\n<tr><th class=\"text\">"
+        "directory</th>";
     for (const StudyAxis& axis : facts.index.axes)
         html += "<th class=\"text\">" + esc(axis.variable) + "</th>";
     html += "<th class=\"text\">its own page</th></tr>\n";
@@ -69,7 +70,8 @@ std::string figureCell(const SettingFigure& figure, bool serialRow, bool best) {
     std::string html = esc(settingFigureText(figure, serialRow));
     if (!figure.faults.empty()) {
         std::string faults;
-        for (const std::string& fault : figure.faults) faults += (faults.empty() ? "" : ", ") + fault;
+        for (const std::string& fault : figure.faults)
+            faults += (faults.empty() ? "" : ", ") + fault;
         html = "<span class=\"note\">not quoted (" + esc(faults) + ")</span> " + html;
     }
     return best ? "<strong>" + html + "</strong>" : html;
@@ -80,10 +82,10 @@ std::string chartFigure(const std::string& stem, const DrawnSvgs& charts,
     const auto svg = charts.byName.find(stem + ".svg");
     std::string html = "<figure id=\"chart-" + stem + "\">\n";
     if (svg == charts.byName.end()) {
-        html += paragraph(esc(stem + ": not drawn: " +
-                              (charts.missing.empty() ? std::string("no figure to draw")
-                                                      : charts.missing)),
-                          "missing");
+        html += paragraph(
+            esc(stem + ": not drawn: " +
+                (charts.missing.empty() ? std::string("no figure to draw") : charts.missing)),
+            "missing");
     } else {
         try {
             html += inlinedSvg(svg->second, stem) + "\n";
@@ -95,8 +97,7 @@ std::string chartFigure(const std::string& stem, const DrawnSvgs& charts,
            ".svg)</figcaption>\n</figure>\n";
 }
 
-std::string benchmarkSection(const BenchmarkComparison& comparison,
-                             const SettingsPageFacts& facts,
+std::string benchmarkSection(const BenchmarkComparison& comparison, const SettingsPageFacts& facts,
                              const std::vector<std::string>& names) {
     std::string html = "<section id=\"benchmark-" + esc(comparison.name) + "\">\n<h2>" +
                        esc(comparison.title) + "</h2>\n";
@@ -110,7 +111,8 @@ std::string benchmarkSection(const BenchmarkComparison& comparison,
         for (const ComparisonRow& row : sized.rows) {
             html += "<tr data-threads=\"" + std::to_string(row.nbThreads) + "\"" +
                     (row.serialRow ? " data-serial=\"yes\"" : "") +
-                    (row.verdict.beyondNoise ? " data-verdict=\"beyond\"" : "") + "><td class=\"text\">" +
+                    (row.verdict.beyondNoise ? " data-verdict=\"beyond\"" : "") +
+                    "><td class=\"text\">" +
                     (row.serialRow ? std::string("serial time")
                                    : "speed-up, " + std::to_string(row.nbThreads) +
                                          (row.nbThreads == 1 ? " thread" : " threads")) +
@@ -130,12 +132,10 @@ std::string benchmarkSection(const BenchmarkComparison& comparison,
     }
     for (std::size_t axis = 0; axis < facts.index.axes.size(); ++axis) {
         const StudyAxis& shown = facts.index.axes[axis];
-        html += chartFigure(settingChartStem(comparison.name, shown.variable, axis + 1),
-                            facts.charts,
-                            comparison.title + ": the largest team's speed-up by " +
-                                shown.variable + (facts.index.axes.size() > 1
-                                                      ? ", the other axes at their first value"
-                                                      : ""));
+        html += chartFigure(
+            settingChartStem(comparison.name, shown.variable, axis + 1), facts.charts,
+            comparison.title + ": the largest team's speed-up by " + shown.variable +
+                (facts.index.axes.size() > 1 ? ", the other axes at their first value" : ""));
     }
     return html + "</section>\n";
 }
@@ -155,15 +155,16 @@ std::string proofSection(const SettingsPageFacts& facts) {
     for (const SettingResults& setting : facts.settings) {
         html += "<h3>" + esc(setting.directory) + ": " + esc(settingName(setting)) + "</h3>\n";
         if (!setting.records) {
-            html += paragraph(esc(setting.recordsProblem.empty() ? "not read"
-                                                                 : setting.recordsProblem),
-                              "missing");
+            html +=
+                paragraph(esc(setting.recordsProblem.empty() ? "not read" : setting.recordsProblem),
+                          "missing");
             continue;
         }
         if (setting.records->placements.empty() && setting.records->waits.empty()) {
-            html += paragraph("No record of where its threads ran or how its teams waited "
-                              "(kernels of one's own and commands are not recorded).",
-                              "note");
+            html += paragraph(
+                "No record of where its threads ran or how its teams waited "
+                "(kernels of one's own and commands are not recorded).",
+                "note");
             continue;
         }
         html += "<ul class=\"placements\">\n";

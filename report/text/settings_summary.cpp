@@ -9,8 +9,9 @@ void writeSettingsSummary(std::ostream& out, const SettingsIndex& index,
                           const std::vector<BenchmarkComparison>& comparisons) {
     std::vector<std::string> names;
     for (const SettingResults& setting : settings) names.push_back(settingName(setting));
-    out << "settings study: " << settings.size() << (settings.size() == 1 ? " setting" : " settings")
-        << " of " << index.axes.size() << (index.axes.size() == 1 ? " axis" : " axes") << "\n";
+    out << "settings study: " << settings.size()
+        << (settings.size() == 1 ? " setting" : " settings") << " of " << index.axes.size()
+        << (index.axes.size() == 1 ? " axis" : " axes") << "\n";
     for (std::size_t s = 0; s < settings.size(); ++s) {
         out << "  " << settings[s].directory << "  " << names[s]
             << (settings[s].read ? "" : "  (not read: see the errors)") << "\n";
@@ -28,8 +29,7 @@ void writeSettingsSummary(std::ostream& out, const SettingsIndex& index,
                     << ": ";
                 if (row.verdict.best) {
                     out << "best " << names[*row.verdict.best] << " "
-                        << settingFigureText(row.figures[*row.verdict.best], row.serialRow)
-                        << "; ";
+                        << settingFigureText(row.figures[*row.verdict.best], row.serialRow) << "; ";
                 }
                 out << verdictWords(row.verdict, names) << "\n";
             }
