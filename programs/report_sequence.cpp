@@ -76,8 +76,10 @@ struct DirectoryRead {
 };
 
 // The report of one results directory, which the caller holds locked.
+// `context` opens each line on standard error that names no file: which
+// setting of a study it is about.
 int reportLocked(const std::filesystem::path& directory, std::chrono::milliseconds timeLimit,
-                 DirectoryRead* kept) {
+                 DirectoryRead* kept, const std::string& context = "") {
     const std::filesystem::path shown = directory.empty() ? "." : directory;
     ReportInputs inputs = readReportInputs(directory);
     if (!inputs.problems.empty()) {
@@ -109,7 +111,7 @@ int reportLocked(const std::filesystem::path& directory, std::chrono::millisecon
             flushConsole();
             for (const BenchmarkResults& results : inputs.benchmarks) {
                 for (const std::string& line : faultLines(results, faultsOf(results, machine)))
-                    complain(results.name + ": " + line);
+                    complain(context + results.name + ": " + line);
             }
         }
         if (!inputs.rankStudies.empty()) {
@@ -157,11 +159,11 @@ int reportLocked(const std::filesystem::path& directory, std::chrono::millisecon
         flushConsole();
     } catch (const ChartError& failure) {
         std::cout.flush();
-        complain(failure.what());
+        complain(context + failure.what());
         for (const auto& line : failure.output) std::cerr << escapedControls(line) << "\n";
         return 1;
     } catch (const OutputError& failure) {
-        complain(failure.what());
+        complain(context + failure.what());
         return 1;
     }
     return 0;
@@ -208,7 +210,7 @@ int reportStudy(const std::filesystem::path& directory, const SettingsIndex& ind
             if (inUseByRun(lock, settingDirectory)) {
                 settingStatus = 1;
             } else {
-                settingStatus = reportLocked(settingDirectory, timeLimit, &read);
+                settingStatus = reportLocked(settingDirectory, timeLimit, &read, name + ": ");
                 // A setting whose charts failed still has figures to compare.
                 if (settingStatus == 0 || !read.inputs.benchmarks.empty()) {
                     setting.read = !read.inputs.benchmarks.empty();

@@ -27,8 +27,19 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
         for (const ComparisonRow& row : sized.rows)
             if (!row.serialRow) largestTeam = std::max(largestTeam, row.nbThreads);
 
-    // A block per value: size, median, interval's ends; a size whose figure
-    // is missing or not to be quoted leaves a gap.
+    // Each value's points stand a little apart from the others' at the same
+    // size, so that overlapping bars, the very question of noise, stay visible.
+    double span = 0;
+    if (!comparison.sizes.empty())
+        span = comparison.sizes.back().size - comparison.sizes.front().size;
+    const double apart = (span > 0                   ? span
+                          : comparison.sizes.empty() ? 1
+                                                     : comparison.sizes.front().size) *
+                         0.012;
+    const double middle = (static_cast<double>(shownAxis.values.size()) - 1) / 2;
+
+    // A block per value: size, median, interval's ends, where the point is
+    // drawn; a size whose figure is missing or not to be quoted leaves a gap.
     std::string content;
     bool anyBar = false;
     std::vector<std::size_t> drawn;  // the values with a point
@@ -37,7 +48,7 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
         if (!setting) continue;
         std::string block = "# " + shownAxis.variable + "=" + shownAxis.values[v] +
                             ": size, speed-up of " + std::to_string(largestTeam) +
-                            " threads, interval's lower and upper ends\n";
+                            " threads, interval's lower and upper ends, where it is drawn\n";
         for (const SizeComparison& sized : comparison.sizes) {
             for (const ComparisonRow& row : sized.rows) {
                 if (row.serialRow || row.nbThreads != largestTeam) continue;
@@ -48,7 +59,9 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
                 anyBar = anyBar || figure.interval.has_value();
                 if (drawn.empty() || drawn.back() != v) drawn.push_back(v);
                 block += std::to_string(sized.size) + " " + gnuplotNumber(figure.central) + " " +
-                         gnuplotNumber(low) + " " + gnuplotNumber(high) + "\n";
+                         gnuplotNumber(low) + " " + gnuplotNumber(high) + " " +
+                         gnuplotNumber(sized.size + apart * (static_cast<double>(v) - middle)) +
+                         "\n";
             }
         }
         // gnuplot counts blocks by the blank lines between them: a value
@@ -66,13 +79,11 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
         others += (others.empty() ? "" : ", ") + index.axes[a].variable + "=" +
                   index.axes[a].values.front();
     }
-    std::string c =
-        twoLineTitle(comparison.title + ": speed-up of " + std::to_string(largestTeam) +
-                         " threads by " + shownAxis.variable,
-                     std::string(anyBar ? "bars: the interval of the median; " : "") +
-                         (others.empty() ? "the study's only axis"
-                                         : "other axes at their first value: " + others) +
-                         "; a missing point was not measured or is not to be quoted");
+    std::string c = twoLineTitle(
+        comparison.title + ": speed-up of " + std::to_string(largestTeam) + " threads by " +
+            shownAxis.variable + (others.empty() ? "" : " (" + others + ")"),
+        std::string(anyBar ? "bars: the median's interval; " : "") +
+            "each value a little apart; a gap: not measured or not to be quoted");
     c += "set xlabel 'problem size'\n";
     c += "set ylabel 'speed-up (serial / team, each setting its own serial runs)'\n";
     c += "set format x '%.0s%c'\nset grid\nset autoscale xfix\n";
@@ -80,7 +91,7 @@ std::optional<ChartPlan> planSettingChart(const BenchmarkComparison& comparison,
     c += keyApart("key: lines by " + shownAxis.variable);
     c += "plot ";
     const std::string style =
-        anyBar ? "using 1:2:3:4 with yerrorlines" : "using 1:2 with linespoints";
+        anyBar ? "using 5:2:3:4 with yerrorlines" : "using 5:2 with linespoints";
     for (std::size_t d = 0; d < drawn.size(); ++d) {
         const std::size_t v = drawn[d];
         c += (d == 0 ? "" : ", \\\n     ") + data + " index " + std::to_string(d) + " " + style +
