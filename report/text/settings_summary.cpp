@@ -4,6 +4,25 @@
 
 #include "harness/study_axes.h"
 
+namespace {
+
+// "; not quoted: OMP_PROC_BIND=true (unsettled)": the figures set aside in a
+// row and why, so that a row without a verdict says what kept it from one.
+std::string notQuoted(const ComparisonRow& row, const std::vector<std::string>& names) {
+    std::string words;
+    for (std::size_t s = 0; s < row.figures.size(); ++s) {
+        const SettingFigure& figure = row.figures[s];
+        if (!figure.measured || figure.faults.empty()) continue;
+        std::string faults;
+        for (const std::string& fault : figure.faults)
+            faults += (faults.empty() ? "" : ", ") + fault;
+        words += (words.empty() ? "; not quoted: " : ", ") + names[s] + " (" + faults + ")";
+    }
+    return words;
+}
+
+}  // namespace
+
 void writeSettingsSummary(std::ostream& out, const SettingsIndex& index,
                           const std::vector<SettingResults>& settings,
                           const std::vector<BenchmarkComparison>& comparisons) {
@@ -31,7 +50,7 @@ void writeSettingsSummary(std::ostream& out, const SettingsIndex& index,
                     out << "best " << names[*row.verdict.best] << " "
                         << settingFigureText(row.figures[*row.verdict.best], row.serialRow) << "; ";
                 }
-                out << verdictWords(row.verdict, names) << "\n";
+                out << verdictWords(row.verdict, names) << notQuoted(row, names) << "\n";
             }
         }
     }
