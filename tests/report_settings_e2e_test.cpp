@@ -100,15 +100,16 @@ void writePlacement(const std::filesystem::path& directory, bool bound) {
 // Two settings of binding. Pi's team is clearly faster bound (speed-ups near
 // 1.9 against near 1.2, tight runs): beyond both intervals. The vector
 // addition ran alike under both: its intervals overlap.
-void writeStudy(const std::filesystem::path& study) {
+void writeStudy(const std::filesystem::path& study,
+                const std::vector<double>& unboundPi = {0.00840, 0.00842, 0.00841, 0.00843,
+                                                        0.00840}) {
     const std::vector<double> serial{0.0100, 0.0101, 0.0100, 0.0102, 0.0101};
     const std::vector<double> vectorTeam{0.0060, 0.0061, 0.0060, 0.0062, 0.0061};
     writeSetting(study / "setting-1", "1111111111111111", "true",
                  {{"vector", serial, vectorTeam},
                   {"pi", serial, {0.00530, 0.00532, 0.00531, 0.00533, 0.00530}}});
     writeSetting(study / "setting-2", "2222222222222222", "false",
-                 {{"vector", serial, vectorTeam},
-                  {"pi", serial, {0.00840, 0.00842, 0.00841, 0.00843, 0.00840}}});
+                 {{"vector", serial, vectorTeam}, {"pi", serial, unboundPi}});
     writePlacement(study / "setting-1", true);
     writePlacement(study / "setting-2", false);
     writeText(study / "out_settings.tsv",
@@ -191,6 +192,28 @@ TEST(SettingsStudyReport, ReportsEachSettingAloneAndComparesThemSideBySide) {
               std::string::npos);
     // The answer comes before the details.
     EXPECT_LT(page.find("id=\"answer\""), page.find("id=\"settings\""));
+}
+
+TEST(SettingsStudyReport, MarksAFaultyFigureAndLeavesItOutOfTheVerdict) {
+    ScratchDirectory scratch;
+    const auto study = scratch / "study";
+    // Two of the unbound team's five runs far from their median: disturbed,
+    // and too wide to be settled.
+    writeStudy(study, {0.00840, 0.00841, 0.00842, 0.0200, 0.0210});
+    const ProcessOutcome outcome = runReportIn(scratch.path(), {"study"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::string summary = outcome.out.substr(outcome.out.find("side by side"));
+    const std::string piRow = lineWith(
+        summary.substr(summary.find("pi by the midpoint rule: the best")), "2 threads' speed-up");
+    EXPECT_NE(piRow.find("only OMP_PROC_BIND=true may be quoted here; not quoted: "
+                         "OMP_PROC_BIND=false (unsettled, disturbed)"),
+              std::string::npos)
+        << piRow;
+    const std::string page = readFile(study / "index.html");
+    const std::string piTable = page.substr(page.find("id=\"benchmark-pi\""));
+    EXPECT_NE(piTable.find("<span class=\"note\">not quoted (unsettled, disturbed)</span>"),
+              std::string::npos);
+    EXPECT_EQ(piTable.find("data-verdict=\"beyond\""), std::string::npos);
 }
 
 TEST(SettingsStudyReport, NamesABrokenSettingAndStillComparesTheOthers) {
