@@ -1,5 +1,7 @@
 #include "programs/report_sequence.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,14 +21,21 @@
 #include "harness/processor_count.h"
 #include "harness/result_files.h"
 #include "harness/result_formats.h"
+#include "harness/settings_index.h"
 #include "programs/report_command_line.h"
 #include "report/analysis/cell_faults.h"
+#include "report/analysis/setting_figures.h"
 #include "report/charts/benchmark_charts.h"
 #include "report/charts/chart_drawing.h"
 #include "report/charts/rank_charts.h"
+#include "report/charts/setting_charts.h"
+#include "report/input/input_error.h"
 #include "report/input/report_inputs.h"
+#include "report/input/settings_study.h"
 #include "report/page/results_page.h"
+#include "report/page/settings_page.h"
 #include "report/text/rank_summary.h"
+#include "report/text/settings_summary.h"
 #include "report/text/summary_text.h"
 
 namespace {
@@ -60,22 +69,18 @@ std::string chartsLine(const std::vector<std::string>& files, const std::filesys
            (dir.empty() ? std::string("the current directory") : escapedControls(dir.string()));
 }
 
-int report(const ReportCommand& command) {
-    const std::filesystem::path& directory = command.directory;
-    const std::string problem = directoryProblem(directory);
-    if (!problem.empty()) {
-        complain(directory.string() + ": " + problem);
-        return 2;
-    }
-    // A run still writing its files would be read half done, and the charts
-    // it is about to replace drawn from them: leave the directory to it.
-    const std::filesystem::path shown = directory.empty() ? "." : directory;
-    const DirectoryLock lock(shown);
-    if (lock.outcome() == DirectoryLock::Outcome::inUse) {
-        complain(shown.string() + ": a run is writing its results there; report when it ends");
-        return 1;
-    }
+// What the report of one directory read, for a study that sets it beside others.
+struct DirectoryRead {
+    ReportInputs inputs;
+    Machine machine;
+};
 
+// The report of one results directory, which the caller holds locked.
+// `context` opens each line on standard error that names no file: which
+// setting of a study it is about.
+int reportLocked(const std::filesystem::path& directory, std::chrono::milliseconds timeLimit,
+                 DirectoryRead* kept, const std::string& context = "") {
+    const std::filesystem::path shown = directory.empty() ? "." : directory;
     ReportInputs inputs = readReportInputs(directory);
     if (!inputs.problems.empty()) {
         for (const auto& problem : inputs.problems) complain(problem);
@@ -93,6 +98,7 @@ int report(const ReportCommand& command) {
         if (!inputs.environmentSetAside.empty())
             machine.countedBecause = inputs.environmentSetAside;
     }
+    if (kept != nullptr) *kept = DirectoryRead{inputs, machine};
     const std::optional<std::filesystem::path> runsFile =
         inputs.runs ? std::optional<std::filesystem::path>(inputs.runs->file) : std::nullopt;
     try {
@@ -105,7 +111,7 @@ int report(const ReportCommand& command) {
             flushConsole();
             for (const BenchmarkResults& results : inputs.benchmarks) {
                 for (const std::string& line : faultLines(results, faultsOf(results, machine)))
-                    complain(results.name + ": " + line);
+                    complain(context + results.name + ": " + line);
             }
         }
         if (!inputs.rankStudies.empty()) {
@@ -141,8 +147,7 @@ int report(const ReportCommand& command) {
                                   svgs};
             return std::vector<DataFile>{{resultsPageName, resultsPage(facts)}};
         };
-        const DrawnCharts charts =
-            drawCharts(planEveryChart, directory, command.timeLimit, writePage);
+        const DrawnCharts charts = drawCharts(planEveryChart, directory, timeLimit, writePage);
         if (charts.files.empty()) {
             std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
         } else {
@@ -154,14 +159,139 @@ int report(const ReportCommand& command) {
         flushConsole();
     } catch (const ChartError& failure) {
         std::cout.flush();
-        complain(failure.what());
+        complain(context + failure.what());
         for (const auto& line : failure.output) std::cerr << escapedControls(line) << "\n";
         return 1;
     } catch (const OutputError& failure) {
-        complain(failure.what());
+        complain(context + failure.what());
         return 1;
     }
     return 0;
+}
+
+// Why a directory cannot be reported, said and turned into the exit status;
+// 0 when it can.
+int refuseDirectory(const std::filesystem::path& directory) {
+    const std::string problem = directoryProblem(directory);
+    if (problem.empty()) return 0;
+    complain(directory.string() + ": " + problem);
+    return 2;
+}
+
+// A run still writing its files would be read half done, and the charts
+// it is about to replace drawn from them: leave the directory to it.
+bool inUseByRun(const DirectoryLock& lock, const std::filesystem::path& shown) {
+    if (lock.outcome() != DirectoryLock::Outcome::inUse) return false;
+    complain(shown.string() + ": a run is writing its results there; report when it ends");
+    return true;
+}
+
+// A study of settings: each setting's directory reported as a directory of
+// its own, so that each can be read alone, then the settings side by side on
+// the study's page. A setting that cannot be read is named and left out of
+// the comparison; the others still are compared.
+int reportStudy(const std::filesystem::path& directory, const SettingsIndex& index,
+                std::chrono::milliseconds timeLimit) {
+    const std::filesystem::path shown = directory.empty() ? "." : directory;
+    int status = 0;
+    std::vector<SettingResults> settings;
+    for (const SettingsIndex::Entry& entry : index.settings) {
+        SettingResults setting;
+        setting.directory = entry.directory;
+        setting.setting = entry.setting;
+        const std::string name = entry.directory + " (" + settingName(setting) + ")";
+        const std::filesystem::path settingDirectory = directory / entry.directory;
+        std::cout << "== " << escapedControls(name) << " ==\n";
+        flushConsole();
+        int settingStatus = refuseDirectory(settingDirectory);
+        if (settingStatus == 0) {
+            const DirectoryLock lock(settingDirectory);
+            DirectoryRead read;
+            if (inUseByRun(lock, settingDirectory)) {
+                settingStatus = 1;
+            } else {
+                settingStatus = reportLocked(settingDirectory, timeLimit, &read, name + ": ");
+                // A setting whose charts failed still has figures to compare.
+                if (settingStatus == 0 || !read.inputs.benchmarks.empty()) {
+                    setting.read = !read.inputs.benchmarks.empty();
+                    setting.benchmarks = std::move(read.inputs.benchmarks);
+                    setting.machine = std::move(read.machine);
+                }
+                try {
+                    setting.records = readSettingRecords(settingDirectory);
+                } catch (const InputError& error) {
+                    setting.recordsProblem = error.what();
+                    complain(name + ": " + error.what());
+                    settingStatus = std::max(settingStatus, 2);
+                }
+            }
+        }
+        if (settingStatus != 0) {
+            complain(name + ": " +
+                     (setting.read ? std::string("reported in part, for the reason above")
+                                   : std::string("not compared, for the reason above")));
+            status = std::max(status, settingStatus);
+        }
+        std::cout << "\n";
+        settings.push_back(std::move(setting));
+    }
+
+    const std::vector<BenchmarkComparison> comparisons = compareSettings(settings);
+    std::cout << "== the settings side by side ==\n";
+    writeSettingsSummary(std::cout, index, settings, comparisons);
+    std::cout << "\n";
+    flushConsole();
+    const auto planEveryChart = [&](const std::filesystem::path& work) {
+        std::vector<ChartPlan> plans;
+        for (const BenchmarkComparison& comparison : comparisons) {
+            for (std::size_t axis = 0; axis < index.axes.size(); ++axis) {
+                if (auto plan = planSettingChart(comparison, index, axis, work))
+                    plans.push_back(std::move(*plan));
+            }
+        }
+        return plans;
+    };
+    const auto writePage = [&](const DrawnSvgs& svgs) {
+        const SettingsPageFacts facts{index, settings, comparisons, svgs};
+        return std::vector<DataFile>{{resultsPageName, settingsPage(facts)}};
+    };
+    try {
+        const DrawnCharts charts = drawCharts(planEveryChart, directory, timeLimit, writePage);
+        if (charts.files.empty()) {
+            std::cout << "charts need gnuplot: sudo apt-get install gnuplot-nox\n";
+        } else {
+            std::cout << chartsLine(charts.files, directory) << "\n";
+        }
+        for (const auto& page : charts.companions)
+            std::cout << "page: " << escapedControls((shown / page).string()) << "\n";
+        flushConsole();
+    } catch (const ChartError& failure) {
+        std::cout.flush();
+        complain(failure.what());
+        for (const auto& line : failure.output) std::cerr << escapedControls(line) << "\n";
+        return std::max(status, 1);
+    } catch (const OutputError& failure) {
+        complain(failure.what());
+        return std::max(status, 1);
+    }
+    return status;
+}
+
+int report(const ReportCommand& command) {
+    const std::filesystem::path& directory = command.directory;
+    if (const int refused = refuseDirectory(directory)) return refused;
+    const std::filesystem::path shown = directory.empty() ? "." : directory;
+    const DirectoryLock lock(shown);
+    if (inUseByRun(lock, shown)) return 1;
+    std::optional<SettingsIndex> index;
+    try {
+        index = readSettingsIndexIfAny(directory);
+    } catch (const InputError& error) {
+        complain(error.what());
+        return 2;
+    }
+    if (index) return reportStudy(directory, *index, command.timeLimit);
+    return reportLocked(directory, command.timeLimit, nullptr);
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 #include "report/input/rank_tables.h"
 #include "report/input/recorded_conditions.h"
 #include "report/input/result_tables.h"
+#include "report/page/page_name.h"
 
-// The name of the page in the results directory.
-inline constexpr const char* resultsPageName = "index.html";
 
 // Everything the page shows: the directory as the user named it, the machine
 // the report settled on, what was read there, and the charts drawn (or why
