@@ -151,7 +151,7 @@ TEST(SettingsStudyReport, ReportsEachSettingAloneAndComparesThemSideBySide) {
                            "beyond noise at 1000000 with 2 threads"),
               std::string::npos)
         << summary;
-    EXPECT_NE(summary.find("vector addition: no setting gives a speed-up better than noise"),
+    EXPECT_NE(summary.find("vector addition: no setting gives the best speed-up beyond noise"),
               std::string::npos)
         << summary;
     const std::string piRow = lineWith(summary.substr(summary.find("pi by the midpoint rule: the "

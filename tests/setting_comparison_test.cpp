@@ -104,16 +104,36 @@ TEST(SettingVerdict, TheBestIsBeyondNoiseOnlyWhenItsIntervalClearsEveryOther) {
     }
 }
 
+// Two tied at the top, one far behind: no winner, but the one behind is named,
+// and a faulty figure is not, however low.
+TEST(SettingVerdict, NamesTheSettingsBehindTheBestBeyondNoise) {
+    const RowVerdict verdict = verdictOf({figure(1.9, 1.95, 2.0), figure(1.2, 1.3, 1.4),
+                                          figure(1.92, 1.97, 2.02), figure(0.1, 0.2, 0.3, true)},
+                                         true);
+    EXPECT_EQ(verdict.best, 2u);
+    EXPECT_FALSE(verdict.beyondNoise);
+    EXPECT_EQ(verdict.behind, std::vector<std::size_t>{1});
+    const RowVerdict times =
+        verdictOf({figure(5.0, 5.2, 5.4), figure(2.0, 2.1, 2.2), figure(2.15, 2.3, 2.5)}, false);
+    EXPECT_EQ(times.best, 1u);
+    EXPECT_EQ(times.behind, std::vector<std::size_t>{0});
+}
+
 TEST(SettingVerdict, WordsNameTheBestAndTheNextOrSayItIsNoise) {
     const std::vector<std::string> names{"static", "dynamic,16", "guided"};
-    RowVerdict beyond{1, 0, true, 2};
+    RowVerdict beyond{1, 0, true, 2, {}};
     EXPECT_EQ(verdictWords(beyond, names), "dynamic,16 beats static, beyond both intervals");
     beyond.nbCompared = 3;
     EXPECT_EQ(verdictWords(beyond, names),
               "dynamic,16 beats every other setting, the next static, beyond both intervals");
-    EXPECT_EQ(verdictWords(RowVerdict{2, 0, false, 3}, names),
+    EXPECT_EQ(verdictWords(RowVerdict{2, 0, false, 3, {}}, names),
               "no setting is better than noise here (guided and static overlap)");
-    EXPECT_EQ(verdictWords(RowVerdict{0, std::nullopt, false, 1}, names),
+    RowVerdict tied{2, 0, false, 3, {}};
+    tied.behind = {1};
+    EXPECT_EQ(verdictWords(tied, names),
+              "no setting is better than noise here (guided and static overlap); behind them "
+              "beyond both intervals: dynamic,16");
+    EXPECT_EQ(verdictWords(RowVerdict{0, std::nullopt, false, 1, {}}, names),
               "only static may be quoted here");
 }
 

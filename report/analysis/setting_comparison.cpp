@@ -16,6 +16,30 @@ std::string rowWords(int size, const ComparisonRow& row) {
            (row.nbThreads == 1 ? " thread" : " threads");
 }
 
+// "; behind the best beyond noise: static at 1000000 with 2 threads": the
+// settings whose speed-up trails a row's best beyond both intervals, where no
+// single one wins.
+std::string trailing(const BenchmarkComparison& comparison, const std::vector<std::string>& names) {
+    std::vector<std::size_t> settings;
+    std::map<std::size_t, std::vector<std::string>> where;
+    for (const SizeComparison& sized : comparison.sizes)
+        for (const ComparisonRow& row : sized.rows) {
+            if (row.serialRow) continue;
+            for (const std::size_t behind : row.verdict.behind) {
+                if (where.count(behind) == 0) settings.push_back(behind);
+                where[behind].push_back(rowWords(sized.size, row));
+            }
+        }
+    std::string line;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        line += (s == 0 ? "; behind the best beyond noise: " : "; ") + names[settings[s]] + " at ";
+        const std::vector<std::string>& places = where[settings[s]];
+        for (std::size_t p = 0; p < places.size(); ++p)
+            line += (p == 0 ? "" : p + 1 == places.size() ? " and " : ", ") + places[p];
+    }
+    return line;
+}
+
 }  // namespace
 
 RowVerdict verdictOf(const std::vector<SettingFigure>& figures, bool higherIsBetter) {
@@ -34,10 +58,14 @@ RowVerdict verdictOf(const std::vector<SettingFigure>& figures, bool higherIsBet
     if (compared.size() < 2) return verdict;
     verdict.runnerUp = compared[1];
     const MedianInterval& best = *figures[compared[0]].interval;
-    verdict.beyondNoise = std::all_of(compared.begin() + 1, compared.end(), [&](std::size_t i) {
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        if (i == compared[0] || std::find(compared.begin(), compared.end(), i) == compared.end())
+            continue;
         const MedianInterval& other = *figures[i].interval;
-        return higherIsBetter ? best.lower > other.upper : best.upper < other.lower;
-    });
+        if (higherIsBetter ? best.lower > other.upper : best.upper < other.lower)
+            verdict.behind.push_back(i);
+    }
+    verdict.beyondNoise = verdict.behind.size() + 1 == compared.size();
     return verdict;
 }
 
@@ -49,8 +77,12 @@ std::string verdictWords(const RowVerdict& verdict, const std::vector<std::strin
                (verdict.nbCompared > 2 ? "every other setting, the next " : "") +
                names[*verdict.runnerUp] + ", beyond both intervals";
     }
-    return "no setting is better than noise here (" + names[*verdict.best] + " and " +
-           names[*verdict.runnerUp] + " overlap)";
+    std::string words = "no setting is better than noise here (" + names[*verdict.best] + " and " +
+                        names[*verdict.runnerUp] + " overlap)";
+    for (std::size_t b = 0; b < verdict.behind.size(); ++b)
+        words +=
+            (b == 0 ? "; behind them beyond both intervals: " : ", ") + names[verdict.behind[b]];
+    return words;
 }
 
 std::string answerOf(const BenchmarkComparison& comparison, const std::vector<std::string>& names) {
@@ -70,10 +102,13 @@ std::string answerOf(const BenchmarkComparison& comparison, const std::vector<st
                                              : rowWords(sized.size, row));
             }
         }
+        if (!serial && winners.empty()) {
+            line += "no setting gives the best speed-up beyond noise at any size and team";
+            line += trailing(comparison, names);
+            continue;
+        }
         if (serial && winners.empty()) break;
         line += serial ? "; the serial runs are fastest beyond noise under " : "";
-        if (!serial && winners.empty())
-            line += "no setting gives a speed-up better than noise at any size and team";
         for (std::size_t w = 0; w < winners.size(); ++w) {
             line += (w == 0 ? "" : "; ") + names[winners[w]] +
                     (serial ? " at " : " gives the best speed-up beyond noise at ");

@@ -35,13 +35,18 @@ struct RowVerdict {
     // The best's interval lies wholly on the better side of every other's.
     bool beyondNoise = false;
     int nbCompared = 0;
+    // The settings whose interval lies wholly on the worse side of the best's,
+    // in their order: where several tie at the top, those behind them beyond
+    // noise still tell a user what to avoid.
+    std::vector<std::size_t> behind;
 };
 
 // higherIsBetter for speed-ups; lower for times.
 RowVerdict verdictOf(const std::vector<SettingFigure>& figures, bool higherIsBetter);
 
 // "setting-1 beats setting-2 beyond both intervals", "no setting is better
-// than noise here", or why no verdict is possible; names by setting.
+// than noise here", naming those behind the best beyond noise, or why no
+// verdict is possible; names by setting.
 std::string verdictWords(const RowVerdict& verdict, const std::vector<std::string>& names);
 
 // A row of the comparison: the serial runs (nbThreads runsFileSerialThreads,
@@ -65,7 +70,8 @@ struct BenchmarkComparison {
 };
 
 // The answer for one benchmark, in one line: which setting gives the best
-// speed-up beyond noise, and where, or that none does anywhere; then which
+// speed-up beyond noise, and where, or that none does anywhere, then the
+// settings whose speed-up trails the best beyond noise somewhere; then which
 // makes the serial runs fastest beyond noise, where one does.
 std::string answerOf(const BenchmarkComparison& comparison, const std::vector<std::string>& names);
 
