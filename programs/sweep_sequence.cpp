@@ -115,8 +115,11 @@ void becomeSetting(SweepCommand& command, std::size_t index) {
     // process is held still meanwhile: its team wakes late for the first
     // region after (by a scheduler tick, 4 ms, where the threads spun as they
     // were held). Rounds put an untimed run of the same kind before every
-    // timed one, in the same turn.
-    command.study.inRounds = true;
+    // timed one, in the same turn. A command's run is a process of its own,
+    // with a team of its own each time: nothing of this process's wakes for
+    // it, and its runs are filed with the command's own counts, which follow
+    // one measurement's runs back to back.
+    command.study.inRounds = !command.command;
     const std::vector<StudySetting> settings = settingsOf(command.axes);
     if (index < settings.size()) settingLabel = settingText(settings[index]);
     settingProgram = std::string(programName) + " [" + directory + "]";

@@ -187,12 +187,11 @@ TEST(SettingsStudy, TheSettingsOfACommandTakeTurnsRunByRun) {
                    std::chrono::minutes(5));
     ASSERT_TRUE(outcome.exited && outcome.exitStatus == 0) << outcome.err;
     const std::vector<std::string> runs = readLines(seen);
-    // Each setting: an untimed and a timed run for each of its 4 serial and 4
-    // team runs, and the untimed runs that open the size.
-    EXPECT_EQ(std::count(runs.begin(), runs.end(), "active"), 18) << readFile(seen);
-    EXPECT_EQ(std::count(runs.begin(), runs.end(), "passive"), 18);
-    // A turn is one timed run and the untimed run before it (the first turn
-    // also opens the size): never more of one setting in a row.
+    // Each setting: an untimed run, then 4 timed runs, serial and team alike.
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "active"), 10) << readFile(seen);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "passive"), 10);
+    // A turn is one run: the settings alternate, but where one has finished
+    // a measurement and waits for the other to finish it too.
     std::size_t longest = 0;
     for (std::size_t start = 0, end; start < runs.size(); start = end) {
         for (end = start; end < runs.size() && runs[end] == runs[start];) ++end;
