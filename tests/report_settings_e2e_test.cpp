@@ -221,10 +221,10 @@ TEST(SettingsStudyReport, NamesABrokenSettingAndStillComparesTheOthers) {
     const auto study = scratch / "study";
     writeStudy(study);
     // A third setting whose results file was cut off in its header.
-    std::filesystem::create_directories(study / "setting-3");
+    // Copied into a directory not there yet: the Windows library refuses to
+    // copy a directory onto one that exists.
     std::filesystem::copy(study / "setting-2", study / "setting-3",
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive);
     writeText(study / "setting-3" / "out_vector.csv", "nbThreads,size,execution");
     writeText(study / "out_settings.tsv",
               "axis\tOMP_PROC_BIND\ttrue\tfalse\tclose\n"
