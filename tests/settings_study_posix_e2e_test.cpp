@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/platform_info.h"
 #include "tests/support/csv_lines.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
@@ -158,13 +159,15 @@ TEST(SettingsStudy, BindingAndWaitPolicyChangeWhereTheTeamRanAndHowItWaited) {
                                          : "binding choice: the user's (OMP_PROC_BIND=false)"),
                   std::string::npos)
             << environment;
-        if (bound) {
+        // libgomp binds each thread to a processor of its own; another runtime
+        // places them its own way, which the record then shows.
+        if (bound && openmpRuntimeName().rfind("libgomp", 0) == 0) {
             // One processor each, not the same one: unless the machine has one.
             EXPECT_EQ(threads[0].allowed.find(' '), std::string::npos);
             if (std::thread::hardware_concurrency() >= 2) {
                 EXPECT_NE(threads[0].allowed, threads[1].allowed);
             }
-        } else if (std::thread::hardware_concurrency() >= 2) {
+        } else if (!bound && std::thread::hardware_concurrency() >= 2) {
             EXPECT_NE(threads[0].allowed.find(' '), std::string::npos) << threads[0].allowed;
         }
     }

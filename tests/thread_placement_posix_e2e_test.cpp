@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "benchmarks/placement_record.h"
+#include "harness/platform_info.h"
 #include "harness/process_restart.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/subprocess.h"
@@ -65,10 +66,19 @@ PlacementRecord placementUnder(const std::vector<std::pair<std::string, std::str
 
 bool twoProcessorsHere() { return allowedProcessors().size() >= 2; }
 
+// What a runtime does with a setting is its own: these tests hold libgomp to
+// what it does, a place of one processor for each bound thread, no place for
+// an unbound one, an active waiter spinning as long as it waits. LLVM's
+// runtime, on a virtual machine of 2 processors, left bound threads on both
+// processors, named place 0 for unbound ones and let an active waiter sleep
+// within 0.3 s; the records say so, and the report says nothing changed.
+bool runtimeIsLibgomp() { return openmpRuntimeName().rfind("libgomp", 0) == 0; }
+
 // Bound, each thread of the team has a place of its own and may run on its
 // place's processor only, where it was seen.
 TEST(ThreadPlacement, BoundThreadsHoldAPlaceAndOneProcessorEach) {
     if (!twoProcessorsHere()) GTEST_SKIP() << "a team of two needs two processors to bind to";
+    if (!runtimeIsLibgomp()) GTEST_SKIP() << openmpRuntimeName() << " places threads its own way";
     const PlacementRecord bound = placementUnder({{"OMP_PROC_BIND", "true"}});
     const std::vector<ThreadPlacement>& threads = bound.threads;
     ASSERT_EQ(threads.size(), 2u);
@@ -90,7 +100,9 @@ TEST(ThreadPlacement, UnboundThreadsHoldNoPlaceAndEveryProcessor) {
     const PlacementRecord unbound = placementUnder({{"OMP_PROC_BIND", "false"}});
     ASSERT_EQ(unbound.threads.size(), 2u);
     for (const ThreadPlacement& thread : unbound.threads) {
-        EXPECT_EQ(thread.place, -1) << thread.thread;
+        if (runtimeIsLibgomp()) {
+            EXPECT_EQ(thread.place, -1) << thread.thread;
+        }
         EXPECT_EQ(thread.allowedProcessors, allowedProcessors()) << thread.thread;
     }
 }
@@ -138,6 +150,7 @@ double waitingCpuUnder(const std::string& policy) {
 // processor.
 TEST(ThreadPlacement, AnActiveWaitUsesTheProcessorThatAPassiveOneLeaves) {
     if (!twoProcessorsHere()) GTEST_SKIP() << "a spinning thread needs a processor of its own";
+    if (!runtimeIsLibgomp()) GTEST_SKIP() << openmpRuntimeName() << " waits its own way";
     const double active = waitingCpuUnder("active");
     const double passive = waitingCpuUnder("passive");
     if (active < 0) GTEST_SKIP() << "the system keeps no processor time";
