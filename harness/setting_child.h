@@ -55,8 +55,9 @@ public:
     // policy, or for a while after each region under the runtime's default,
     // those threads spin on the processors, and the next setting's runs would
     // share them. Held still, they use none. A process left held when the
-    // study itself is killed is woken by the system (its process group is
-    // orphaned) with a hang-up, which it takes for a request to end.
+    // study itself is killed is continued by the system (on Linux; elsewhere
+    // its orphaned process group gets a hang-up), finds the channel closed
+    // and ends between its runs.
     void hold();
     void release();
     // Passes a request to end on to the process, as the signal it came by.

@@ -230,10 +230,12 @@ TEST(SettingsStudy, AnEndRequestLeavesEverySettingWholeAndNothingRunning) {
     for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         ScratchDirectory scratch;
-        Subprocess sweep(sweepSpec(
-            scratch.path(),
-            {"--benchmark", "vector", "--sizes", "1000000:100000000:1000000", "--threads", "2",
-             "--runs", "3", "--vary", "OMP_SCHEDULE=static;guided", "--out", "study"}));
+        Subprocess sweep(
+            sweepSpec(scratch.path(),
+                      {"--benchmark", "vector", "--sizes", "1000000:100000000:1000000", "--threads",
+                       "2", "--runs", "3", "--vary", "OMP_SCHEDULE=static;guided", "--out",
+                       // By its whole path, so that the processes it leaves can be told.
+                       (scratch / "study").string()}));
         const fs::path last = scratch / "study" / "setting-2" / "out_vector.csv";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while ((!fs::exists(last) || readLines(last).size() < 2) && sweep.running() &&

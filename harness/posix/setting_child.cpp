@@ -5,6 +5,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +259,13 @@ std::unique_ptr<TurnChannel> takeTurnChannel(int& settingIndex) {
     settingIndex = std::atoi(setting);
     unsetenv(channelVariable);
     unsetenv(settingVariable);
+#if defined(__linux__)
+    // Held still between its turns, this process would stay stopped for good
+    // if the study died then: the system hangs up on an orphaned process
+    // group only where no process of the session adopts it. Continued when
+    // the study dies, it finds the channel closed and ends between its runs.
+    prctl(PR_SET_PDEATHSIG, SIGCONT);
+#endif
     // Whatever this process starts (a command of a study) must not hold the
     // channel open after this process has ended.
     fcntl(childTurnsEnd, F_SETFD, FD_CLOEXEC);
